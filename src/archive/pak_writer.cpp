@@ -1,0 +1,1 @@
+#include "archive/pak_writer.h"

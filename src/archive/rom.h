@@ -1,0 +1,169 @@
+// ROM: the game's opened pak archives (a base archive and its update archives), with a cache of
+// extracted files and the marks of which cached files were replaced.
+//
+// Lifetime: construct once per chosen game folder. Then, for each run: clean(), any number of
+// extractFile() and patchFile(), and finally buildPak() (pak_writer.h). Opening reads the footer
+// and the index only; file data is read when a file is extracted.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "support/bytes.h"
+
+namespace orvanta {
+
+using Sha1 = std::array<uint8_t, 20>;
+
+// Random-access source of archive bytes: a file kept open for the ROM's life, or a buffer.
+class ArchiveSource {
+ public:
+  virtual ~ArchiveSource() = default;
+  virtual uint64_t size() const = 0;
+  // Reads exactly out.size() bytes at pos; throws Error when they are not all there.
+  virtual void read(uint64_t pos, std::span<uint8_t> out) = 0;
+};
+
+// One entry record of the archive index.
+struct PakEntry {
+  std::string_view name;  // full path relative to the mount point; storage owned by the ROM
+  int64_t base = 0;       // absolute position of the inline header
+  int64_t size = 0;       // bytes stored (compressed length when compressed)
+  int64_t decompSize = 0;
+  int32_t isComp = 0;  // 0: stored; anything else: zlib blocks
+  Sha1 sha1{};
+  int32_t count = 0;  // number of compression blocks
+  // [firstBlock, firstBlock + count) indexes ROM::blocks(); for a stored entry one range
+  // (base + 53, base + 53 + size) is recorded there.
+  uint32_t firstBlock = 0;
+  uint32_t blockCount = 0;
+  uint32_t nextSameBase = UINT32_MAX;  // next entry with the same base name, in index order
+};
+
+struct BlockRange {
+  int64_t start = 0;  // absolute, inclusive
+  int64_t end = 0;    // absolute, exclusive
+};
+
+// One file of the cache.
+struct CachedFile {
+  std::string path;  // full path
+  Bytes bytes;
+  bool isPatched = false;
+};
+
+class ROM {
+ public:
+  // Size of the footer at the end of every archive.
+  static constexpr int64_t kFooterSize = 44;
+  // Size of a stored entry's inline header; its bytes follow it.
+  static constexpr int64_t kStoredHeaderSize = 53;
+  // Largest file that extraction produces. Tables are a few MiB; the bound keeps a hostile
+  // block (zlib expands up to about 1000:1) from exhausting memory.
+  static constexpr uint64_t kMaxExtractedSize = uint64_t{1} << 30;
+
+  // Opens the base archive at fileName and each update archive in patches, in order. Throws
+  // Error when an archive cannot be opened or its footer or index is malformed.
+  explicit ROM(const std::filesystem::path& fileName,
+               const std::vector<std::filesystem::path>& patches = {});
+  // The same over archives held in memory (tests, fuzzing, tools).
+  explicit ROM(Bytes archive, std::vector<Bytes> patches = {});
+  ROM(std::unique_ptr<ArchiveSource> source, std::vector<std::unique_ptr<ROM>> patches,
+      std::string description);
+  ~ROM();
+  ROM(const ROM&) = delete;
+  ROM& operator=(const ROM&) = delete;
+
+  // Bytes of the file that fileName names (a base name, optionally preceded by folders that
+  // tell it apart), or nullptr when no full path matches. The update archives take precedence
+  // for every full path they hold. The pointer stays valid until clean() or until the same
+  // file is extracted again. Throws when the name is ambiguous (after printing the candidate
+  // list) or the bytes cannot be read or inflated.
+  const Bytes* extractFile(std::string_view fileName);
+  // Hands back new bytes for a file extracted since the last clean(); marks it patched when
+  // they differ from the cached ones. Throws when the file is not in the cache.
+  void patchFile(Bytes data, std::string_view fileName);
+  // The full path that fileName stands for, or nothing. Throws
+  // "Full file path cannot be uniquely determined from <fileName>!" after printing the
+  // candidate list when several or none of several paths match.
+  std::optional<std::string> getFullPath(std::string_view fileName) const;
+  // Empties the cache of this archive and of its update archives.
+  void clean();
+  // True when the SHA-1 of the size bytes at base equals sha1.
+  bool checkSHA(int64_t base, int64_t size, const Sha1& sha1);
+  // The bytes of one entry, inflated when compressed (no cache involved).
+  Bytes readEntry(const PakEntry& entry);
+
+  // Writes the patch archive of the replaced files (pak_writer.h).
+  void buildPak(const std::filesystem::path& output) const;
+  std::pair<std::string, std::string> getBaseDir() const;
+
+  // Where the candidate list of an ambiguous name is printed (standard output by default).
+  void setOutput(std::ostream& out) { out_ = &out; }
+
+  // Footer and index.
+  int64_t unknown = 0;
+  int64_t fileSectionStart = 0;
+  int64_t fileSectionSize = 0;
+  Sha1 fileSectionSHA1{};
+  std::string baseDir;
+
+  // Entries in index order.
+  const std::vector<PakEntry>& entries() const { return entries_; }
+  const PakEntry* findEntry(std::string_view fullPath) const;
+  std::span<const BlockRange> blocks(const PakEntry& entry) const {
+    return std::span<const BlockRange>(blocks_).subspan(entry.firstBlock, entry.blockCount);
+  }
+  // Full paths listed under a base name, in index order (the base-name table).
+  std::vector<std::string_view> fileNames(std::string_view baseName) const;
+
+  // The cache, in order of first extraction since the last clean().
+  const std::vector<CachedFile>& data() const { return cache_; }
+  const CachedFile* cached(std::string_view fullPath) const;
+  bool isPatched(std::string_view fullPath) const;
+
+  const std::vector<std::unique_ptr<ROM>>& patches() const { return patches_; }
+  ArchiveSource& source() { return *source_; }
+  const std::string& description() const { return description_; }
+
+ private:
+  void load();
+  void readFileEntry(Cursor& index);
+  std::string_view keepName(std::string text);
+  CachedFile& putInCache(const std::string& fullPath, Bytes bytes);
+
+  std::unique_ptr<ArchiveSource> source_;
+  std::vector<std::unique_ptr<ROM>> patches_;
+  std::string description_;
+  std::ostream* out_;
+
+  Bytes index_;                            // the archive index; UTF-8 names point into it
+  std::vector<std::unique_ptr<std::string>> convertedNames_;  // names decoded from UTF-16
+  std::vector<PakEntry> entries_;
+  std::vector<BlockRange> blocks_;
+  std::unordered_map<std::string_view, uint32_t> files_;  // full path -> entries_ index
+  // base name -> (first, last) entry index of its chain through nextSameBase
+  std::unordered_map<std::string_view, std::pair<uint32_t, uint32_t>> baseNames_;
+
+  std::vector<CachedFile> cache_;
+  std::unordered_map<std::string, size_t> cacheIndex_;
+};
+
+// The text after the last "/" or "\" of a path.
+std::string_view baseName(std::string_view path);
+
+// Decodes the body of a counted string whose signed length field has already been read
+// (UTF-8 for length >= 0, UTF-16 for length < 0), dropping the last character. Throws when
+// the bytes do not decode.
+std::string readCountedString(Cursor& cursor, int32_t length);
+
+}  // namespace orvanta
