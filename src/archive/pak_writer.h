@@ -43,7 +43,6 @@ CompressedFile compressFile(ByteView data);
 Bytes pakString(std::string_view text);
 // value as a little-endian signed integer of size bytes.
 Bytes pakInt(int64_t value, size_t size = 4);
-Sha1 getSHA(ByteView bytes);
 
 // (mount point to write, common directory) for the ROM's replaced files.
 std::pair<std::string, std::string> getBaseDir(const ROM& rom);

@@ -1,1 +1,492 @@
 #include "archive/rom.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+
+namespace orvanta {
+namespace {
+
+class FileSource final : public ArchiveSource {
+ public:
+  explicit FileSource(const std::filesystem::path& path) : path_(path) {
+    in_.open(path, std::ios::binary);
+    if (!in_) throw Error("cannot open " + path.string());
+    in_.seekg(0, std::ios::end);
+    const auto end = in_.tellg();
+    if (end < 0) throw Error("cannot read the size of " + path.string());
+    size_ = static_cast<uint64_t>(end);
+  }
+  uint64_t size() const override { return size_; }
+  void read(uint64_t pos, std::span<uint8_t> out) override {
+    if (!inBounds(size_, pos, out.size())) {
+      throw Error("read of " + std::to_string(out.size()) + " bytes at " + std::to_string(pos) +
+                  " passes the end of " + path_.string());
+    }
+    in_.clear();
+    in_.seekg(static_cast<std::streamoff>(pos));
+    in_.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    if (!in_) throw Error("cannot read " + path_.string());
+  }
+
+ private:
+  std::filesystem::path path_;
+  std::ifstream in_;
+  uint64_t size_ = 0;
+};
+
+class MemorySource final : public ArchiveSource {
+ public:
+  explicit MemorySource(Bytes bytes) : bytes_(std::move(bytes)) {}
+  uint64_t size() const override { return bytes_.size(); }
+  void read(uint64_t pos, std::span<uint8_t> out) override {
+    require(inBounds(bytes_.size(), pos, out.size()),
+            "read of " + std::to_string(out.size()) + " bytes at " + std::to_string(pos) +
+                " passes the end of the archive");
+    if (!out.empty()) std::memcpy(out.data(), bytes_.data() + pos, out.size());
+  }
+
+ private:
+  Bytes bytes_;
+};
+
+// Checks that bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
+// U+10FFFF).
+bool validUtf8(ByteView s) {
+  size_t i = 0;
+  const size_t n = s.size();
+  while (i < n) {
+    const uint8_t c = s[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t len;
+    uint32_t cp;
+    if ((c & 0xE0) == 0xC0) {
+      len = 2, cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      len = 3, cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      len = 4, cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (n - i < len) return false;
+    for (size_t k = 1; k < len; ++k) {
+      if ((s[i + k] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (s[i + k] & 0x3F);
+    }
+    static const uint32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < minimum[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += len;
+  }
+  return true;
+}
+
+void appendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// UTF-16 to UTF-8. A leading byte-order mark selects the order and is dropped; without one
+// the text is little-endian.
+std::string decodeUtf16(ByteView s) {
+  bool little = true;
+  size_t i = 0;
+  if (s.size() >= 2 && s[0] == 0xFF && s[1] == 0xFE) {
+    i = 2;
+  } else if (s.size() >= 2 && s[0] == 0xFE && s[1] == 0xFF) {
+    little = false, i = 2;
+  }
+  auto unit = [&](size_t at) -> uint32_t {
+    return little ? (s[at] | (uint32_t{s[at + 1]} << 8)) : ((uint32_t{s[at]} << 8) | s[at + 1]);
+  };
+  std::string out;
+  out.reserve(s.size() / 2);
+  for (; i + 1 < s.size(); i += 2) {
+    uint32_t cp = unit(i);
+    if (cp >= 0xD800 && cp <= 0xDBFF) {
+      require(i + 3 < s.size(), "UTF-16 text ends inside a surrogate pair");
+      const uint32_t low = unit(i + 2);
+      require(low >= 0xDC00 && low <= 0xDFFF, "UTF-16 text holds an unpaired surrogate");
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+      i += 2;
+    } else {
+      require(cp < 0xDC00 || cp > 0xDFFF, "UTF-16 text holds an unpaired surrogate");
+    }
+    appendUtf8(out, cp);
+  }
+  return out;
+}
+
+// Removes the last character (not byte) of UTF-8 text.
+void dropLastCharacter(std::string& text) {
+  if (text.empty()) return;
+  size_t i = text.size() - 1;
+  while (i > 0 && (static_cast<uint8_t>(text[i]) & 0xC0) == 0x80) --i;
+  text.resize(i);
+}
+
+size_t lastCharacterStart(ByteView s) {
+  size_t i = s.size() - 1;
+  while (i > 0 && (s[i] & 0xC0) == 0x80) --i;
+  return i;
+}
+
+bool addOverflows(int64_t a, int64_t b, int64_t* out) { return __builtin_add_overflow(a, b, out); }
+
+// Inflates one block, a complete zlib stream, appending to out. Bytes after the stream's end
+// are ignored. Fails when the stream is damaged or incomplete, or when out would pass limit.
+void inflateBlock(ByteView in, Bytes& out, uint64_t limit, size_t blockNumber) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) throw Error("zlib cannot start inflating");
+  struct Guard {
+    z_stream* z;
+    ~Guard() { inflateEnd(z); }
+  } guard{&z};
+  z.next_in = const_cast<Bytef*>(in.data());
+  require(in.size() <= UINT32_MAX, "block " + std::to_string(blockNumber) + " is too large");
+  z.avail_in = static_cast<uInt>(in.size());
+  for (;;) {
+    if (out.size() == out.capacity()) out.reserve(std::max<size_t>(2 * out.capacity(), 65536));
+    const size_t had = out.size();
+    // One byte of room past the limit tells a stream that ends at it from one that goes on.
+    const size_t room = static_cast<size_t>(
+        std::min<uint64_t>({out.capacity() - had, limit + 1 - had, UINT32_MAX}));
+    out.resize(had + room);
+    z.next_out = out.data() + had;
+    z.avail_out = static_cast<uInt>(room);
+    const int rc = inflate(&z, Z_NO_FLUSH);
+    out.resize(had + (room - z.avail_out));
+    if (out.size() > limit) {
+      throw Error("block " + std::to_string(blockNumber) + " inflates past " +
+                  std::to_string(limit) + " bytes");
+    }
+    if (rc == Z_STREAM_END) return;
+    if (rc != Z_OK) {
+      throw Error("block " + std::to_string(blockNumber) + " is not a complete zlib stream");
+    }
+  }
+}
+
+}  // namespace
+
+std::string_view baseName(std::string_view path) {
+  const size_t cut = path.find_last_of("/\\");
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+std::string readCountedString(Cursor& cursor, int32_t length) {
+  if (length == 0) return {};
+  if (length > 0) {
+    ByteView bytes = cursor.readBytes(static_cast<uint64_t>(length), "counted string");
+    require(validUtf8(bytes), "counted string is not valid UTF-8");
+    std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    dropLastCharacter(text);
+    return text;
+  }
+  const uint64_t units = static_cast<uint64_t>(-static_cast<int64_t>(length));
+  ByteView bytes = cursor.readBytes(2 * units, "counted string");
+  std::string text = decodeUtf16(bytes);
+  dropLastCharacter(text);
+  return text;
+}
+
+ROM::ROM(const std::filesystem::path& fileName, const std::vector<std::filesystem::path>& patches)
+    : out_(&std::cout) {
+  description_ = fileName.string();
+  try {
+    source_ = std::make_unique<FileSource>(fileName);
+    load();
+  } catch (const Error& e) {
+    throw Error(description_ + ": " + e.what());
+  }
+  for (const auto& patch : patches) patches_.push_back(std::make_unique<ROM>(patch));
+}
+
+ROM::ROM(Bytes archive, std::vector<Bytes> patches) : out_(&std::cout) {
+  description_ = "archive in memory";
+  source_ = std::make_unique<MemorySource>(std::move(archive));
+  load();
+  for (auto& patch : patches) patches_.push_back(std::make_unique<ROM>(std::move(patch)));
+}
+
+ROM::ROM(std::unique_ptr<ArchiveSource> source, std::vector<std::unique_ptr<ROM>> patches,
+         std::string description)
+    : source_(std::move(source)),
+      patches_(std::move(patches)),
+      description_(std::move(description)),
+      out_(&std::cout) {
+  load();
+}
+
+ROM::~ROM() = default;
+
+void ROM::load() {
+  const uint64_t fileSize = source_->size();
+  require(fileSize >= static_cast<uint64_t>(kFooterSize),
+          "archive of " + std::to_string(fileSize) + " bytes is shorter than its 44-byte footer");
+  Bytes footer(kFooterSize);
+  source_->read(fileSize - kFooterSize, footer);
+  unknown = le::getS(footer, 0, 8);
+  fileSectionStart = le::getS(footer, 8, 8);
+  fileSectionSize = le::getS(footer, 16, 8);
+  std::copy_n(footer.begin() + 24, 20, fileSectionSHA1.begin());
+
+  require(fileSectionStart >= 0 && fileSectionSize >= 0 &&
+              inBounds(fileSize, static_cast<uint64_t>(fileSectionStart),
+                       static_cast<uint64_t>(fileSectionSize)),
+          "index at " + std::to_string(fileSectionStart) + " of " +
+              std::to_string(fileSectionSize) + " bytes lies outside the archive");
+  index_.resize(static_cast<size_t>(fileSectionSize));
+  source_->read(static_cast<uint64_t>(fileSectionStart), index_);
+  require(getSHA(index_) == fileSectionSHA1, "index digest does not match the index");
+
+  Cursor index(index_);
+  baseDir = readCountedString(index, static_cast<int32_t>(index.readS(4, "mount point")));
+  index.skip(4, "entry count");
+  while (!index.atEnd()) readFileEntry(index);
+}
+
+std::string_view ROM::keepName(std::string text) {
+  convertedNames_.push_back(std::make_unique<std::string>(std::move(text)));
+  return *convertedNames_.back();
+}
+
+void ROM::readFileEntry(Cursor& index) {
+  // The name: plain UTF-8 names stay views into the index; others are decoded and kept.
+  const auto length = static_cast<int32_t>(index.readS(4, "entry name length"));
+  std::string_view name;
+  if (length > 0) {
+    const size_t start = index.pos();
+    ByteView bytes = index.readBytes(static_cast<uint64_t>(length), "entry name");
+    require(validUtf8(bytes), "entry name is not valid UTF-8");
+    name = std::string_view(reinterpret_cast<const char*>(index_.data() + start),
+                            lastCharacterStart(bytes));
+  } else {
+    Cursor copy = index;
+    name = keepName(readCountedString(copy, length));
+    index = copy;
+  }
+  require(!files_.contains(name), "the index names " + std::string(name) + " twice");
+
+  PakEntry entry;
+  entry.name = name;
+  entry.base = index.readS(8, "entry offset");
+  entry.size = index.readS(8, "entry size");
+  entry.decompSize = index.readS(8, "entry uncompressed size");
+  entry.isComp = static_cast<int32_t>(index.readS(4, "entry compression"));
+  ByteView sha = index.readBytes(20, "entry digest");
+  std::copy(sha.begin(), sha.end(), entry.sha1.begin());
+  entry.count = static_cast<int32_t>(index.readS(4, "entry block count"));
+  entry.firstBlock = static_cast<uint32_t>(blocks_.size());
+  if (entry.isComp != 0) {
+    require(entry.count >= 0 &&
+                static_cast<uint64_t>(entry.count) * 16 + 5 <= index.remaining(),
+            "entry " + std::string(name) + " lists " + std::to_string(entry.count) +
+                " blocks, more than the index holds");
+    for (int32_t i = 0; i < entry.count; ++i) {
+      BlockRange block;
+      block.start = index.readS(8, "block start");
+      block.end = index.readS(8, "block end");
+      blocks_.push_back(block);
+    }
+    entry.blockCount = static_cast<uint32_t>(entry.count);
+    index.skip(5, "entry tail");
+  } else {
+    require(entry.count == 0, "stored entry " + std::string(name) + " has a block count of " +
+                                  std::to_string(entry.count));
+    index.skip(1, "entry tail");
+    BlockRange block;
+    require(!addOverflows(entry.base, kStoredHeaderSize, &block.start) &&
+                !addOverflows(block.start, entry.size, &block.end),
+            "entry " + std::string(name) + " has an offset or size out of range");
+    blocks_.push_back(block);
+    entry.blockCount = 1;
+  }
+
+  const auto position = static_cast<uint32_t>(entries_.size());
+  files_.emplace(name, position);
+  auto [it, inserted] = baseNames_.try_emplace(baseName(name), position, position);
+  if (!inserted) {
+    entries_[it->second.second].nextSameBase = position;
+    it->second.second = position;
+  }
+  entries_.push_back(entry);
+}
+
+const PakEntry* ROM::findEntry(std::string_view fullPath) const {
+  auto it = files_.find(fullPath);
+  return it == files_.end() ? nullptr : &entries_[it->second];
+}
+
+std::vector<std::string_view> ROM::fileNames(std::string_view base) const {
+  std::vector<std::string_view> paths;
+  auto it = baseNames_.find(base);
+  if (it == baseNames_.end()) return paths;
+  for (uint32_t i = it->second.first; i != UINT32_MAX; i = entries_[i].nextSameBase) {
+    paths.push_back(entries_[i].name);
+  }
+  return paths;
+}
+
+std::optional<std::string> ROM::getFullPath(std::string_view fileName) const {
+  const std::vector<std::string_view> candidates = fileNames(baseName(fileName));
+  if (candidates.empty()) return std::nullopt;
+  if (candidates.size() == 1) return std::string(candidates.front());
+  const std::string_view* match = nullptr;
+  size_t matches = 0;
+  for (const auto& path : candidates) {
+    if (path.find(fileName) != std::string_view::npos) {
+      match = &path;
+      ++matches;
+    }
+  }
+  if (matches == 1) return std::string(*match);
+  std::string list = "[";
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    if (i > 0) list += ", ";
+    list += "'";
+    list += candidates[i];
+    list += "'";
+  }
+  list += "]";
+  *out_ << list << std::endl;
+  throw Error("Full file path cannot be uniquely determined from " + std::string(fileName) +
+              "!");
+}
+
+Bytes ROM::readEntry(const PakEntry& entry) {
+  const uint64_t fileSize = source_->size();
+  const auto inFile = [&](const BlockRange& b) {
+    return b.start >= 0 && b.end >= b.start && static_cast<uint64_t>(b.end) <= fileSize;
+  };
+  const std::span<const BlockRange> ranges = blocks(entry);
+  if (entry.isComp == 0) {
+    const BlockRange& range = ranges.front();
+    require(entry.size >= 0 && inFile(range),
+            "stored bytes of " + std::string(entry.name) + " lie outside the archive");
+    require(static_cast<uint64_t>(entry.size) <= extractLimit_,
+            std::string(entry.name) + " is larger than " + std::to_string(extractLimit_) +
+                " bytes");
+    Bytes bytes(static_cast<size_t>(entry.size));
+    source_->read(static_cast<uint64_t>(range.start), bytes);
+    return bytes;
+  }
+  Bytes out;
+  uint64_t stored = 0;
+  for (size_t i = 0; i < ranges.size(); ++i) {
+    require(inFile(ranges[i]), "block " + std::to_string(i) + " of " + std::string(entry.name) +
+                                   " lies outside the archive");
+    stored += static_cast<uint64_t>(ranges[i].end - ranges[i].start);
+  }
+  // The recorded size is only a hint: no more than the blocks can produce, nor the limit.
+  if (entry.decompSize > 0) {
+    const uint64_t hint = std::min<uint64_t>(
+        {static_cast<uint64_t>(entry.decompSize), stored * 1032 + 64, extractLimit_});
+    out.reserve(static_cast<size_t>(hint));
+  }
+  Bytes raw;
+  for (size_t i = 0; i < ranges.size(); ++i) {
+    raw.resize(static_cast<size_t>(ranges[i].end - ranges[i].start));
+    source_->read(static_cast<uint64_t>(ranges[i].start), raw);
+    try {
+      inflateBlock(raw, out, extractLimit_, i);
+    } catch (const Error& e) {
+      throw Error(std::string(entry.name) + ": " + e.what());
+    }
+  }
+  return out;
+}
+
+CachedFile& ROM::putInCache(const std::string& fullPath, Bytes bytes) {
+  auto it = cacheIndex_.find(fullPath);
+  if (it != cacheIndex_.end()) {
+    CachedFile& file = cache_[it->second];
+    file.bytes = std::move(bytes);
+    file.isPatched = false;
+    return file;
+  }
+  cacheIndex_.emplace(fullPath, cache_.size());
+  cache_.push_back(CachedFile{fullPath, std::move(bytes), false});
+  return cache_.back();
+}
+
+const Bytes* ROM::extractFile(std::string_view fileName) {
+  const std::optional<std::string> fullPath = getFullPath(fileName);
+  if (!fullPath) return nullptr;
+  for (const auto& patch : patches_) {
+    if (patch->findEntry(*fullPath) == nullptr) continue;
+    const Bytes* bytes = patch->extractFile(fileName);
+    require(bytes != nullptr, "update archive " + patch->description() + " lost " + *fullPath);
+    return &putInCache(*fullPath, *bytes).bytes;
+  }
+  const PakEntry* entry = findEntry(*fullPath);
+  return &putInCache(*fullPath, readEntry(*entry)).bytes;
+}
+
+void ROM::patchFile(Bytes data, std::string_view fileName) {
+  const std::optional<std::string> fullPath = getFullPath(fileName);
+  require(fullPath.has_value(), "no file in the archive is named " + std::string(fileName));
+  auto it = cacheIndex_.find(*fullPath);
+  require(it != cacheIndex_.end(), *fullPath + " was not extracted before it was replaced");
+  CachedFile& file = cache_[it->second];
+  if (data != file.bytes) {
+    file.bytes = std::move(data);
+    file.isPatched = true;
+  }
+}
+
+const CachedFile* ROM::cached(std::string_view fullPath) const {
+  auto it = cacheIndex_.find(std::string(fullPath));
+  return it == cacheIndex_.end() ? nullptr : &cache_[it->second];
+}
+
+bool ROM::isPatched(std::string_view fullPath) const {
+  const CachedFile* file = cached(fullPath);
+  return file != nullptr && file->isPatched;
+}
+
+void ROM::clean() {
+  cache_.clear();
+  cacheIndex_.clear();
+  for (auto& patch : patches_) patch->clean();
+}
+
+bool ROM::checkSHA(int64_t base, int64_t size, const Sha1& sha1) {
+  if (base < 0 || size < 0 ||
+      !inBounds(source_->size(), static_cast<uint64_t>(base), static_cast<uint64_t>(size))) {
+    return false;
+  }
+  Sha1Stream digest;
+  Bytes chunk;
+  uint64_t pos = static_cast<uint64_t>(base);
+  uint64_t left = static_cast<uint64_t>(size);
+  while (left > 0) {
+    chunk.resize(static_cast<size_t>(std::min<uint64_t>(left, 1 << 20)));
+    source_->read(pos, chunk);
+    digest.update(chunk);
+    pos += chunk.size();
+    left -= chunk.size();
+  }
+  return digest.finish() == sha1;
+}
+
+}  // namespace orvanta

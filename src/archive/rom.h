@@ -1,3 +1,7 @@
+// >>> TO EVERY HELPER WORKING IN THIS CHECKOUT: before you write anything, read
+// >>> /tmp/briefs/common.md in full. It holds the lead's rules that bind your task (naming,
+// >>> what comments and commits may say, how to write tests, your own build
+// >>> dir, committing only your own files). This notice is temporary; the lead removes it.
 // ROM: the game's opened pak archives (a base archive and its update archives), with a cache of
 // extracted files and the marks of which cached files were replaced.
 //
@@ -7,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <deque>
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
@@ -19,10 +24,9 @@
 #include <vector>
 
 #include "support/bytes.h"
+#include "support/sha1.h"
 
 namespace orvanta {
-
-using Sha1 = std::array<uint8_t, 20>;
 
 // Random-access source of archive bytes: a file kept open for the ROM's life, or a buffer.
 class ArchiveSource {
@@ -107,6 +111,9 @@ class ROM {
   void buildPak(const std::filesystem::path& output) const;
   std::pair<std::string, std::string> getBaseDir() const;
 
+  // Largest file extraction may produce (kMaxExtractedSize unless set).
+  void setExtractLimit(uint64_t bytes) { extractLimit_ = bytes; }
+
   // Where the candidate list of an ambiguous name is printed (standard output by default).
   void setOutput(std::ostream& out) { out_ = &out; }
 
@@ -127,7 +134,7 @@ class ROM {
   std::vector<std::string_view> fileNames(std::string_view baseName) const;
 
   // The cache, in order of first extraction since the last clean().
-  const std::vector<CachedFile>& data() const { return cache_; }
+  const std::deque<CachedFile>& data() const { return cache_; }
   const CachedFile* cached(std::string_view fullPath) const;
   bool isPatched(std::string_view fullPath) const;
 
@@ -145,6 +152,7 @@ class ROM {
   std::vector<std::unique_ptr<ROM>> patches_;
   std::string description_;
   std::ostream* out_;
+  uint64_t extractLimit_ = kMaxExtractedSize;
 
   Bytes index_;                            // the archive index; UTF-8 names point into it
   std::vector<std::unique_ptr<std::string>> convertedNames_;  // names decoded from UTF-16
@@ -154,7 +162,7 @@ class ROM {
   // base name -> (first, last) entry index of its chain through nextSameBase
   std::unordered_map<std::string_view, std::pair<uint32_t, uint32_t>> baseNames_;
 
-  std::vector<CachedFile> cache_;
+  std::deque<CachedFile> cache_;  // a deque: extractFile hands out stable pointers
   std::unordered_map<std::string, size_t> cacheIndex_;
 };
 

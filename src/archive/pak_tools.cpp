@@ -1,0 +1,141 @@
+#include "archive/pak_tools.h"
+
+#include <fstream>
+
+#include "archive/pak_writer.h"
+
+namespace orvanta {
+
+std::vector<std::string> listPak(const ROM& rom) {
+  std::vector<std::string> lines;
+  lines.reserve(rom.entries().size());
+  for (const PakEntry& e : rom.entries()) {
+    lines.push_back(std::string(e.name) + "\t" + std::to_string(e.size) + "\t" +
+                    std::to_string(e.decompSize) + "\t" + (e.isComp != 0 ? "zlib" : "stored"));
+  }
+  return lines;
+}
+
+namespace {
+
+// Compares the inline header at the entry's offset with its index record.
+std::optional<std::string> checkInlineHeader(ROM& rom, const PakEntry& e) {
+  const auto blocks = rom.blocks(e);
+  const uint64_t length =
+      e.isComp != 0 ? 53 + 16 * uint64_t{e.blockCount} + 4 : uint64_t{ROM::kStoredHeaderSize};
+  if (e.base < 0 || !inBounds(rom.source().size(), static_cast<uint64_t>(e.base), length)) {
+    return "inline header lies outside the archive";
+  }
+  Bytes header(static_cast<size_t>(length));
+  rom.source().read(static_cast<uint64_t>(e.base), header);
+  Cursor c(header);
+  bool same = c.readS(8) == 0 && c.readS(8) == e.size && c.readS(8) == e.decompSize &&
+              c.readS(4) == e.isComp;
+  ByteView sha = c.readBytes(20);
+  same = same && std::equal(sha.begin(), sha.end(), e.sha1.begin());
+  same = same && c.readS(4) == e.count;
+  if (e.isComp != 0) {
+    for (const BlockRange& b : blocks) same = same && c.readS(8) == b.start && c.readS(8) == b.end;
+  }
+  if (!same) return "inline header differs from the index record";
+  return std::nullopt;
+}
+
+// Digest over the entry's stored bytes: the stored file, or its blocks one after another.
+bool storedDigestMatches(ROM& rom, const PakEntry& e) {
+  if (e.isComp == 0) return rom.checkSHA(e.base + ROM::kStoredHeaderSize, e.size, e.sha1);
+  Sha1Stream digest;
+  int64_t total = 0;
+  Bytes chunk;
+  for (const BlockRange& b : rom.blocks(e)) {
+    if (b.start < 0 || b.end < b.start ||
+        static_cast<uint64_t>(b.end) > rom.source().size()) {
+      return false;
+    }
+    chunk.resize(static_cast<size_t>(b.end - b.start));
+    rom.source().read(static_cast<uint64_t>(b.start), chunk);
+    digest.update(chunk);
+    total += b.end - b.start;
+  }
+  return total == e.size && digest.finish() == e.sha1;
+}
+
+}  // namespace
+
+std::vector<std::string> checkPak(ROM& rom) {
+  std::vector<std::string> faults;
+  for (const PakEntry& e : rom.entries()) {
+    const std::string name(e.name);
+    try {
+      if (auto fault = checkInlineHeader(rom, e)) faults.push_back(name + ": " + *fault);
+      if (!storedDigestMatches(rom, e)) {
+        faults.push_back(name + ": digest does not match the stored bytes");
+      }
+      const Bytes bytes = rom.readEntry(e);
+      if (static_cast<int64_t>(bytes.size()) != e.decompSize) {
+        faults.push_back(name + ": holds " + std::to_string(bytes.size()) +
+                         " bytes, the index says " + std::to_string(e.decompSize));
+      }
+    } catch (const Error& err) {
+      faults.push_back(name + ": " + err.what());
+    }
+  }
+  return faults;
+}
+
+std::optional<std::filesystem::path> entryPathBelow(const std::filesystem::path& dir,
+                                                    std::string_view name) {
+  if (name.empty() || name.front() == '/' || name.front() == '\\') return std::nullopt;
+  if (name.size() >= 2 && name[1] == ':') return std::nullopt;  // a drive letter
+  std::filesystem::path relative;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = name.size();
+    const std::string_view part = name.substr(start, end - start);
+    if (part == "..") return std::nullopt;
+    if (part.find('\0') != std::string_view::npos) return std::nullopt;
+    if (!part.empty() && part != ".") relative /= std::string(part);
+    start = end + 1;
+  }
+  if (relative.empty()) return std::nullopt;
+  return dir / relative;
+}
+
+ExtractResult extractAll(ROM& rom, const std::filesystem::path& dir) {
+  ExtractResult result;
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path root = std::filesystem::canonical(dir);
+  // True when path, with every link resolved, still lies below the target folder: a link
+  // already inside it must not carry a write elsewhere.
+  const auto staysBelow = [&](const std::filesystem::path& path) {
+    const std::filesystem::path real = std::filesystem::weakly_canonical(path);
+    auto r = root.begin();
+    auto p = real.begin();
+    for (; r != root.end(); ++r, ++p) {
+      if (p == real.end() || *p != *r) return false;
+    }
+    return true;
+  };
+  for (const PakEntry& e : rom.entries()) {
+    const auto target = entryPathBelow(dir, e.name);
+    if (!target) {
+      result.refused.push_back("refused " + std::string(e.name) +
+                               ": the name is absolute or leaves the target folder");
+      continue;
+    }
+    std::filesystem::create_directories(target->parent_path());
+    if (!staysBelow(target->parent_path()) ||
+        (std::filesystem::is_symlink(*target) || !staysBelow(*target))) {
+      result.refused.push_back("refused " + std::string(e.name) +
+                               ": a link would carry it out of the target folder");
+      continue;
+    }
+    const Bytes bytes = rom.readEntry(e);
+    writeFileAtomically(*target, bytes);
+    ++result.written;
+  }
+  return result;
+}
+
+}  // namespace orvanta

@@ -1,0 +1,580 @@
+// The pak archive: reading (index, names, extraction, cache) and writing (patch archives).
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <functional>
+#include <sstream>
+
+#include "archive/pak_tools.h"
+#include "archive/pak_writer.h"
+#include "archive/rom.h"
+#include "pak_fixtures.h"
+
+namespace orvanta {
+namespace {
+
+using testing::FixtureFile;
+using testing::makePak;
+using testing::patternBytes;
+using testing::reseal;
+
+Bytes text(std::string_view s) { return Bytes(s.begin(), s.end()); }
+
+// ---------------------------------------------------------------- counted strings
+
+struct CountedCase {
+  const char* label;
+  int32_t length;
+  Bytes body;
+  std::optional<std::string> expected;  // nothing: decoding fails
+};
+
+TEST(CountedString, DecodesBothEncodingsAndDropsTheLastCharacter) {
+  const CountedCase cases[] = {
+      {"empty", 0, {}, ""},
+      {"utf8", 4, text(std::string("abc\0", 4)), "abc"},
+      {"utf8 last char unchecked", 3, text("abX"), "ab"},
+      {"utf8 multibyte last char", 4, Bytes{'a', 0xC3, 0xA9, 'b'}, "a\xC3\xA9"},
+      {"utf8 multibyte dropped", 3, Bytes{'a', 0xC3, 0xA9}, "a"},
+      {"utf16 little endian", -3, Bytes{'h', 0, 'i', 0, 0, 0}, "hi"},
+      {"utf16 bom little", -3, Bytes{0xFF, 0xFE, 'h', 0, 0, 0}, "h"},
+      {"utf16 bom big", -3, Bytes{0xFE, 0xFF, 0, 'h', 0, 0}, "h"},
+      {"utf16 surrogate pair", -3, Bytes{0x3D, 0xD8, 0x00, 0xDE, 0, 0}, "\xF0\x9F\x98\x80"},
+      {"utf16 non-ascii", -2, Bytes{0x19, 0x20, 0, 0}, "\xE2\x80\x99"},
+      {"invalid utf8", 3, Bytes{'a', 0xFF, 0}, std::nullopt},
+      {"overlong utf8", 3, Bytes{0xC0, 0x80, 0}, std::nullopt},
+      {"lone low surrogate", -2, Bytes{0x00, 0xDC, 0, 0}, std::nullopt},
+      {"high surrogate at end", -1, Bytes{0x00, 0xD8}, std::nullopt},
+      {"truncated utf8", 9, text("abc"), std::nullopt},
+      {"truncated utf16", -9, text("abcd"), std::nullopt},
+      {"huge positive", INT32_MAX, text("abc"), std::nullopt},
+      {"huge negative", INT32_MIN, text("abc"), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Cursor cursor(c.body);
+    if (c.expected) {
+      EXPECT_EQ(readCountedString(cursor, c.length), *c.expected);
+      EXPECT_EQ(cursor.pos(), c.body.size());
+    } else {
+      EXPECT_THROW(readCountedString(cursor, c.length), Error);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- round trips
+
+TEST(PakRoundTrip, EveryKindOfFileReadsBackByteForByte) {
+  const std::vector<FixtureFile> files = {
+      {"Game/Content/A.bin", patternBytes(1000, 1), true},
+      {"Game/Content/B.bin", patternBytes(70000, 2), false},
+      {"Game/Content/Empty.stored", {}, false},
+      {"Game/Content/Empty.packed", {}, true},
+      {"Game/Content/Exact.bin", patternBytes(65536, 3), true},
+      {"Game/Content/OneMore.bin", patternBytes(65537, 4), true},
+      {"Game/Content/Big.bin", patternBytes(300000, 5), true},
+  };
+  ROM rom(makePak(files));
+  EXPECT_EQ(rom.baseDir, "../../../");
+  EXPECT_EQ(rom.unknown, kPakKeptValue);
+  ASSERT_EQ(rom.entries().size(), files.size());
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    const Bytes* bytes = rom.extractFile(f.name);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(*bytes, f.bytes);
+    EXPECT_EQ(rom.findEntry(f.name)->isComp != 0, f.compressed);
+  }
+  EXPECT_TRUE(checkPak(rom).empty());
+}
+
+TEST(PakRoundTrip, BlockCountAndBlockSizeFollowTheFileLength) {
+  struct Case {
+    size_t length;
+    int32_t blocks;
+    uint32_t blockSize;
+  };
+  const Case cases[] = {{0, 0, 0}, {100, 1, 100}, {65536, 1, 65536}, {65537, 2, 65536}};
+  std::vector<FixtureFile> files;
+  for (const auto& c : cases) {
+    files.push_back({"F" + std::to_string(c.length), patternBytes(c.length), true});
+  }
+  ROM rom(makePak(files));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    const PakEntry* e = rom.findEntry("F" + std::to_string(c.length));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->count, c.blocks);
+    Bytes field(4);
+    rom.source().read(static_cast<uint64_t>(e->base) + 53 + 16 * static_cast<uint64_t>(c.blocks),
+                      field);
+    EXPECT_EQ(le::getU(field, 0, 4), c.blockSize);
+    // Blocks sit directly after the inline header, one after another.
+    int64_t at = e->base + 57 + 16 * c.blocks;
+    for (const BlockRange& b : rom.blocks(*e)) {
+      EXPECT_EQ(b.start, at);
+      at = b.end;
+    }
+  }
+}
+
+// The writer's layout, assembled here field by field from the format's tables.
+TEST(PakWriter, WritesTheDocumentedLayoutByteForByte) {
+  const Bytes stored = text("hello");
+  const Bytes packed = patternBytes(300);
+  const Bytes actual = makePak({{"a/s.txt", stored, false}, {"a/p.bin", packed, true}}, "M/");
+
+  Bytes deflated(compressBound(300));
+  uLongf deflatedSize = deflated.size();
+  ASSERT_EQ(compress2(deflated.data(), &deflatedSize, packed.data(), 300, Z_DEFAULT_COMPRESSION),
+            Z_OK);
+  deflated.resize(deflatedSize);
+
+  Bytes data, storedHeader, packedHeader;
+  le::append(storedHeader, 5, 8);
+  le::append(storedHeader, 5, 8);
+  le::append(storedHeader, 0, 4);
+  appendBytes(storedHeader, getSHA(stored));
+  storedHeader.insert(storedHeader.end(), 5, 0);
+  le::append(data, 0, 8);
+  appendBytes(data, storedHeader);
+  appendBytes(data, stored);
+  const uint64_t packedStart = data.size();
+  le::append(packedHeader, deflated.size(), 8);
+  le::append(packedHeader, 300, 8);
+  le::append(packedHeader, 1, 4);
+  appendBytes(packedHeader, getSHA(deflated));
+  le::append(packedHeader, 1, 4);
+  le::append(packedHeader, packedStart + 57 + 16, 8);
+  le::append(packedHeader, packedStart + 57 + 16 + deflated.size(), 8);
+  packedHeader.push_back(0);
+  le::append(packedHeader, 300, 4);
+  le::append(data, 0, 8);
+  appendBytes(data, packedHeader);
+  appendBytes(data, deflated);
+
+  Bytes index;
+  le::append(index, 3, 4);
+  appendBytes(index, text(std::string("M/\0", 3)));
+  le::append(index, 2, 4);
+  le::append(index, 8, 4);
+  appendBytes(index, text(std::string("a/s.txt\0", 8)));
+  le::append(index, 0, 8);
+  appendBytes(index, storedHeader);
+  le::append(index, 8, 4);
+  appendBytes(index, text(std::string("a/p.bin\0", 8)));
+  le::append(index, packedStart, 8);
+  appendBytes(index, packedHeader);
+
+  Bytes expected = data;
+  appendBytes(expected, index);
+  expected.push_back(0);
+  le::append(expected, 0x5A6F12E1, 4);
+  le::append(expected, 4, 4);
+  le::append(expected, data.size(), 8);
+  le::append(expected, index.size(), 8);
+  appendBytes(expected, getSHA(index));
+  EXPECT_EQ(actual, expected);
+}
+
+// ---------------------------------------------------------------- names
+
+class NameResolution : public ::testing::Test {
+ protected:
+  NameResolution()
+      : rom(makePak({{"A/Database/JobData.uasset", text("a"), false},
+                     {"B/JobData.uasset", text("b"), true},
+                     {"X/GameTextEN.uasset", text("x"), false}})) {
+    rom.setOutput(printed);
+  }
+  std::ostringstream printed;
+  ROM rom;
+};
+
+TEST_F(NameResolution, ResolvesAsDocumented) {
+  struct Case {
+    const char* request;
+    std::optional<std::string> path;
+  };
+  const Case cases[] = {
+      {"Other/GameTextEN.uasset", "X/GameTextEN.uasset"},  // a lone listing wins outright
+      {"GameTextEN.uasset", "X/GameTextEN.uasset"},
+      {"Database/JobData.uasset", "A/Database/JobData.uasset"},
+      {"B/JobData.uasset", "B/JobData.uasset"},
+      {"Missing.uasset", std::nullopt},
+      {"gametexten.uasset", std::nullopt},  // case-sensitive
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.request);
+    EXPECT_EQ(rom.getFullPath(c.request), c.path);
+  }
+  EXPECT_EQ(printed.str(), "");
+}
+
+TEST_F(NameResolution, AmbiguousOrUnmatchedNamesPrintTheCandidatesAndFail) {
+  for (const char* request : {"JobData.uasset", "C/JobData.uasset"}) {
+    SCOPED_TRACE(request);
+    printed.str("");
+    try {
+      rom.getFullPath(request);
+      FAIL() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()),
+                std::string("Full file path cannot be uniquely determined from ") + request + "!");
+    }
+    EXPECT_EQ(printed.str(), "['A/Database/JobData.uasset', 'B/JobData.uasset']\n");
+  }
+}
+
+TEST(PakReader, NamesStoredAsUtf16AreFound) {
+  // A hand-made archive whose one entry name is stored as UTF-16.
+  const Bytes payload = text("utf16 named");
+  Bytes header;
+  le::append(header, payload.size(), 8);
+  le::append(header, payload.size(), 8);
+  le::append(header, 0, 4);
+  appendBytes(header, getSHA(payload));
+  header.insert(header.end(), 5, 0);
+  Bytes pak;
+  le::append(pak, 0, 8);
+  appendBytes(pak, header);
+  appendBytes(pak, payload);
+  Bytes index;
+  le::append(index, 1, 4);
+  index.push_back(0);
+  le::append(index, 1, 4);
+  le::append(index, static_cast<uint64_t>(-4), 4);
+  for (char ch : std::string("D/\xE9", 3)) le::append(index, static_cast<uint8_t>(ch), 2);
+  le::append(index, 0, 2);
+  le::append(index, 0, 8);
+  appendBytes(index, header);
+  const uint64_t indexAt = pak.size();
+  appendBytes(pak, index);
+  pak.push_back(0);
+  le::append(pak, static_cast<uint64_t>(kPakKeptValue), 8);
+  le::append(pak, indexAt, 8);
+  le::append(pak, index.size(), 8);
+  appendBytes(pak, getSHA(index));
+
+  ROM rom(pak);
+  EXPECT_EQ(rom.baseDir, "");
+  const Bytes* bytes = rom.extractFile("D/\xC3\xA9");
+  ASSERT_NE(bytes, nullptr);
+  EXPECT_EQ(*bytes, payload);
+}
+
+// ---------------------------------------------------------------- cache and update archives
+
+TEST(PakCache, UpdateArchivesSupplyTheFilesTheyHold) {
+  const Bytes base = makePak({{"G/Text.uasset", text("old text"), true},
+                              {"G/Items.uasset", text("old items"), false},
+                              {"G/Jobs.uasset", text("jobs"), false}});
+  const Bytes first = makePak({{"G/Text.uasset", text("new text"), false},
+                               {"G/Only.uasset", text("only in update"), false}});
+  const Bytes second = makePak({{"G/Text.uasset", text("newer text"), false},
+                                {"G/Items.uasset", text("new items"), false}});
+  ROM rom(base, {first, second});
+  EXPECT_EQ(*rom.extractFile("Text.uasset"), text("new text"));  // first update wins
+  EXPECT_EQ(*rom.extractFile("Items.uasset"), text("new items"));
+  EXPECT_EQ(*rom.extractFile("Jobs.uasset"), text("jobs"));
+  EXPECT_EQ(rom.extractFile("Only.uasset"), nullptr);
+  // The supplying update archive caches the bytes too; the later one was not consulted.
+  EXPECT_NE(rom.patches()[0]->cached("G/Text.uasset"), nullptr);
+  EXPECT_EQ(rom.patches()[1]->cached("G/Text.uasset"), nullptr);
+  rom.clean();
+  EXPECT_TRUE(rom.data().empty());
+  EXPECT_TRUE(rom.patches()[0]->data().empty());
+  EXPECT_TRUE(rom.patches()[1]->data().empty());
+}
+
+TEST(PakCache, PatchMarksOnlyRealChangesAndKeepsTheMark) {
+  ROM rom(makePak({{"D/T.uexp", text("original"), true}, {"D/U.uexp", text("u"), false}}));
+  rom.extractFile("T.uexp");
+  rom.extractFile("U.uexp");
+  rom.patchFile(text("original"), "T.uexp");
+  EXPECT_FALSE(rom.isPatched("D/T.uexp"));
+  rom.patchFile(text("changed"), "T.uexp");
+  EXPECT_TRUE(rom.isPatched("D/T.uexp"));
+  rom.patchFile(text("original"), "T.uexp");  // restoring keeps the mark
+  EXPECT_TRUE(rom.isPatched("D/T.uexp"));
+  EXPECT_EQ(rom.cached("D/T.uexp")->bytes, text("original"));
+  // Extracting again reads the archive and clears the mark; the cache keeps its order.
+  rom.patchFile(text("changed again"), "T.uexp");
+  EXPECT_EQ(*rom.extractFile("T.uexp"), text("original"));
+  EXPECT_FALSE(rom.isPatched("D/T.uexp"));
+  ASSERT_EQ(rom.data().size(), 2u);
+  EXPECT_EQ(rom.data()[0].path, "D/T.uexp");
+  rom.clean();
+  EXPECT_THROW(rom.patchFile(text("x"), "T.uexp"), Error);  // not extracted since clean
+  EXPECT_THROW(rom.patchFile(text("x"), "Nope.uexp"), Error);
+}
+
+TEST(PakReader, IndexWithoutRecordsAndMiscountedIndexes) {
+  ROM empty(makePak({}));
+  EXPECT_TRUE(empty.entries().empty());
+  EXPECT_EQ(empty.extractFile("Anything.uasset"), nullptr);
+
+  // The entry count is ignored: records are read by position.
+  Bytes pak = makePak({{"a", text("1"), false}, {"b", text("2"), true}});
+  le::set(pak, static_cast<size_t>(testing::indexOffset(pak)) + 4 + 10, 7, 4);
+  reseal(pak);
+  ROM miscounted(pak);
+  EXPECT_EQ(miscounted.entries().size(), 2u);
+  EXPECT_EQ(*miscounted.extractFile("b"), text("2"));
+}
+
+// ---------------------------------------------------------------- damaged and hostile archives
+
+// Offsets into an archive made by damageFixture(): the index starts with the 10-byte mount
+// point "../../../" and the count; the first record is for "A.bin" (name field 10 bytes).
+constexpr size_t kFirstRecord = 4 + 10 + 4;
+constexpr size_t kName = 0, kOffset = 10, kSize = 18, kComp = 34, kCount = 58, kBlocks = 62;
+
+Bytes damageFixture() {
+  return makePak({{"A.bin", patternBytes(150000, 9), true}, {"S.bin", text("stored"), false}});
+}
+size_t field(const Bytes& pak, size_t at) {
+  return static_cast<size_t>(testing::indexOffset(pak)) + kFirstRecord + at;
+}
+// The second record ("S.bin", stored) starts after the first's 3 blocks and its tail.
+size_t secondRecord(const Bytes& pak) { return field(pak, kBlocks + 3 * 16 + 5); }
+
+struct Damage {
+  const char* label;
+  std::function<void(Bytes&)> apply;
+  const char* message;  // part of the error expected
+};
+
+TEST(PakDamage, OpeningFailsWithAClearError) {
+  const Damage cases[] = {
+      {"shorter than the footer", [](Bytes& p) { p.resize(43); }, "shorter than its 44-byte"},
+      {"index byte flipped", [](Bytes& p) { p[field(p, kSize)] ^= 1; }, "digest"},
+      {"index offset past the end",
+       [](Bytes& p) { le::set(p, p.size() - 36, p.size(), 8); }, "outside the archive"},
+      {"negative index size",
+       [](Bytes& p) { le::set(p, p.size() - 28, static_cast<uint64_t>(-5), 8); },
+       "outside the archive"},
+      {"mount point length 2^31-1",
+       [](Bytes& p) { le::set(p, field(p, 0) - kFirstRecord, 0x7FFFFFFF, 4), reseal(p); },
+       "truncated counted string"},
+      {"name length -2^31",
+       [](Bytes& p) { le::set(p, field(p, kName), 0x80000000u, 4), reseal(p); }, "truncated"},
+      {"name not utf-8", [](Bytes& p) { p[field(p, kName) + 4] = 0xFF, reseal(p); }, "UTF-8"},
+      {"block count 2^31-1",
+       [](Bytes& p) { le::set(p, field(p, kCount), 0x7FFFFFFF, 4), reseal(p); },
+       "more than the index holds"},
+      {"negative block count",
+       [](Bytes& p) { le::set(p, field(p, kCount), 0xFFFFFFFFu, 4), reseal(p); },
+       "more than the index holds"},
+      {"stored entry with a block count",
+       [](Bytes& p) { le::set(p, secondRecord(p) + kCount, 1, 4), reseal(p); },
+       "block count of 1"},
+      {"name twice",
+       [](Bytes& p) { p[secondRecord(p) + 4] = 'A', reseal(p); }, "names A.bin twice"},
+      {"stored offset overflows",
+       [](Bytes& p) { le::set(p, secondRecord(p) + kOffset, 0x7FFFFFFFFFFFFFF0, 8), reseal(p); },
+       "out of range"},
+      {"record cut by the index end",
+       [](Bytes& p) { le::set(p, p.size() - 28, static_cast<uint64_t>(testing::indexSize(p) - 3), 8), reseal(p); },
+       "truncated"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Bytes pak = damageFixture();
+    c.apply(pak);
+    try {
+      ROM rom(pak);
+      ADD_FAILURE() << "opened";
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(PakDamage, ExtractionFailsWithAClearErrorAndCheckReportsIt) {
+  const Damage cases[] = {
+      {"block end past the file",
+       [](Bytes& p) { le::set(p, field(p, kBlocks + 8), p.size() + 1, 8), reseal(p); },
+       "lies outside the archive"},
+      {"block start after its end",
+       [](Bytes& p) { le::set(p, field(p, kBlocks), 1u << 20, 8), reseal(p); },
+       "lies outside the archive"},
+      {"negative block start",
+       [](Bytes& p) { le::set(p, field(p, kBlocks), static_cast<uint64_t>(-1), 8), reseal(p); },
+       "lies outside the archive"},
+      {"block bytes damaged",
+       [](Bytes& p) {
+         const auto start = le::getU(p, field(p, kBlocks), 8);
+         p[start] ^= 0xFF, p[start + 1] ^= 0xFF;
+       },
+       "not a complete zlib stream"},
+      {"block cut short",
+       [](Bytes& p) {
+         le::set(p, field(p, kBlocks + 8), le::getU(p, field(p, kBlocks + 8), 8) - 9, 8);
+         reseal(p);
+       },
+       "not a complete zlib stream"},
+      {"stored size past the file",
+       [](Bytes& p) { le::set(p, secondRecord(p) + kSize, 1u << 30, 8), reseal(p); },
+       "outside the archive"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Bytes pak = damageFixture();
+    c.apply(pak);
+    ROM rom(pak);
+    const std::string name = std::string(c.label).starts_with("stored") ? "S.bin" : "A.bin";
+    try {
+      rom.extractFile(name);
+      ADD_FAILURE() << "extracted";
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(rom.cached(name), nullptr);
+    EXPECT_FALSE(checkPak(rom).empty());
+  }
+}
+
+TEST(PakDamage, CheckFindsFaultsThatExtractionDoesNotSee) {
+  const Damage cases[] = {
+      {"entry digest", [](Bytes& p) { p[field(p, kComp + 4)] ^= 1, reseal(p); }, "digest"},
+      {"inline header",
+       [](Bytes& p) { p[le::getU(p, field(p, kOffset), 8) + 9] ^= 1; }, "inline header"},
+      {"recorded size",
+       [](Bytes& p) { le::set(p, field(p, kSize + 8), 5, 8), reseal(p); }, "the index says 5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Bytes pak = damageFixture();
+    c.apply(pak);
+    ROM rom(pak);
+    ASSERT_NE(rom.extractFile("A.bin"), nullptr);
+    const auto faults = checkPak(rom);
+    EXPECT_TRUE(std::any_of(faults.begin(), faults.end(),
+                            [&](const std::string& f) { return f.find(c.message) != f.npos; }))
+        << ::testing::PrintToString(faults);
+  }
+}
+
+TEST(PakDamage, EveryTruncationFailsToOpen) {
+  const Bytes pak = makePak({{"x/A", patternBytes(3000), true}, {"x/B", text("b"), false}});
+  for (size_t length = 0; length < pak.size(); ++length) {
+    EXPECT_THROW(ROM(Bytes(pak.begin(), pak.begin() + static_cast<long>(length))), Error)
+        << length;
+  }
+}
+
+TEST(PakDamage, ABlockThatInflatesPastTheLimitIsRefused) {
+  const Bytes zeros(1 << 20, 0);
+  ROM rom(makePak({{"bomb", zeros, true}}));
+  rom.setExtractLimit(100000);
+  try {
+    rom.extractFile("bomb");
+    FAIL() << "extracted";
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("inflates past 100000 bytes"), std::string::npos)
+        << e.what();
+  }
+  rom.setExtractLimit(1 << 20);  // exactly the file's size is fine
+  EXPECT_EQ(rom.extractFile("bomb")->size(), size_t{1} << 20);
+}
+
+// ---------------------------------------------------------------- patch archives
+
+TEST(PatchArchive, CommonDirectory) {
+  struct Case {
+    std::vector<std::string> paths;
+    std::string common;
+  };
+  const Case cases[] = {
+      {{}, ""},
+      {{"A/B/X.uasset", "A/C/Y.uexp"}, "A/"},
+      {{"A/B/Job.uasset", "A/B/JobX.uexp"}, "A/B/"},
+      {{"A/B/One.uasset"}, "A/B/"},
+      {{"Top.uasset"}, ""},
+      {{"A/X", "B/Y"}, ""},
+      {{"A\\B\\X", "A\\B\\Y"}, "A\\B/"},
+      {{"A//B/X", "A//C/Y"}, "A/"},
+  };
+  for (const auto& c : cases) {
+    std::vector<FixtureFile> files;
+    for (const auto& p : c.paths) files.push_back({p, text("old"), false});
+    ROM rom(makePak(files, "../../../"));
+    for (const auto& p : c.paths) {
+      rom.extractFile(p);
+      rom.patchFile(text("new"), p);
+    }
+    EXPECT_EQ(rom.getBaseDir(), std::make_pair("../../../" + c.common, c.common))
+        << ::testing::PrintToString(c.paths);
+  }
+}
+
+TEST(PatchArchive, HoldsExactlyTheReplacedFilesAndReadsBack) {
+  const std::string dir = "Orvanta/Content/";
+  const std::vector<FixtureFile> files = {
+      {dir + "Data/A.uasset", patternBytes(500, 1), true},
+      {dir + "Data/A.uexp", patternBytes(140000, 2), true},
+      {dir + "Local/B.uasset", patternBytes(300, 3), false},
+      {dir + "Local/Unchanged.uexp", patternBytes(300, 4), true},
+      {dir + "Local/Same.uexp", patternBytes(300, 5), true},
+      {dir + "Data/Empty.uexp", patternBytes(10, 6), true},
+      {dir + "Data/Exact.uexp", patternBytes(10, 7), true},
+      {dir + "Data/OneMore.uexp", patternBytes(10, 8), false},
+  };
+  const Bytes update = makePak({{dir + "Data/A.uexp", patternBytes(1000, 9), false}});
+  ROM rom(makePak(files), {update});
+  for (const auto& f : files) rom.extractFile(f.name);
+  const std::vector<std::pair<std::string, Bytes>> replaced = {
+      {"A.uasset", patternBytes(600, 11)},     {"A.uexp", patternBytes(150000, 12)},
+      {"B.uasset", patternBytes(30, 13)},      {"Empty.uexp", {}},
+      {"Exact.uexp", patternBytes(65536, 14)}, {"OneMore.uexp", patternBytes(65537, 15)},
+  };
+  for (const auto& [name, bytes] : replaced) rom.patchFile(bytes, name);
+  rom.patchFile(patternBytes(300, 5), "Same.uexp");  // equal bytes: not a change
+
+  const auto out = std::filesystem::temp_directory_path() / "orvanta-patch-test.pak";
+  rom.buildPak(out);
+  ROM patch(out);
+  std::filesystem::remove(out);
+
+  EXPECT_EQ(patch.baseDir, "../../../" + dir);
+  EXPECT_EQ(patch.unknown, rom.unknown);
+  std::vector<std::string> names;
+  for (const auto& e : patch.entries()) names.emplace_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Data/A.uasset", "Data/A.uexp", "Local/B.uasset",
+                                             "Data/Empty.uexp", "Data/Exact.uexp",
+                                             "Data/OneMore.uexp"}));
+  for (const auto& [name, bytes] : replaced) {
+    SCOPED_TRACE(name);
+    const auto full = *rom.getFullPath(name);
+    EXPECT_EQ(*patch.extractFile(full.substr(dir.size())), bytes);
+    // Compression follows the base archive's entry, also for bytes from an update archive.
+    EXPECT_EQ(patch.findEntry(full.substr(dir.size()))->isComp, rom.findEntry(full)->isComp);
+  }
+  EXPECT_TRUE(checkPak(patch).empty());
+  // Building does not change the ROM: a second build gives the same bytes.
+  EXPECT_EQ(buildPakBytes(rom), buildPakBytes(rom));
+  EXPECT_TRUE(rom.isPatched(dir + "Data/A.uexp"));
+}
+
+TEST(PatchArchive, WithNothingReplacedHoldsOnlyTheIndexAndFooter) {
+  ROM rom(makePak({{"M/A", text("a"), true}}, "../x/"));
+  rom.extractFile("A");
+  const Bytes pak = buildPakBytes(rom);
+  EXPECT_EQ(testing::indexOffset(pak), 0);
+  ROM back(pak);
+  EXPECT_EQ(back.baseDir, "../x/");
+  EXPECT_TRUE(back.entries().empty());
+  EXPECT_EQ(pak.size(), static_cast<size_t>(testing::indexSize(pak)) + 1 + 44);
+  EXPECT_EQ(le::getU(pak, 4 + 6, 4), 0u);  // entry count
+}
+
+TEST(PatchArchive, AFailedWriteLeavesNoFile) {
+  ROM rom(makePak({{"M/A", text("a"), true}}));
+  const auto missing = std::filesystem::temp_directory_path() / "orvanta-no-such-dir" / "p.pak";
+  EXPECT_THROW(rom.buildPak(missing), Error);
+  EXPECT_FALSE(std::filesystem::exists(missing.parent_path()));
+}
+
+}  // namespace
+}  // namespace orvanta
