@@ -48,8 +48,7 @@ bool storedDigestMatches(ROM& rom, const PakEntry& e) {
   int64_t total = 0;
   Bytes chunk;
   for (const BlockRange& b : rom.blocks(e)) {
-    if (b.start < 0 || b.end < b.start ||
-        static_cast<uint64_t>(b.end) > rom.source().size()) {
+    if (b.start < 0 || b.end < b.start || static_cast<uint64_t>(b.end) > rom.source().size()) {
       return false;
     }
     chunk.resize(static_cast<size_t>(b.end - b.start));

@@ -62,9 +62,9 @@ Bytes pakInt(int64_t value, size_t size) { return le::encode(static_cast<uint64_
 CompressedFile compressFile(ByteView data) {
   CompressedFile out;
   const size_t chunks = (data.size() + kPakBlockSize - 1) / kPakBlockSize;
-  out.bytes.reserve(static_cast<size_t>(compressBound(static_cast<uLong>(
-                                            std::min(data.size(), kPakBlockSize)))) *
-                    chunks);
+  out.bytes.reserve(
+      static_cast<size_t>(compressBound(static_cast<uLong>(std::min(data.size(), kPakBlockSize)))) *
+      chunks);
   for (size_t at = 0; at < data.size(); at += kPakBlockSize) {
     const size_t length = std::min(kPakBlockSize, data.size() - at);
     const size_t start = out.bytes.size();
@@ -148,7 +148,7 @@ Bytes buildPakBytes(const ROM& rom) {
   for (const CachedFile& file : rom.data()) {
     if (!file.isPatched) continue;
     const PakEntry* entry = rom.findEntry(file.path);
-    require(entry != nullptr, file.path + " is not in the base archive");
+    require(entry != nullptr, file.path, " is not in the base archive");
     entries.push_back(
         PakWriteEntry{file.path.substr(common.size()), file.bytes, entry->isComp != 0});
   }

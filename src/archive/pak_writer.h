@@ -34,7 +34,7 @@ Bytes writePak(std::string_view mountPoint, int64_t keptValue,
                std::span<const PakWriteEntry> entries);
 
 struct CompressedFile {
-  Bytes bytes;                                     // every block, one after another
+  Bytes bytes;                                        // every block, one after another
   std::vector<std::pair<uint64_t, uint64_t>> blocks;  // (start, end) within bytes
 };
 // The data cut into kPakBlockSize chunks, each deflated at the default level.

@@ -1,40 +1,64 @@
 #include "archive/rom.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 
 namespace orvanta {
 namespace {
 
+// An archive file mapped into memory for the ROM's life: the index is read in place, and
+// blocks are copied out of the mapping. The descriptor stays open as long as the mapping.
 class FileSource final : public ArchiveSource {
  public:
   explicit FileSource(const std::filesystem::path& path) : path_(path) {
-    in_.open(path, std::ios::binary);
-    if (!in_) throw Error("cannot open " + path.string());
-    in_.seekg(0, std::ios::end);
-    const auto end = in_.tellg();
-    if (end < 0) throw Error("cannot read the size of " + path.string());
-    size_ = static_cast<uint64_t>(end);
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) throw Error("cannot open " + path.string() + ": " + std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd_);
+      throw Error("cannot read " + path.string() + ": not a regular file");
+    }
+    size_ = static_cast<uint64_t>(st.st_size);
+    if (size_ > 0) {
+      void* map = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_, 0);
+      if (map == MAP_FAILED) {
+        ::close(fd_);
+        throw Error("cannot map " + path.string() + ": " + std::strerror(errno));
+      }
+      map_ = static_cast<const uint8_t*>(map);
+    }
   }
+  ~FileSource() override {
+    if (map_ != nullptr) ::munmap(const_cast<uint8_t*>(map_), size_);
+    ::close(fd_);
+  }
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+
   uint64_t size() const override { return size_; }
   void read(uint64_t pos, std::span<uint8_t> out) override {
-    if (!inBounds(size_, pos, out.size())) {
-      throw Error("read of " + std::to_string(out.size()) + " bytes at " + std::to_string(pos) +
-                  " passes the end of " + path_.string());
-    }
-    in_.clear();
-    in_.seekg(static_cast<std::streamoff>(pos));
-    in_.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
-    if (!in_) throw Error("cannot read " + path_.string());
+    require(inBounds(size_, pos, out.size()), "read of ", out.size(), " bytes at ", pos,
+            " passes the end of ", path_.string());
+    if (!out.empty()) std::memcpy(out.data(), map_ + pos, out.size());
+  }
+  std::optional<ByteView> view(uint64_t pos, uint64_t n) const override {
+    require(inBounds(size_, pos, n), "view of ", n, " bytes at ", pos, " passes the end of ",
+            path_.string());
+    return ByteView(map_ + pos, static_cast<size_t>(n));
   }
 
  private:
   std::filesystem::path path_;
-  std::ifstream in_;
+  int fd_ = -1;
+  const uint8_t* map_ = nullptr;
   uint64_t size_ = 0;
 };
 
@@ -43,9 +67,8 @@ class MemorySource final : public ArchiveSource {
   explicit MemorySource(Bytes bytes) : bytes_(std::move(bytes)) {}
   uint64_t size() const override { return bytes_.size(); }
   void read(uint64_t pos, std::span<uint8_t> out) override {
-    require(inBounds(bytes_.size(), pos, out.size()),
-            "read of " + std::to_string(out.size()) + " bytes at " + std::to_string(pos) +
-                " passes the end of the archive");
+    require(inBounds(bytes_.size(), pos, out.size()), "read of ", out.size(), " bytes at ", pos,
+            " passes the end of the archive");
     if (!out.empty()) std::memcpy(out.data(), bytes_.data() + pos, out.size());
   }
 
@@ -58,6 +81,12 @@ class MemorySource final : public ArchiveSource {
 bool validUtf8(ByteView s) {
   size_t i = 0;
   const size_t n = s.size();
+  // Names are nearly always ASCII: test eight bytes at a time first.
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, s.data() + i, 8);
+    if (word & 0x8080808080808080ull) break;
+  }
   while (i < n) {
     const uint8_t c = s[i];
     if (c < 0x80) {
@@ -162,7 +191,7 @@ void inflateBlock(ByteView in, Bytes& out, uint64_t limit, size_t blockNumber) {
     ~Guard() { inflateEnd(z); }
   } guard{&z};
   z.next_in = const_cast<Bytef*>(in.data());
-  require(in.size() <= UINT32_MAX, "block " + std::to_string(blockNumber) + " is too large");
+  require(in.size() <= UINT32_MAX, "block ", blockNumber, " is too large");
   z.avail_in = static_cast<uInt>(in.size());
   for (;;) {
     if (out.size() == out.capacity()) out.reserve(std::max<size_t>(2 * out.capacity(), 65536));
@@ -189,8 +218,9 @@ void inflateBlock(ByteView in, Bytes& out, uint64_t limit, size_t blockNumber) {
 }  // namespace
 
 std::string_view baseName(std::string_view path) {
-  const size_t cut = path.find_last_of("/\\");
-  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+  size_t i = path.size();
+  while (i > 0 && path[i - 1] != '/' && path[i - 1] != '\\') --i;
+  return path.substr(i);
 }
 
 std::string readCountedString(Cursor& cursor, int32_t length) {
@@ -241,8 +271,8 @@ ROM::~ROM() = default;
 
 void ROM::load() {
   const uint64_t fileSize = source_->size();
-  require(fileSize >= static_cast<uint64_t>(kFooterSize),
-          "archive of " + std::to_string(fileSize) + " bytes is shorter than its 44-byte footer");
+  require(fileSize >= static_cast<uint64_t>(kFooterSize), "archive of ", fileSize,
+          " bytes is shorter than its 44-byte footer");
   Bytes footer(kFooterSize);
   source_->read(fileSize - kFooterSize, footer);
   unknown = le::getS(footer, 0, 8);
@@ -253,16 +283,30 @@ void ROM::load() {
   require(fileSectionStart >= 0 && fileSectionSize >= 0 &&
               inBounds(fileSize, static_cast<uint64_t>(fileSectionStart),
                        static_cast<uint64_t>(fileSectionSize)),
-          "index at " + std::to_string(fileSectionStart) + " of " +
-              std::to_string(fileSectionSize) + " bytes lies outside the archive");
-  index_.resize(static_cast<size_t>(fileSectionSize));
-  source_->read(static_cast<uint64_t>(fileSectionStart), index_);
+          "index at ", fileSectionStart, " of ", fileSectionSize,
+          " bytes lies outside the archive");
+  const auto indexAt = static_cast<uint64_t>(fileSectionStart);
+  const auto indexSize = static_cast<uint64_t>(fileSectionSize);
+  if (auto view = source_->view(indexAt, indexSize)) {
+    index_ = *view;
+  } else {
+    indexCopy_.resize(static_cast<size_t>(indexSize));
+    source_->read(indexAt, indexCopy_);
+    index_ = indexCopy_;
+  }
   require(getSHA(index_) == fileSectionSHA1, "index digest does not match the index");
 
   Cursor index(index_);
   baseDir = readCountedString(index, static_cast<int32_t>(index.readS(4, "mount point")));
-  index.skip(4, "entry count");
+  // The count is not trusted: records are read by position. It only sizes the tables, and
+  // no more than the index can hold, at 57 bytes or more a record.
+  const int64_t declared = index.readS(4, "entry count");
+  const auto expected = static_cast<size_t>(
+      std::clamp<int64_t>(declared, 0, static_cast<int64_t>(index.remaining() / 57)));
+  entries_.reserve(expected);
+  blocks_.reserve(expected);
   while (!index.atEnd()) readFileEntry(index);
+  indexNames();
 }
 
 std::string_view ROM::keepName(std::string text) {
@@ -285,7 +329,6 @@ void ROM::readFileEntry(Cursor& index) {
     name = keepName(readCountedString(copy, length));
     index = copy;
   }
-  require(!files_.contains(name), "the index names " + std::string(name) + " twice");
 
   PakEntry entry;
   entry.name = name;
@@ -298,10 +341,8 @@ void ROM::readFileEntry(Cursor& index) {
   entry.count = static_cast<int32_t>(index.readS(4, "entry block count"));
   entry.firstBlock = static_cast<uint32_t>(blocks_.size());
   if (entry.isComp != 0) {
-    require(entry.count >= 0 &&
-                static_cast<uint64_t>(entry.count) * 16 + 5 <= index.remaining(),
-            "entry " + std::string(name) + " lists " + std::to_string(entry.count) +
-                " blocks, more than the index holds");
+    require(entry.count >= 0 && static_cast<uint64_t>(entry.count) * 16 + 5 <= index.remaining(),
+            "entry ", name, " lists ", entry.count, " blocks, more than the index holds");
     for (int32_t i = 0; i < entry.count; ++i) {
       BlockRange block;
       block.start = index.readS(8, "block start");
@@ -311,37 +352,63 @@ void ROM::readFileEntry(Cursor& index) {
     entry.blockCount = static_cast<uint32_t>(entry.count);
     index.skip(5, "entry tail");
   } else {
-    require(entry.count == 0, "stored entry " + std::string(name) + " has a block count of " +
-                                  std::to_string(entry.count));
+    require(entry.count == 0, "stored entry ", name, " has a block count of ", entry.count);
     index.skip(1, "entry tail");
     BlockRange block;
     require(!addOverflows(entry.base, kStoredHeaderSize, &block.start) &&
                 !addOverflows(block.start, entry.size, &block.end),
-            "entry " + std::string(name) + " has an offset or size out of range");
+            "entry ", name, " has an offset or size out of range");
     blocks_.push_back(block);
     entry.blockCount = 1;
   }
 
-  const auto position = static_cast<uint32_t>(entries_.size());
-  files_.emplace(name, position);
-  auto [it, inserted] = baseNames_.try_emplace(baseName(name), position, position);
-  if (!inserted) {
-    entries_[it->second.second].nextSameBase = position;
-    it->second.second = position;
-  }
   entries_.push_back(entry);
 }
 
+void ROM::indexNames() {
+  const size_t n = entries_.size();
+  files_.reserve(n);
+  baseNames_.reserve(n);
+  struct Keys {
+    std::string_view base;
+    uint32_t pathHash, baseHash;
+  };
+  std::vector<Keys> keys(n);
+  for (size_t i = 0; i < n; ++i) {
+    keys[i].base = baseName(entries_[i].name);
+    keys[i].pathHash = NameTable::hashOf(entries_[i].name);
+    keys[i].baseHash = NameTable::hashOf(keys[i].base);
+  }
+  constexpr size_t kAhead = 16;
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) {
+      files_.prefetch(keys[i + kAhead].pathHash);
+      baseNames_.prefetch(keys[i + kAhead].baseHash);
+    }
+    const auto position = static_cast<uint32_t>(i);
+    const std::string_view name = entries_[i].name;
+    bool inserted = false;
+    files_.findOrInsert(name, keys[i].pathHash, position, fullPathOf(), inserted);
+    require(inserted, "the index names ", name, " twice");
+    NameTable::Slot& chain =
+        baseNames_.findOrInsert(keys[i].base, keys[i].baseHash, position, baseNameOf(), inserted);
+    if (!inserted) {
+      entries_[chain.last].nextSameBase = position;
+      chain.last = position;
+    }
+  }
+}
+
 const PakEntry* ROM::findEntry(std::string_view fullPath) const {
-  auto it = files_.find(fullPath);
-  return it == files_.end() ? nullptr : &entries_[it->second];
+  const NameTable::Slot* slot = files_.find(fullPath, fullPathOf());
+  return slot == nullptr ? nullptr : &entries_[slot->first];
 }
 
 std::vector<std::string_view> ROM::fileNames(std::string_view base) const {
   std::vector<std::string_view> paths;
-  auto it = baseNames_.find(base);
-  if (it == baseNames_.end()) return paths;
-  for (uint32_t i = it->second.first; i != UINT32_MAX; i = entries_[i].nextSameBase) {
+  const NameTable::Slot* slot = baseNames_.find(base, baseNameOf());
+  if (slot == nullptr) return paths;
+  for (uint32_t i = slot->first; i != NameTable::kNone; i = entries_[i].nextSameBase) {
     paths.push_back(entries_[i].name);
   }
   return paths;
@@ -369,8 +436,7 @@ std::optional<std::string> ROM::getFullPath(std::string_view fileName) const {
   }
   list += "]";
   *out_ << list << std::endl;
-  throw Error("Full file path cannot be uniquely determined from " + std::string(fileName) +
-              "!");
+  throw Error("Full file path cannot be uniquely determined from " + std::string(fileName) + "!");
 }
 
 Bytes ROM::readEntry(const PakEntry& entry) {
@@ -381,11 +447,10 @@ Bytes ROM::readEntry(const PakEntry& entry) {
   const std::span<const BlockRange> ranges = blocks(entry);
   if (entry.isComp == 0) {
     const BlockRange& range = ranges.front();
-    require(entry.size >= 0 && inFile(range),
-            "stored bytes of " + std::string(entry.name) + " lie outside the archive");
-    require(static_cast<uint64_t>(entry.size) <= extractLimit_,
-            std::string(entry.name) + " is larger than " + std::to_string(extractLimit_) +
-                " bytes");
+    require(entry.size >= 0 && inFile(range), "stored bytes of ", entry.name,
+            " lie outside the archive");
+    require(static_cast<uint64_t>(entry.size) <= extractLimit_, entry.name, " is larger than ",
+            extractLimit_, " bytes");
     Bytes bytes(static_cast<size_t>(entry.size));
     source_->read(static_cast<uint64_t>(range.start), bytes);
     return bytes;
@@ -393,8 +458,7 @@ Bytes ROM::readEntry(const PakEntry& entry) {
   Bytes out;
   uint64_t stored = 0;
   for (size_t i = 0; i < ranges.size(); ++i) {
-    require(inFile(ranges[i]), "block " + std::to_string(i) + " of " + std::string(entry.name) +
-                                   " lies outside the archive");
+    require(inFile(ranges[i]), "block ", i, " of ", entry.name, " lies outside the archive");
     stored += static_cast<uint64_t>(ranges[i].end - ranges[i].start);
   }
   // The recorded size is only a hint: no more than the blocks can produce, nor the limit.
@@ -405,10 +469,18 @@ Bytes ROM::readEntry(const PakEntry& entry) {
   }
   Bytes raw;
   for (size_t i = 0; i < ranges.size(); ++i) {
-    raw.resize(static_cast<size_t>(ranges[i].end - ranges[i].start));
-    source_->read(static_cast<uint64_t>(ranges[i].start), raw);
+    const auto start = static_cast<uint64_t>(ranges[i].start);
+    const auto length = static_cast<uint64_t>(ranges[i].end - ranges[i].start);
+    ByteView block;
+    if (auto view = source_->view(start, length)) {
+      block = *view;
+    } else {
+      raw.resize(static_cast<size_t>(length));
+      source_->read(start, raw);
+      block = raw;
+    }
     try {
-      inflateBlock(raw, out, extractLimit_, i);
+      inflateBlock(block, out, extractLimit_, i);
     } catch (const Error& e) {
       throw Error(std::string(entry.name) + ": " + e.what());
     }
@@ -435,7 +507,7 @@ const Bytes* ROM::extractFile(std::string_view fileName) {
   for (const auto& patch : patches_) {
     if (patch->findEntry(*fullPath) == nullptr) continue;
     const Bytes* bytes = patch->extractFile(fileName);
-    require(bytes != nullptr, "update archive " + patch->description() + " lost " + *fullPath);
+    require(bytes != nullptr, "update archive ", patch->description(), " lost ", *fullPath);
     return &putInCache(*fullPath, *bytes).bytes;
   }
   const PakEntry* entry = findEntry(*fullPath);
@@ -444,9 +516,9 @@ const Bytes* ROM::extractFile(std::string_view fileName) {
 
 void ROM::patchFile(Bytes data, std::string_view fileName) {
   const std::optional<std::string> fullPath = getFullPath(fileName);
-  require(fullPath.has_value(), "no file in the archive is named " + std::string(fileName));
+  require(fullPath.has_value(), "no file in the archive is named ", fileName);
   auto it = cacheIndex_.find(*fullPath);
-  require(it != cacheIndex_.end(), *fullPath + " was not extracted before it was replaced");
+  require(it != cacheIndex_.end(), *fullPath, " was not extracted before it was replaced");
   CachedFile& file = cache_[it->second];
   if (data != file.bytes) {
     file.bytes = std::move(data);

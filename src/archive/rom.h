@@ -11,8 +11,8 @@
 #pragma once
 
 #include <array>
-#include <deque>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "archive/name_table.h"
 #include "support/bytes.h"
 #include "support/sha1.h"
 
@@ -35,7 +36,17 @@ class ArchiveSource {
   virtual uint64_t size() const = 0;
   // Reads exactly out.size() bytes at pos; throws Error when they are not all there.
   virtual void read(uint64_t pos, std::span<uint8_t> out) = 0;
+  // The n bytes at pos without a copy, valid for the source's life, when the source holds
+  // them in memory (a mapped file, a buffer); an empty optional otherwise. The range must lie
+  // inside the source.
+  virtual std::optional<ByteView> view(uint64_t pos, uint64_t n) const {
+    (void)pos, (void)n;
+    return std::nullopt;
+  }
 };
+
+// The text after the last "/" or "\" of a path.
+std::string_view baseName(std::string_view path);
 
 // One entry record of the archive index.
 struct PakEntry {
@@ -145,7 +156,15 @@ class ROM {
  private:
   void load();
   void readFileEntry(Cursor& index);
+  // Fills the full-path and base-name tables from entries_; fails on a name listed twice.
+  void indexNames();
   std::string_view keepName(std::string text);
+  auto fullPathOf() const {
+    return [this](uint32_t i) { return entries_[i].name; };
+  }
+  auto baseNameOf() const {
+    return [this](uint32_t i) { return baseName(entries_[i].name); };
+  }
   CachedFile& putInCache(const std::string& fullPath, Bytes bytes);
 
   std::unique_ptr<ArchiveSource> source_;
@@ -154,20 +173,17 @@ class ROM {
   std::ostream* out_;
   uint64_t extractLimit_ = kMaxExtractedSize;
 
-  Bytes index_;                            // the archive index; UTF-8 names point into it
+  Bytes indexCopy_;  // the index, when the source cannot lend a view of it
+  ByteView index_;   // the archive index; UTF-8 names point into it
   std::vector<std::unique_ptr<std::string>> convertedNames_;  // names decoded from UTF-16
   std::vector<PakEntry> entries_;
   std::vector<BlockRange> blocks_;
-  std::unordered_map<std::string_view, uint32_t> files_;  // full path -> entries_ index
-  // base name -> (first, last) entry index of its chain through nextSameBase
-  std::unordered_map<std::string_view, std::pair<uint32_t, uint32_t>> baseNames_;
+  NameTable files_;      // full path -> position in entries_
+  NameTable baseNames_;  // base name -> first and last entry of its chain through nextSameBase
 
   std::deque<CachedFile> cache_;  // a deque: extractFile hands out stable pointers
   std::unordered_map<std::string, size_t> cacheIndex_;
 };
-
-// The text after the last "/" or "\" of a path.
-std::string_view baseName(std::string_view path);
 
 // Decodes the body of a counted string whose signed length field has already been read
 // (UTF-8 for length >= 0, UTF-16 for length < 0), dropping the last character. Throws when

@@ -7,9 +7,8 @@ namespace le {
 
 uint64_t getU(ByteView data, size_t offset, size_t width) {
   require(width >= 1 && width <= 8, "integer width must be 1 to 8 bytes");
-  require(inBounds(data.size(), offset, width),
-          "read of " + std::to_string(width) + " bytes at offset " + std::to_string(offset) +
-              " passes the end of " + std::to_string(data.size()) + " bytes");
+  require(inBounds(data.size(), offset, width), "read of ", width, " bytes at offset ", offset,
+          " passes the end of ", data.size(), " bytes");
   uint64_t value = 0;
   for (size_t i = 0; i < width; ++i) value |= uint64_t{data[offset + i]} << (8 * i);
   return value;
@@ -30,9 +29,8 @@ void append(Bytes& out, uint64_t value, size_t width) {
 
 void set(std::span<uint8_t> data, size_t offset, uint64_t value, size_t width) {
   require(width >= 1 && width <= 8, "integer width must be 1 to 8 bytes");
-  require(inBounds(data.size(), offset, width),
-          "write of " + std::to_string(width) + " bytes at offset " + std::to_string(offset) +
-              " passes the end of " + std::to_string(data.size()) + " bytes");
+  require(inBounds(data.size(), offset, width), "write of ", width, " bytes at offset ", offset,
+          " passes the end of ", data.size(), " bytes");
   for (size_t i = 0; i < width; ++i) data[offset + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
@@ -45,38 +43,21 @@ Bytes encode(uint64_t value, size_t width) {
 
 }  // namespace le
 
-uint64_t Cursor::readU(size_t width, const char* what) {
-  if (!inBounds(data_.size(), pos_, width)) {
-    throw Error(std::string("truncated ") + what + " at offset " + std::to_string(pos_));
-  }
-  uint64_t value = le::getU(data_, pos_, width);
-  pos_ += width;
-  return value;
-}
-
-int64_t Cursor::readS(size_t width, const char* what) {
-  if (!inBounds(data_.size(), pos_, width)) {
-    throw Error(std::string("truncated ") + what + " at offset " + std::to_string(pos_));
-  }
-  int64_t value = le::getS(data_, pos_, width);
-  pos_ += width;
-  return value;
+void Cursor::fail(uint64_t n, const char* what) const {
+  throw Error(message("truncated ", what, " at offset ", pos_, ": ", n, " bytes wanted, ",
+                      remaining(), " left"));
 }
 
 ByteView Cursor::readBytes(uint64_t n, const char* what) {
-  if (!inBounds(data_.size(), pos_, n)) {
-    throw Error(std::string("truncated ") + what + " at offset " + std::to_string(pos_) +
-                ": " + std::to_string(n) + " bytes wanted, " + std::to_string(remaining()) +
-                " left");
-  }
+  if (!inBounds(data_.size(), pos_, n)) [[unlikely]]
+    fail(n, what);
   ByteView view = data_.subspan(pos_, static_cast<size_t>(n));
   pos_ += static_cast<size_t>(n);
   return view;
 }
 
 void Cursor::seek(uint64_t pos) {
-  require(pos <= data_.size(), "seek to " + std::to_string(pos) + " past the end of " +
-                                   std::to_string(data_.size()) + " bytes");
+  require(pos <= data_.size(), "seek to ", pos, " past the end of ", data_.size(), " bytes");
   pos_ = static_cast<size_t>(pos);
 }
 

@@ -34,7 +34,9 @@ Bytes encode(uint64_t value, size_t width);
 }  // namespace le
 
 // Appends raw bytes.
-inline void appendBytes(Bytes& out, ByteView bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); }
+inline void appendBytes(Bytes& out, ByteView bytes) {
+  out.insert(out.end(), bytes.begin(), bytes.end());
+}
 inline void appendBytes(Bytes& out, std::string_view text) {
   out.insert(out.end(), text.begin(), text.end());
 }
@@ -51,8 +53,22 @@ class Cursor {
  public:
   explicit Cursor(ByteView data, size_t pos = 0) : data_(data), pos_(pos) {}
 
-  uint64_t readU(size_t width, const char* what = "integer");
-  int64_t readS(size_t width, const char* what = "integer");
+  uint64_t readU(size_t width, const char* what = "integer") {
+    if (!inBounds(data_.size(), pos_, width) || width == 0 || width > 8) [[unlikely]]
+      fail(width, what);
+    uint64_t value = 0;
+    for (size_t i = 0; i < width; ++i) value |= uint64_t{data_[pos_ + i]} << (8 * i);
+    pos_ += width;
+    return value;
+  }
+  int64_t readS(size_t width, const char* what = "integer") {
+    uint64_t value = readU(width, what);
+    if (width < 8) {
+      const uint64_t sign = uint64_t{1} << (8 * width - 1);
+      if (value & sign) value |= ~((sign << 1) - 1);
+    }
+    return static_cast<int64_t>(value);
+  }
   // A view of the next n bytes; the cursor moves past them.
   ByteView readBytes(uint64_t n, const char* what = "bytes");
   void skip(uint64_t n, const char* what = "bytes") { (void)readBytes(n, what); }
@@ -65,6 +81,8 @@ class Cursor {
   ByteView data() const { return data_; }
 
  private:
+  [[noreturn]] void fail(uint64_t n, const char* what) const;
+
   ByteView data_;
   size_t pos_;
 };
