@@ -19,9 +19,11 @@ std::vector<std::vector<uint8_t>> fuzzSeeds() {
   };
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+
+void exercise(orvanta::Bytes bytes) {
   try {
-    orvanta::ROM rom(orvanta::Bytes(data, data + size));
+    orvanta::ROM rom(std::move(bytes));
     rom.setExtractLimit(1 << 22);
     std::ostringstream sink;
     rom.setOutput(sink);
@@ -30,11 +32,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& entry : rom.entries()) {
       try {
         const std::string name(entry.name);
-        if (const auto* bytes = rom.extractFile(name)) rom.patchFile(*bytes, name);
+        if (const auto* file = rom.extractFile(name)) rom.patchFile(*file, name);
       } catch (const orvanta::Error&) {
       }
     }
   } catch (const orvanta::Error&) {
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  orvanta::Bytes bytes(data, data + size);
+  exercise(bytes);
+  // Most mutations break the index digest and stop at it; try each input again with the
+  // digest made to match, so that the index and block readers get the damaged bytes.
+  if (size >= 44) {
+    const int64_t at = orvanta::le::getS(bytes, size - 36, 8);
+    const int64_t length = orvanta::le::getS(bytes, size - 28, 8);
+    if (at >= 0 && length >= 0 &&
+        orvanta::inBounds(size, static_cast<uint64_t>(at), static_cast<uint64_t>(length))) {
+      orvanta::testing::reseal(bytes);
+      exercise(std::move(bytes));
+    }
   }
   return 0;
 }

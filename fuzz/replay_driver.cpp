@@ -27,17 +27,28 @@ Input mutate(const Input& seed, std::mt19937_64& gen) {
   for (int e = 0; e < edits && !out.empty(); ++e) {
     const size_t at = below(gen, out.size());
     switch (below(gen, 6)) {
-      case 0: out[at] ^= static_cast<uint8_t>(1u << below(gen, 8)); break;
-      case 1: out[at] = interesting[below(gen, sizeof interesting)]; break;
+      case 0:
+        out[at] ^= static_cast<uint8_t>(1u << below(gen, 8));
+        break;
+      case 1:
+        out[at] = interesting[below(gen, sizeof interesting)];
+        break;
       case 2: {  // a 4-byte field set to an extreme
         static const uint32_t values[] = {0, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, 1u << 20};
         const uint32_t v = values[below(gen, 5)];
-        for (size_t i = 0; i < 4 && at + i < out.size(); ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+        for (size_t i = 0; i < 4 && at + i < out.size(); ++i)
+          out[at + i] = static_cast<uint8_t>(v >> (8 * i));
         break;
       }
-      case 3: out.insert(out.begin() + static_cast<long>(at), static_cast<uint8_t>(gen())); break;
-      case 4: out.erase(out.begin() + static_cast<long>(at)); break;
-      default: out.resize(at); break;
+      case 3:
+        out.insert(out.begin() + static_cast<long>(at), static_cast<uint8_t>(gen()));
+        break;
+      case 4:
+        out.erase(out.begin() + static_cast<long>(at));
+        break;
+      default:
+        out.resize(at);
+        break;
     }
   }
   return out;
@@ -51,6 +62,17 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--iterations") == 0 && i + 1 < argc) {
       iterations = std::strtol(argv[++i], nullptr, 10);
+    } else if (std::strcmp(argv[i], "--write-seeds") == 0 && i + 1 < argc) {
+      // A starting corpus for libFuzzer: one file per seed.
+      const std::string dir = argv[++i];
+      const auto seeds = fuzzSeeds();
+      for (size_t s = 0; s < seeds.size(); ++s) {
+        std::ofstream out(dir + "/seed-" + std::to_string(s), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(seeds[s].data()),
+                  static_cast<std::streamsize>(seeds[s].size()));
+      }
+      std::printf("%zu seeds written to %s\n", seeds.size(), dir.c_str());
+      return 0;
     } else {
       files.emplace_back(argv[i]);
     }

@@ -1,0 +1,123 @@
+// orvanta-cli pak list | check | extract, run as a program.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "archive/pak_tools.h"
+#include "cli_runner.h"
+#include "pak_fixtures.h"
+
+namespace orvanta {
+namespace {
+
+namespace fs = std::filesystem;
+
+using testing::CliResult;
+
+CliResult cli(const std::string& args) { return testing::runCli(args); }
+
+class CliPak : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("orvanta-cli-" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path write(const std::string& name, const Bytes& bytes) {
+    const fs::path p = dir / name;
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return p;
+  }
+  fs::path dir;
+};
+
+TEST_F(CliPak, ListAndCheckASoundArchive) {
+  const auto pak =
+      write("good.pak", testing::makePak({{"G/A.uexp", testing::patternBytes(70000), true},
+                                          {"G/B.uasset", Bytes{1, 2, 3}, false}}));
+  const CliResult list = cli("pak list " + pak.string());
+  EXPECT_EQ(list.status, 0);
+  ROM rom(pak);
+  const auto& e = *rom.findEntry("G/A.uexp");
+  EXPECT_EQ(list.out,
+            "G/A.uexp\t" + std::to_string(e.size) + "\t70000\tzlib\nG/B.uasset\t3\t3\tstored\n");
+  const CliResult check = cli("pak check " + pak.string());
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_NE(check.out.find("2 entries, no fault"), std::string::npos);
+}
+
+TEST_F(CliPak, CheckFailsOnDamage) {
+  Bytes good = testing::makePak({{"G/A.uexp", testing::patternBytes(70000), true}});
+  Bytes blockDamaged = good;
+  blockDamaged[100] ^= 0x55;  // inside the first block
+  Bytes indexDamaged = good;
+  indexDamaged[static_cast<size_t>(testing::indexOffset(good)) + 3] ^= 1;
+  for (const auto& [name, bytes] :
+       {std::pair{"block.pak", blockDamaged}, std::pair{"index.pak", indexDamaged}}) {
+    const CliResult check = cli("pak check " + write(name, bytes).string());
+    EXPECT_NE(check.status, 0) << name;
+    EXPECT_FALSE(check.out.empty());
+  }
+  EXPECT_NE(cli("pak check " + (dir / "missing.pak").string()).status, 0);
+}
+
+TEST_F(CliPak, ExtractWritesEntriesAndRefusesEscapes) {
+  const auto pak = write("mixed.pak", testing::makePak({{"G/Sub/A.uexp", Bytes{'a'}, true},
+                                                        {"../escape.txt", Bytes{'x'}, false},
+                                                        {"G/../../up.txt", Bytes{'y'}, false},
+                                                        {"/abs.txt", Bytes{'z'}, false},
+                                                        {"./G/./B.bin", Bytes{'b'}, false}}));
+  const fs::path out = dir / "out";
+  const CliResult run = cli("pak extract " + pak.string() + " --out " + out.string());
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_NE(run.out.find("refused ../escape.txt"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("refused /abs.txt"), std::string::npos);
+  EXPECT_NE(run.out.find("2 files written"), std::string::npos);
+  std::ifstream a(out / "G/Sub/A.uexp");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), "a");
+  EXPECT_TRUE(fs::exists(out / "G/B.bin"));
+  EXPECT_FALSE(fs::exists(dir / "escape.txt"));
+  EXPECT_FALSE(fs::exists(dir / "up.txt"));
+  EXPECT_FALSE(fs::exists("/abs.txt"));
+}
+
+TEST_F(CliPak, ExtractDoesNotFollowALinkOutOfTheTarget) {
+  const fs::path out = dir / "out";
+  fs::create_directories(out);
+  fs::create_directories(dir / "elsewhere");
+  fs::create_directory_symlink(dir / "elsewhere", out / "G");
+  const auto pak = write("link.pak", testing::makePak({{"G/A.uexp", Bytes{'a'}, false}}));
+  const CliResult run = cli("pak extract " + pak.string() + " --out " + out.string());
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_FALSE(fs::exists(dir / "elsewhere/A.uexp"));
+}
+
+TEST(EntryPath, RejectsNamesThatLeaveTheFolder) {
+  const struct {
+    const char* name;
+    const char* expected;  // nullptr: refused
+  } cases[] = {
+      {"a/b.txt", "d/a/b.txt"}, {"a\\b.txt", "d/a/b.txt"}, {"./a//b", "d/a/b"},
+      {"a/../b", nullptr},      {"..", nullptr},           {"/etc/x", nullptr},
+      {"\\x", nullptr},         {"C:/x", nullptr},         {"", nullptr},
+      {"./", nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto path = entryPathBelow("d", c.name);
+    if (c.expected == nullptr) {
+      EXPECT_FALSE(path.has_value()) << c.name;
+    } else {
+      ASSERT_TRUE(path.has_value()) << c.name;
+      EXPECT_EQ(path->generic_string(), c.expected);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvanta
