@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
   pak->require_subcommand(1);
   std::string archive;
   std::string outDir;
-  auto* list = pak->add_subcommand("list", "One line per entry: name, stored size, size, compression");
+  auto* list =
+      pak->add_subcommand("list", "One line per entry: name, stored size, size, compression");
   list->add_option("ARCHIVE", archive, "the pak archive")->required();
   auto* check = pak->add_subcommand("check", "Verify digests, inline headers and blocks");
   check->add_option("ARCHIVE", archive, "the pak archive")->required();

@@ -271,8 +271,8 @@ TEST(PakCache, UpdateArchivesSupplyTheFilesTheyHold) {
                               {"G/Jobs.uasset", text("jobs"), false}});
   const Bytes first = makePak({{"G/Text.uasset", text("new text"), false},
                                {"G/Only.uasset", text("only in update"), false}});
-  const Bytes second = makePak({{"G/Text.uasset", text("newer text"), false},
-                                {"G/Items.uasset", text("new items"), false}});
+  const Bytes second = makePak(
+      {{"G/Text.uasset", text("newer text"), false}, {"G/Items.uasset", text("new items"), false}});
   ROM rom(base, {first, second});
   EXPECT_EQ(*rom.extractFile("Text.uasset"), text("new text"));  // first update wins
   EXPECT_EQ(*rom.extractFile("Items.uasset"), text("new items"));
@@ -349,8 +349,8 @@ TEST(PakDamage, OpeningFailsWithAClearError) {
   const Damage cases[] = {
       {"shorter than the footer", [](Bytes& p) { p.resize(43); }, "shorter than its 44-byte"},
       {"index byte flipped", [](Bytes& p) { p[field(p, kSize)] ^= 1; }, "digest"},
-      {"index offset past the end",
-       [](Bytes& p) { le::set(p, p.size() - 36, p.size(), 8); }, "outside the archive"},
+      {"index offset past the end", [](Bytes& p) { le::set(p, p.size() - 36, p.size(), 8); },
+       "outside the archive"},
       {"negative index size",
        [](Bytes& p) { le::set(p, p.size() - 28, static_cast<uint64_t>(-5), 8); },
        "outside the archive"},
@@ -367,15 +367,16 @@ TEST(PakDamage, OpeningFailsWithAClearError) {
        [](Bytes& p) { le::set(p, field(p, kCount), 0xFFFFFFFFu, 4), reseal(p); },
        "more than the index holds"},
       {"stored entry with a block count",
-       [](Bytes& p) { le::set(p, secondRecord(p) + kCount, 1, 4), reseal(p); },
-       "block count of 1"},
-      {"name twice",
-       [](Bytes& p) { p[secondRecord(p) + 4] = 'A', reseal(p); }, "names A.bin twice"},
+       [](Bytes& p) { le::set(p, secondRecord(p) + kCount, 1, 4), reseal(p); }, "block count of 1"},
+      {"name twice", [](Bytes& p) { p[secondRecord(p) + 4] = 'A', reseal(p); },
+       "names A.bin twice"},
       {"stored offset overflows",
        [](Bytes& p) { le::set(p, secondRecord(p) + kOffset, 0x7FFFFFFFFFFFFFF0, 8), reseal(p); },
        "out of range"},
       {"record cut by the index end",
-       [](Bytes& p) { le::set(p, p.size() - 28, static_cast<uint64_t>(testing::indexSize(p) - 3), 8), reseal(p); },
+       [](Bytes& p) {
+         le::set(p, p.size() - 28, static_cast<uint64_t>(testing::indexSize(p) - 3), 8), reseal(p);
+       },
        "truncated"},
   };
   for (const auto& c : cases) {
@@ -438,10 +439,10 @@ TEST(PakDamage, ExtractionFailsWithAClearErrorAndCheckReportsIt) {
 TEST(PakDamage, CheckFindsFaultsThatExtractionDoesNotSee) {
   const Damage cases[] = {
       {"entry digest", [](Bytes& p) { p[field(p, kComp + 4)] ^= 1, reseal(p); }, "digest"},
-      {"inline header",
-       [](Bytes& p) { p[le::getU(p, field(p, kOffset), 8) + 9] ^= 1; }, "inline header"},
-      {"recorded size",
-       [](Bytes& p) { le::set(p, field(p, kSize + 8), 5, 8), reseal(p); }, "the index says 5"},
+      {"inline header", [](Bytes& p) { p[le::getU(p, field(p, kOffset), 8) + 9] ^= 1; },
+       "inline header"},
+      {"recorded size", [](Bytes& p) { le::set(p, field(p, kSize + 8), 5, 8), reseal(p); },
+       "the index says 5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -450,17 +451,16 @@ TEST(PakDamage, CheckFindsFaultsThatExtractionDoesNotSee) {
     ROM rom(pak);
     ASSERT_NE(rom.extractFile("A.bin"), nullptr);
     const auto faults = checkPak(rom);
-    EXPECT_TRUE(std::any_of(faults.begin(), faults.end(),
-                            [&](const std::string& f) { return f.find(c.message) != f.npos; }))
-        << ::testing::PrintToString(faults);
+    EXPECT_TRUE(std::any_of(faults.begin(), faults.end(), [&](const std::string& f) {
+      return f.find(c.message) != f.npos;
+    })) << ::testing::PrintToString(faults);
   }
 }
 
 TEST(PakDamage, EveryTruncationFailsToOpen) {
   const Bytes pak = makePak({{"x/A", patternBytes(3000), true}, {"x/B", text("b"), false}});
   for (size_t length = 0; length < pak.size(); ++length) {
-    EXPECT_THROW(ROM(Bytes(pak.begin(), pak.begin() + static_cast<long>(length))), Error)
-        << length;
+    EXPECT_THROW(ROM(Bytes(pak.begin(), pak.begin() + static_cast<long>(length))), Error) << length;
   }
 }
 
@@ -541,9 +541,9 @@ TEST(PatchArchive, HoldsExactlyTheReplacedFilesAndReadsBack) {
   EXPECT_EQ(patch.unknown, rom.unknown);
   std::vector<std::string> names;
   for (const auto& e : patch.entries()) names.emplace_back(e.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"Data/A.uasset", "Data/A.uexp", "Local/B.uasset",
-                                             "Data/Empty.uexp", "Data/Exact.uexp",
-                                             "Data/OneMore.uexp"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"Data/A.uasset", "Data/A.uexp", "Local/B.uasset",
+                                      "Data/Empty.uexp", "Data/Exact.uexp", "Data/OneMore.uexp"}));
   for (const auto& [name, bytes] : replaced) {
     SCOPED_TRACE(name);
     const auto full = *rom.getFullPath(name);
