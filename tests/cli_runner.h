@@ -16,7 +16,7 @@ struct CliResult {
 
 inline CliResult runCli(const std::string& args) {
   const std::string command = std::string(ORVANTA_CLI_PATH) + " " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
+  std::FILE* pipe = popen(command.c_str(), "r");
   std::string out;
   std::array<char, 4096> buffer;
   size_t n;

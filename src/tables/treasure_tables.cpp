@@ -1,0 +1,34 @@
+#include "tables/treasure_tables.h"
+
+namespace orvanta {
+
+ITEMS::ITEMS(ROM& archive, GAMETEXT& gameText, std::ostream& out)
+    : DATA(archive, "ItemDB", out), text(gameText) {}
+
+std::string ITEMS::getName(std::string_view item) const {
+  return text.getText(readName(item, kNameId));
+}
+
+uint64_t ITEMS::getBuyPrice(std::string_view item) const { return readInt(item, kBuyPrice); }
+
+OBJECTS::OBJECTS(ROM& archive, std::ostream& out) : DATA(archive, "ObjectData", out) {}
+
+void OBJECTS::noThiefChests() {
+  for (const auto& entry : table) {
+    if (readByte(entry.name, "ObjectType") == 3u) patchByte(entry.name, "ObjectType", 1);
+  }
+}
+
+SHOPS::SHOPS(ROM& archive, std::ostream& out) : DATA(archive, "PurchaseItemTable", out) {}
+
+void SHOPS::perfectKeyItemThievery() {
+  static constexpr std::string_view kRows[] = {
+      "DesertF22_SHOP_FC_01_1", "DesertF22_SHOP_FC_02_1", "DesertF22_SHOP_FC_03_1",
+      "DesertS_SHOP_FC_10_1",   "DesertS_SHOP_FC_11_1",   "PlainM_SHOP_FC_06_1",
+      "PlainM_SHOP_FC_11_1",    "PlainM_SHOP_FC_17_1",    "SnowM_SHOP_FC_01_1",
+      "SnowM_SHOP_FC_02_1",
+  };
+  for (std::string_view row : kRows) patchInt(row, "ProperSteal", -15);
+}
+
+}  // namespace orvanta
