@@ -1,0 +1,609 @@
+#include "support/hjson.h"
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "support/error.h"
+
+namespace orvanta {
+
+namespace {
+
+// Thrown inside the parser; turned into Error with line and column at the top, so that the
+// position is computed once, for the one error that is reported.
+struct ParseFailure {
+  size_t pos;
+  std::string message;
+};
+
+bool isSpace(char c) { return static_cast<unsigned char>(c) <= ' '; }
+bool isPunctuator(char c) {
+  return c == '{' || c == '}' || c == '[' || c == ']' || c == ',' || c == ':';
+}
+bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Position of the first byte that does not start a well-formed UTF-8 sequence (no overlong
+// forms, no surrogates, nothing above U+10FFFF), or npos.
+size_t invalidUtf8(std::string_view text) {
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t len;
+    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    if (b >= 0xC2 && b <= 0xDF) {
+      len = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      len = 3;
+      if (b == 0xE0) lo = 0xA0;
+      if (b == 0xED) hi = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      len = 4;
+      if (b == 0xF0) lo = 0x90;
+      if (b == 0xF4) hi = 0x8F;
+    } else {
+      return i;
+    }
+    if (n - i < len) return i;
+    const auto second = static_cast<unsigned char>(text[i + 1]);
+    if (second < lo || second > hi) return i;
+    for (size_t k = 2; k < len; ++k) {
+      if (!isContinuation(text[i + k])) return i;
+    }
+    i += len;
+  }
+  return std::string_view::npos;
+}
+
+std::string withPosition(std::string_view text, size_t pos, const std::string& message) {
+  pos = std::min(pos, text.size());
+  size_t line = 1, lineStart = 0;
+  for (size_t i = 0; i < pos; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      lineStart = i + 1;
+    }
+  }
+  size_t column = 1;
+  for (size_t i = lineStart; i < pos; ++i) {
+    if (!isContinuation(text[i])) ++column;
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + message;
+}
+
+void appendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+std::string_view trimRight(std::string_view s) {
+  while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool isJsonNumber(std::string_view s) {
+  size_t i = 0;
+  const size_t n = s.size();
+  auto digits = [&] {
+    const size_t from = i;
+    while (i < n && s[i] >= '0' && s[i] <= '9') ++i;
+    return i > from;
+  };
+  if (i < n && s[i] == '-') ++i;
+  if (i < n && s[i] == '0') {
+    ++i;
+  } else if (!digits()) {
+    return false;
+  }
+  if (i < n && s[i] == '.') {
+    ++i;
+    if (!digits()) return false;
+  }
+  if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+    if (!digits()) return false;
+  }
+  return i == n;
+}
+
+// The value that a quoteless text stands for when it is a literal or a number.
+std::optional<ordered_json> literal(std::string_view s) {
+  if (s == "true") return ordered_json(true);
+  if (s == "false") return ordered_json(false);
+  if (s == "null") return ordered_json(nullptr);
+  if (!isJsonNumber(s)) return std::nullopt;
+  // nlohmann's number conversion picks unsigned/signed/double as for JSON and is independent
+  // of the C locale. Overflow throws: such a text is no number.
+  try {
+    ordered_json number = ordered_json::parse(s);
+    if (number.is_number_float() && !std::isfinite(number.get<double>())) return std::nullopt;
+    return number;
+  } catch (const nlohmann::json::exception&) {
+    return std::nullopt;
+  }
+}
+
+class Parser {
+ public:
+  explicit Parser(std::string_view text) : text_(text) {}
+
+  ordered_json root() {
+    if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
+    skipWhite();
+    if (!atEnd() && (text_[pos_] == '{' || text_[pos_] == '[')) {
+      ordered_json v = value();
+      expectEnd();
+      return v;
+    }
+    // Without a leading bracket the text is an object without braces, or else a single quoted
+    // string, literal or number. A quoteless string is not taken as the whole text: any broken
+    // one-line object would pass as one. The object's error is the one reported.
+    const size_t begin = pos_;
+    try {
+      ordered_json v = object(false);
+      expectEnd();
+      return v;
+    } catch (const ParseFailure& asObject) {
+      pos_ = begin;
+      depth_ = 0;
+      try {
+        const bool quoted = text_[pos_] == '"' || text_[pos_] == '\'';
+        ordered_json v = value();
+        if (!quoted && v.is_string()) throw asObject;
+        expectEnd();
+        return v;
+      } catch (const ParseFailure&) {
+        throw asObject;
+      }
+    }
+  }
+
+ private:
+  bool atEnd() const { return pos_ >= text_.size(); }
+  char at(size_t pos) const { return pos < text_.size() ? text_[pos] : '\0'; }
+
+  [[noreturn]] static void fail(size_t pos, std::string message) {
+    throw ParseFailure{pos, std::move(message)};
+  }
+
+  // Skips whitespace and comments; true when a line break was crossed.
+  bool skipWhite() {
+    bool newline = false;
+    while (!atEnd()) {
+      const char c = text_[pos_];
+      if (isSpace(c)) {
+        if (c == '\n') newline = true;
+        ++pos_;
+      } else if (c == '#' || (c == '/' && at(pos_ + 1) == '/')) {
+        const size_t eol = text_.find('\n', pos_);
+        pos_ = eol == std::string_view::npos ? text_.size() : eol;
+      } else if (c == '/' && at(pos_ + 1) == '*') {
+        const size_t close = text_.find("*/", pos_ + 2);
+        if (close == std::string_view::npos) fail(pos_, "unterminated comment: '/*' without '*/'");
+        if (text_.substr(pos_, close - pos_).find('\n') != std::string_view::npos) newline = true;
+        pos_ = close + 2;
+      } else {
+        break;
+      }
+    }
+    return newline;
+  }
+
+  void expectEnd() {
+    skipWhite();
+    if (!atEnd()) fail(pos_, "unexpected text after the root value");
+  }
+
+  // Counts one level of nesting for the lifetime of an object or array being read.
+  class Level {
+   public:
+    Level(Parser& parser, size_t pos) : parser_(parser) {
+      if (++parser_.depth_ > kMaxHjsonDepth) {
+        fail(pos, "nesting deeper than " + std::to_string(kMaxHjsonDepth) + " levels");
+      }
+    }
+    ~Level() { --parser_.depth_; }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+
+   private:
+    Parser& parser_;
+  };
+
+  ordered_json value() {
+    skipWhite();
+    if (atEnd()) fail(pos_, "expected a value, found the end of the text");
+    switch (text_[pos_]) {
+      case '{':
+        return object(true);
+      case '[':
+        return array();
+      case '"':
+        return quoted();
+      case '\'':
+        return text_.substr(pos_, 3) == "'''" ? ordered_json(multiline()) : ordered_json(quoted());
+      default:
+        return quoteless();
+    }
+  }
+
+  static constexpr size_t kIndexed = 16;
+
+  ordered_json object(bool braces) {
+    const size_t open = pos_;
+    const Level level(*this, open);
+    if (braces) ++pos_;
+    ordered_json result = ordered_json::object();
+    auto& members =
+        static_cast<ordered_json::object_t::Container&>(result.get_ref<ordered_json::object_t&>());
+    std::unordered_map<std::string, size_t> index;
+    skipWhite();
+    for (;;) {
+      if (atEnd()) {
+        if (braces) fail(open, "unterminated object: '{' without '}'");
+        return result;
+      }
+      if (braces && text_[pos_] == '}') {
+        ++pos_;
+        return result;
+      }
+      std::string name = key();
+      skipWhite();
+      if (atEnd() || text_[pos_] != ':') fail(pos_, "expected ':' after key");
+      ++pos_;
+      ordered_json v = value();
+      // Small objects look a key up by scanning; from kIndexed members on, a hash index keeps
+      // a large object linear.
+      size_t found = members.size();
+      if (members.size() < kIndexed) {
+        for (size_t i = 0; i < members.size(); ++i) {
+          if (members[i].first == name) {
+            found = i;
+            break;
+          }
+        }
+      } else {
+        if (index.empty()) {
+          for (size_t i = 0; i < members.size(); ++i) index.emplace(members[i].first, i);
+        }
+        const auto [it, inserted] = index.try_emplace(name, members.size());
+        found = it->second;
+      }
+      if (found == members.size()) {
+        members.emplace_back(std::move(name), std::move(v));
+      } else {
+        members[found].second = std::move(v);
+      }
+      const bool newline = skipWhite();
+      if (!atEnd() && text_[pos_] == ',') {
+        ++pos_;
+        skipWhite();
+      } else if (!atEnd() && !(braces && text_[pos_] == '}') && !newline) {
+        fail(pos_, "expected ',' or a line break after a member");
+      }
+    }
+  }
+
+  ordered_json array() {
+    const size_t open = pos_;
+    const Level level(*this, open);
+    ++pos_;
+    ordered_json result = ordered_json::array();
+    skipWhite();
+    for (;;) {
+      if (atEnd()) fail(open, "unterminated array: '[' without ']'");
+      if (text_[pos_] == ']') {
+        ++pos_;
+        return result;
+      }
+      result.push_back(value());
+      const bool newline = skipWhite();
+      if (!atEnd() && text_[pos_] == ',') {
+        ++pos_;
+        skipWhite();
+      } else if (!atEnd() && text_[pos_] != ']' && !newline) {
+        fail(pos_, "expected ',' or a line break after an element");
+      }
+    }
+  }
+
+  std::string key() {
+    const char c = text_[pos_];
+    if (c == '"' || c == '\'') return quoted();
+    if (c == ':') fail(pos_, "empty key: quote an empty key (\"\")");
+    if (isPunctuator(c)) fail(pos_, std::string("expected a key, found '") + c + "'");
+    const size_t start = pos_;
+    while (!atEnd() && !isSpace(text_[pos_]) && !isPunctuator(text_[pos_])) ++pos_;
+    return std::string(text_.substr(start, pos_ - start));
+  }
+
+  unsigned hex4(size_t escape) {
+    if (text_.size() - pos_ < 4) fail(escape, "invalid \\u escape: expected four hex digits");
+    unsigned v = 0;
+    for (int i = 0; i < 4; ++i) {
+      const char h = text_[pos_++];
+      unsigned d;
+      if (h >= '0' && h <= '9') {
+        d = static_cast<unsigned>(h - '0');
+      } else if (h >= 'a' && h <= 'f') {
+        d = static_cast<unsigned>(h - 'a' + 10);
+      } else if (h >= 'A' && h <= 'F') {
+        d = static_cast<unsigned>(h - 'A' + 10);
+      } else {
+        fail(escape, "invalid \\u escape: expected four hex digits");
+      }
+      v = v * 16 + d;
+    }
+    return v;
+  }
+
+  // A single- or double-quoted string; pos_ is at the opening quote.
+  std::string quoted() {
+    const char quote = text_[pos_];
+    const size_t open = pos_++;
+    std::string out;
+    for (;;) {
+      if (atEnd()) fail(open, "unterminated string");
+      const char c = text_[pos_];
+      if (c == quote) {
+        ++pos_;
+        return out;
+      }
+      if (c == '\n' || c == '\r')
+        fail(open, "unterminated string: line break before the closing quote");
+      if (c != '\\') {
+        out += c;
+        ++pos_;
+        continue;
+      }
+      const size_t escape = pos_++;
+      if (atEnd()) fail(open, "unterminated string");
+      const char e = text_[pos_++];
+      switch (e) {
+        case '"':
+          out += '"';
+          break;
+        case '\'':
+          out += '\'';
+          break;
+        case '\\':
+          out += '\\';
+          break;
+        case '/':
+          out += '/';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
+        case 'u': {
+          uint32_t cp = hex4(escape);
+          if (cp >= 0xDC00 && cp <= 0xDFFF) fail(escape, "invalid \\u escape: lone surrogate");
+          if (cp >= 0xD800 && cp <= 0xDBFF) {
+            if (at(pos_) != '\\' || at(pos_ + 1) != 'u') {
+              fail(escape, "invalid \\u escape: lone surrogate");
+            }
+            pos_ += 2;
+            const uint32_t low = hex4(escape);
+            if (low < 0xDC00 || low > 0xDFFF) fail(escape, "invalid \\u escape: lone surrogate");
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+          }
+          appendUtf8(out, cp);
+          break;
+        }
+        default:
+          if (static_cast<unsigned char>(e) > ' ' && static_cast<unsigned char>(e) < 0x7F) {
+            fail(escape, std::string("invalid escape '\\") + e + "'");
+          }
+          fail(escape, "invalid escape");
+      }
+    }
+  }
+
+  // A ''' string; pos_ is at the opening quotes.
+  std::string multiline() {
+    const size_t open = pos_;
+    const size_t indent = columnOf(open);
+    auto skipIndent = [&] {
+      for (size_t k = 0; k < indent && !atEnd() && isSpace(text_[pos_]) && text_[pos_] != '\n';
+           ++k) {
+        ++pos_;
+      }
+    };
+    pos_ += 3;
+    while (!atEnd() && isSpace(text_[pos_]) && text_[pos_] != '\n') ++pos_;
+    if (!atEnd() && text_[pos_] == '\n') {
+      ++pos_;
+      skipIndent();
+    }
+    std::string out;
+    int quotes = 0;
+    for (;;) {
+      if (atEnd()) fail(open, "unterminated multi-line string: ''' without closing '''");
+      const char c = text_[pos_];
+      if (c == '\'') {
+        ++pos_;
+        if (++quotes == 3) {
+          if (!out.empty() && out.back() == '\n') out.pop_back();
+          return out;
+        }
+        continue;
+      }
+      out.append(static_cast<size_t>(quotes), '\'');
+      quotes = 0;
+      ++pos_;
+      if (c == '\n') {
+        out += '\n';
+        skipIndent();
+      } else if (c != '\r') {
+        out += c;
+      }
+    }
+  }
+
+  // A value that starts with no quote or bracket.
+  ordered_json quoteless() {
+    const size_t start = pos_;
+    const char c = text_[start];
+    if (isPunctuator(c))
+      fail(start, std::string("unexpected '") + c + "' where a value was expected");
+    // A literal or number may end at the first ',', '}', ']' or comment of its line. If the text
+    // up to there is none, it holds that character, so no later stop can end a literal either:
+    // the value runs to the end of the line. (Scanning only up to the stop keeps a long line of
+    // numbers linear.)
+    size_t stop = start + 1;
+    for (; stop < text_.size(); ++stop) {
+      const char d = text_[stop];
+      if (d == '\n' || d == '\r' || d == ',' || d == '}' || d == ']' || d == '#' ||
+          (d == '/' && (at(stop + 1) == '/' || at(stop + 1) == '*'))) {
+        break;
+      }
+    }
+    if (auto v = literal(trimRight(text_.substr(start, stop - start)))) {
+      pos_ = stop;
+      return *std::move(v);
+    }
+    size_t eol = text_.find_first_of("\r\n", stop);
+    if (eol == std::string_view::npos) eol = text_.size();
+    pos_ = eol;
+    return std::string(trimRight(text_.substr(start, eol - start)));
+  }
+
+  // Column (in characters, from 0) of pos. Multi-line strings come in increasing position
+  // order, so the scan resumes where the last one stopped and the whole text is scanned once.
+  size_t columnOf(size_t pos) {
+    if (pos < scanPos_) scanPos_ = scanColumn_ = 0;
+    for (; scanPos_ < pos; ++scanPos_) {
+      if (text_[scanPos_] == '\n') {
+        scanColumn_ = 0;
+      } else if (!isContinuation(text_[scanPos_])) {
+        ++scanColumn_;
+      }
+    }
+    return scanColumn_;
+  }
+
+  std::string_view text_;
+  size_t pos_ = 0;
+  int depth_ = 0;
+  size_t scanPos_ = 0;
+  size_t scanColumn_ = 0;
+};
+
+// Throws Error for values that plain JSON cannot carry back. Walks without recursion, so a
+// deeply nested value built in code cannot exhaust the stack here.
+void checkWritable(const ordered_json& root) {
+  std::vector<const ordered_json*> pending{&root};
+  while (!pending.empty()) {
+    const ordered_json* v = pending.back();
+    pending.pop_back();
+    switch (v->type()) {
+      case ordered_json::value_t::object:
+        for (const auto& [k, member] : v->items()) {
+          if (invalidUtf8(k) != std::string_view::npos) {
+            throw Error("cannot write JSON: key is not valid UTF-8");
+          }
+          pending.push_back(&member);
+        }
+        break;
+      case ordered_json::value_t::array:
+        for (const auto& element : *v) pending.push_back(&element);
+        break;
+      case ordered_json::value_t::string:
+        if (invalidUtf8(v->get_ref<const std::string&>()) != std::string_view::npos) {
+          throw Error("cannot write JSON: string is not valid UTF-8");
+        }
+        break;
+      case ordered_json::value_t::number_float:
+        if (!std::isfinite(v->get<double>())) {
+          throw Error("cannot write JSON: number is not finite");
+        }
+        break;
+      case ordered_json::value_t::binary:
+      case ordered_json::value_t::discarded:
+        throw Error("cannot write JSON: value has no JSON form");
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+ordered_json parseHjson(std::string_view text) {
+  if (const size_t bad = invalidUtf8(text); bad != std::string_view::npos) {
+    throw Error(withPosition(text, bad, "text is not valid UTF-8"));
+  }
+  try {
+    return Parser(text).root();
+  } catch (const ParseFailure& failure) {
+    throw Error(withPosition(text, failure.pos, failure.message));
+  }
+}
+
+ordered_json readHjsonFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec))
+    throw Error("cannot read " + path.string() + ": it is a folder");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Error("cannot open " + path.string());
+  std::ostringstream content;
+  content << in.rdbuf();
+  if (in.bad()) throw Error("cannot read " + path.string());
+  try {
+    return parseHjson(content.str());
+  } catch (const Error& e) {
+    throw Error(path.string() + ": " + e.what());
+  }
+}
+
+std::string writeHjson(const ordered_json& value) {
+  checkWritable(value);
+  return value.dump(2, ' ', false, ordered_json::error_handler_t::strict) + "\n";
+}
+
+void writeHjsonFile(const std::filesystem::path& path, const ordered_json& value) {
+  const std::string text = writeHjson(value);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) throw Error("cannot open " + path.string() + " for writing");
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  if (!out) throw Error("cannot write " + path.string());
+}
+
+}  // namespace orvanta
