@@ -5,6 +5,7 @@
 
 #include "archive/pak_tools.h"
 #include "archive/rom.h"
+#include "sample/sample_game.h"
 #include "support/error.h"
 
 namespace {
@@ -35,6 +36,13 @@ int pakExtract(const std::string& archive, const std::string& out) {
   return result.refused.empty() ? 0 : 1;
 }
 
+int sampleGame(const std::string& out, const std::string& edition, int scale) {
+  const auto paks = orvanta::writeSampleGame(
+      out, edition == "console" ? orvanta::Edition::console : orvanta::Edition::pc, scale);
+  std::cout << paks.string() << std::endl;
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,11 +62,21 @@ int main(int argc, char** argv) {
   extract->add_option("ARCHIVE", archive, "the pak archive")->required();
   extract->add_option("--out", outDir, "target folder")->required();
 
+  auto* sample = app.add_subcommand("sample-game", "Write the sample game below a folder");
+  std::string edition = "pc";
+  int scale = 1;
+  sample->add_option("--out", outDir, "target folder")->required();
+  sample->add_option("--edition", edition, "pc or console")
+      ->check(CLI::IsMember({"pc", "console"}));
+  sample->add_option("--scale", scale, "multiplies table sizes and other entries")
+      ->check(CLI::Range(1, 100));
+
   CLI11_PARSE(app, argc, argv);
   try {
     if (list->parsed()) return pakList(archive);
     if (check->parsed()) return pakCheck(archive);
     if (extract->parsed()) return pakExtract(archive, outDir);
+    if (sample->parsed()) return sampleGame(outDir, edition, scale);
   } catch (const std::exception& e) {
     std::cerr << "error: " << e.what() << std::endl;
     return 2;

@@ -1,0 +1,654 @@
+#include "sample/sample_game.h"
+
+#include <algorithm>
+#include <bit>
+#include <cctype>
+#include <cstdio>
+#include <string_view>
+
+#include "archive/pak_writer.h"
+#include "asset/package_writer.h"
+#include "sample/sample_content.h"
+#include "support/error.h"
+
+namespace orvanta {
+
+const std::array<SampleTablePath, 9> kSampleTables = {{
+    {"GameTextEN", "Local/DataTable/GameText/GameTextEN"},
+    {"TalkData_EN", "Local/DataTable/Talk/TalkData_EN"},
+    {"ObjectData", "DataTable/Field/ObjectData"},
+    {"ItemDB", "DataTable/Item/ItemDB"},
+    {"PlayableCharacterDB", "DataTable/Character/PlayableCharacterDB"},
+    {"PurchaseItemTable", "DataTable/Shop/PurchaseItemTable"},
+    {"Database/AbilityData", "DataTable/Database/AbilityData"},
+    {"AbilitySetData", "DataTable/Ability/AbilitySetData"},
+    {"Database/JobData", "DataTable/Database/JobData"},
+}};
+
+std::string sampleContentRoot(Edition edition) {
+  return edition == Edition::pc ? "Orvanta/Content/" : "Vessamir/Content/";
+}
+
+namespace {
+
+using namespace package;
+using sample::Content;
+
+// ------------------------------------------------------------------ names
+
+// A name as the engine stores it: a trailing "_<digits>" without a leading zero (or "_0") is
+// kept as a number beside the base string, so "BT_ABI_249" is "BT_ABI" with number 250 while
+// "BT_ABI_049" and "JOB00_ABI_01" are stored whole.
+NameRef N(std::string_view text) {
+  const size_t cut = text.rfind('_');
+  if (cut != std::string_view::npos && cut > 0 && cut + 1 < text.size()) {
+    const std::string_view digits = text.substr(cut + 1);
+    const bool numeric =
+        digits.size() <= 9 && std::all_of(digits.begin(), digits.end(), [](char c) {
+          return std::isdigit(static_cast<unsigned char>(c)) != 0;
+        });
+    if (numeric && (digits.size() == 1 || digits[0] != '0')) {
+      return NameRef::numbered(std::string(text.substr(0, cut)),
+                               static_cast<uint32_t>(std::stoul(std::string(digits))));
+    }
+  }
+  return NameRef(std::string(text));
+}
+
+uint64_t fnv(std::string_view text, uint64_t basis) {
+  uint64_t h = basis;
+  for (char c : text) h = (h ^ static_cast<uint8_t>(c)) * 0x100000001B3ull;
+  return h;
+}
+
+// 32 upper-case hexadecimal digits derived from text: the GUID part of property names and the
+// keys of text records.
+std::string hex32(std::string_view text) {
+  char buffer[33];
+  std::snprintf(buffer, sizeof buffer, "%016llX%016llX",
+                static_cast<unsigned long long>(fnv(text, 0xCBF29CE484222325ull)),
+                static_cast<unsigned long long>(fnv(text, 0x84222325CBF29CE4ull)));
+  return buffer;
+}
+
+// A property name of an editor-made struct: "<base>_<id>_<32 hex digits>".
+std::string prop(std::string_view base, int id) {
+  const std::string head = std::string(base) + "_" + std::to_string(id);
+  return head + "_" + hex32(head);
+}
+
+std::string enumerator(std::string_view type, int index) {
+  return std::string(type) + "::NewEnumerator" + std::to_string(index);
+}
+
+// ------------------------------------------------------------------ property names the program
+// reads
+
+const std::string kItemNameID = "ItemNameID_118_78CF4DCD438E1C10ADEE2D951C83C0BE";
+const std::string kSellPrice = "SellPrice_120_96A9EEEA44B3AF566241D4B1BA68F95C";
+const std::string kBuyPrice = "BuyPrice_123_321D5A2A48620022767D3BA718CCA37D";
+const std::string kPcStats = "ParameterRevision_157_2E7BA813425EC911FA5A8AA5D18AF9A8";
+const std::string kPcItemLabels = "FirstBackpackItemLabel_177_20B342894C76B5718269B1ABB6CA89B2";
+const std::string kPcItemCounts = "FirstBackpackItemCnt_180_F5B228D34F07181C75FCB5A19499A681";
+const std::string kJobStats = "ParameterRevision_9_5F8998A541B5EAF310E2C9A623913B9A";
+const std::string kJobJPCost = "JPCost_41_39D417E148D407A63AC22FA2F9F2FA9A";
+const std::string kJobSupport = "JobSupportAbility_42_641BDABF417D5189F1230CBD6276F10E";
+const std::string kNoBoost = "NoBoost_9_5F3694D44FCF934172D38CA963CBDE00";
+const std::string kBoostLv1 = "BoostLv1_20_6927B43443FB3CE47121F39DA2C15C22";
+const std::string kBoostLv2 = "BoostLv2_21_3FE6D59245093E75F972BF9CA26404E7";
+const std::string kBoostLv3 = "BoostLv3_22_456F3637454862D5F56855AF92BD93CD";
+const std::string kMenuIcon = "MenuIconType_26_AB552CEC45AFB2EAEBA942AF66BD2DF0";
+const std::string kDisplayName = "DisplayName_2_2B3FEB134F597EA30A348FA0C363502D";
+const std::string kDetail = "Detail_4_53AE223B402C375F484BDDBC10501FA3";
+const std::string kCostValue = "CostValue_122_F172DCF14B88805221987480B8CE3E0A";
+const std::string kCostType = "CostType_135_2A40421442DD635630B730BADB6816CA";
+const std::string kDependWeapon = "DependWeapon_142_EAFB8A4C423075211DFA71943E77D7E1";
+const std::string kRestrictWeapon = "RestrictWeapon_149_6B9AD27C4CCDCAD2BFA058B6FCAD4141";
+const std::string kAbilityRatio = "AbilityRatio_151_D3DF37E443ADA8AB346895979350AB0B";
+
+// ------------------------------------------------------------------ tables
+
+// The value of a text record: flags, history type 0, an empty namespace, a 32-digit key and the
+// source string (8-bit, or 16-bit for the few rows that carry a character beyond ASCII).
+Bytes textValue(const sample::TextRow& row) {
+  Bytes v;
+  le::append(v, 0, 4);
+  v.push_back(0);
+  le::append(v, 0, 4);
+  const std::string key = hex32(row.row);
+  le::append(v, key.size() + 1, 4);
+  appendBytes(v, key);
+  v.push_back(0);
+  if (!row.utf16) {
+    le::append(v, row.text.size() + 1, 4);
+    appendBytes(v, row.text);
+    v.push_back(0);
+  } else {
+    std::u16string text(row.text.begin(), row.text.end());
+    text += u" \u2026";
+    le::append(v, static_cast<uint64_t>(-static_cast<int64_t>(text.size() + 1)), 4);
+    for (char16_t c : text) le::append(v, c, 2);
+    le::append(v, 0, 2);
+  }
+  return v;
+}
+
+DataTable gameTextTable(const std::string& objectName, const std::vector<sample::TextRow>& rows) {
+  DataTable t{.objectName = objectName, .rowStruct = "GameTextData"};
+  t.rows.reserve(rows.size());
+  for (const sample::TextRow& row : rows) {
+    t.rows.push_back({N(row.row), {{"Text", TextProp{textValue(row)}}}});
+  }
+  return t;
+}
+
+DataTable talkTable(const std::string& objectName, const std::vector<sample::TalkRow>& rows) {
+  DataTable t{.objectName = objectName, .rowStruct = "TalkData"};
+  t.rows.reserve(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const sample::TalkRow& row = rows[i];
+    t.rows.push_back({N(row.row),
+                      {{"SpeakerID", NameProp{N(row.speaker)}},
+                       {"Text", ArrayProp{StrArray{{row.text}}}},
+                       {"WindowType", ByteProp{"None", static_cast<uint8_t>(i % 3)}},
+                       {"VoiceID", NameProp{"None"}}}});
+  }
+  return t;
+}
+
+DataTable itemTable(const std::vector<sample::Item>& items) {
+  DataTable t{.objectName = "ItemDB", .rowStruct = "ItemData"};
+  t.rows.reserve(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    const sample::Item& item = items[i];
+    std::vector<uint8_t> equip(12);
+    for (size_t j = 0; j < 12; ++j)
+      equip[j] = item.category >= 2 && item.category <= 4 && (i + j) % 3 != 0;
+    Fields f = {
+        {prop("ItemID", 2), IntProp{static_cast<int32_t>(i + 1)}},
+        {kItemNameID, NameProp{N(item.nameRow)}},
+        {prop("DetailID", 119), NameProp{N(item.detailRow)}},
+        {kSellPrice, IntProp{item.sellPrice}},
+        {prop("Category", 121),
+         EnumProp{"EITEM_CATEGORY", enumerator("EITEM_CATEGORY", item.category)}},
+        {kBuyPrice, IntProp{item.buyPrice}},
+        {prop("Rarity", 125), ByteProp{"None", static_cast<uint8_t>(item.rarity)}},
+        {prop("IsKeyItem", 127), BoolProp{static_cast<uint8_t>(item.keyItem)}},
+        {prop("Icon", 130), ObjectProp{0}},
+        {prop("EquipJob", 133), ArrayProp{BoolArray{equip}}},
+        {prop("ParamBonus", 136),
+         ArrayProp{IntArray{{static_cast<int32_t>(i % 7), 0, static_cast<int32_t>(i % 5), 0}}}},
+    };
+    if (item.category == 0) {
+      f.push_back(
+          {prop("UseEffect", 140),
+           ArrayProp{StructArray{"ItemEffect",
+                                 {},
+                                 {{{"EffectType", IntProp{static_cast<int32_t>(i % 4)}},
+                                   {"Value", IntProp{static_cast<int32_t>(50 * (i % 9 + 1))}}}}}}});
+    }
+    t.rows.push_back({N(item.row), std::move(f)});
+  }
+  return t;
+}
+
+Bytes vector3(int x, int y, int z) {
+  Bytes out;
+  for (int v : {x, y, z})
+    le::append(out, std::bit_cast<uint32_t>(static_cast<float>(v) * 12.5f), 4);
+  return out;
+}
+
+DataTable objectTable(const std::vector<sample::FieldObject>& objects) {
+  DataTable t{.objectName = "ObjectData", .rowStruct = "ObjectData"};
+  t.rows.reserve(objects.size());
+  for (size_t i = 0; i < objects.size(); ++i) {
+    const sample::FieldObject& o = objects[i];
+    const int n = static_cast<int>(i);
+    Fields f = {
+        {"MapID", IntProp{o.mapId}},
+        {"ObjectType", ByteProp{"None", static_cast<uint8_t>(o.objectType)}},
+        {"IsMoney", BoolProp{static_cast<uint8_t>(o.isMoney)}},
+        {"HaveItemLabel", NameProp{N(o.label)}},
+        {"HaveItemCnt", IntProp{o.count}},
+        {"Position", StructProp{"Vector", {}, {}, vector3(n % 97, n % 89, n % 13)}},
+        {"Rotation", StructProp{"Rotator", {}, {}, vector3(0, (n * 45) % 360, 0)}},
+        {"GimmickType",
+         EnumProp{"EGIMMICK_TYPE", enumerator("EGIMMICK_TYPE", o.objectType == 0 ? 2 + n % 5 : 1)}},
+        {"EventFlag", IntProp{o.objectType == 0 ? 0 : 10000 + n}},
+        {"Model", ObjectProp{0}},
+    };
+    if (i % 4 == 0) f.push_back({"Tags", ArrayProp{NameArray{{"Field", N(o.row)}}}});
+    t.rows.push_back({N(o.row), std::move(f)});
+  }
+  return t;
+}
+
+DataTable purchaseTable(const std::vector<sample::Purchase>& purchases) {
+  DataTable t{.objectName = "PurchaseItemTable", .rowStruct = "PurchaseItemData"};
+  t.rows.reserve(purchases.size());
+  for (size_t i = 0; i < purchases.size(); ++i) {
+    const sample::Purchase& p = purchases[i];
+    const std::string shop = p.row.substr(0, p.row.rfind('_'));
+    t.rows.push_back(
+        {N(p.row),
+         {{"ShopLabel", NameProp{N(shop)}},
+          {"ItemLabel", NameProp{N(p.label)}},
+          {"FCPrice", IntProp{p.price}},
+          {"Stock", IntProp{p.stock}},
+          {"ArrivalStatus", IntProp{p.arrivalStatus}},
+          {"ProperSteal", IntProp{p.properSteal}},
+          {"PurchaseType",
+           EnumProp{"EPURCHASE_TYPE", enumerator("EPURCHASE_TYPE", p.npc.empty() ? 0 : 1)}},
+          {"IsHidden", BoolProp{0}}}});
+  }
+  return t;
+}
+
+StructProp statsStruct(const sample::StatsBlock& stats, int idBase) {
+  Fields fields;
+  for (size_t s = 0; s < stats.size(); ++s) {
+    fields.push_back({prop(sample::kStatNames[s], idBase + 3 * static_cast<int>(s)),
+                      IntProp{static_cast<int32_t>(stats[s])}});
+  }
+  return StructProp{"StatusParameter", {}, std::move(fields), std::nullopt};
+}
+
+DataTable characterTable(const std::vector<sample::Character>& characters) {
+  DataTable t{.objectName = "PlayableCharacterDB", .rowStruct = "PlayableCharacterData"};
+  for (const sample::Character& pc : characters) {
+    std::vector<NameRef> labels;
+    for (const std::string& label : pc.itemLabels) labels.push_back(N(label));
+    std::vector<int32_t> counts(pc.itemCounts.begin(), pc.itemCounts.end());
+    t.rows.push_back(
+        {N(pc.row),
+         {{prop("CharacterName", 12), NameProp{N(pc.nameRow)}},
+          {prop("FirstJob", 20), EnumProp{"EJOB_TYPE", enumerator("EJOB_TYPE", pc.firstJob)}},
+          {kPcStats, statsStruct(pc.stats, 2)},
+          {kPcItemLabels, ArrayProp{NameArray{labels}}},
+          {kPcItemCounts, ArrayProp{IntArray{counts}}},
+          {prop("Model", 185), ObjectProp{0}},
+          {prop("LearnedFlags", 190), ArrayProp{BoolArray{{1, 0, 0, 1}}}}}});
+  }
+  return t;
+}
+
+DataTable jobTable(const std::vector<sample::Job>& jobs) {
+  DataTable t{.objectName = "JobData", .rowStruct = "JobData"};
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    const sample::Job& job = jobs[i];
+    std::vector<Fields> support;
+    for (size_t k = 0; k < 4; ++k) {
+      support.push_back({{prop("AbilityLabel", 3), NameProp{N(job.support[k])}},
+                         {prop("JobLevel", 6), IntProp{job.supportParams[k]}},
+                         {prop("IsHidden", 9), BoolProp{0}}});
+    }
+    std::vector<uint8_t> weapons(job.weapons.begin(), job.weapons.end());
+    std::vector<NameRef> sets;
+    for (const std::string& set : job.skillSets) sets.push_back(N(set));
+    t.rows.push_back(
+        {N(job.row),
+         {{prop("JobNameID", 3), NameProp{N(job.nameRow)}},
+          {kJobStats, statsStruct(job.stats, 50)},
+          {prop("JobCategory", 12),
+           EnumProp{"EJOB_CATEGORY", enumerator("EJOB_CATEGORY", job.advanced ? 1 : 0)}},
+          {prop("IsAdvanced", 15), BoolProp{static_cast<uint8_t>(job.advanced)}},
+          {prop("EquipWeapon", 30), ArrayProp{BoolArray{weapons}}},
+          {prop("AbilitySets", 35), ArrayProp{NameArray{sets}}},
+          {kJobJPCost,
+           ArrayProp{IntArray{std::vector<int32_t>(job.jpCosts.begin(), job.jpCosts.end())}}},
+          {kJobSupport, ArrayProp{StructArray{"JobSupportAbilityData", {}, support}}},
+          {prop("Icon", 50), ObjectProp{0}}}});
+  }
+  return t;
+}
+
+DataTable abilitySetTable(const std::vector<sample::AbilitySet>& sets) {
+  DataTable t{.objectName = "AbilitySetData", .rowStruct = "AbilitySetData"};
+  t.rows.reserve(sets.size());
+  for (size_t i = 0; i < sets.size(); ++i) {
+    const sample::AbilitySet& set = sets[i];
+    t.rows.push_back(
+        {N(set.row),
+         {{prop("SetName", 3), NameProp{N(set.nameRow)}},
+          {kNoBoost, NameProp{N(set.abilities[0])}},
+          {kBoostLv1, NameProp{N(set.abilities[1])}},
+          {kBoostLv2, NameProp{N(set.abilities[2])}},
+          {kBoostLv3, NameProp{N(set.abilities[3])}},
+          {prop("SortOrder", 24), IntProp{static_cast<int32_t>(i)}},
+          {kMenuIcon, ByteProp{"EABILITY_ICON_TYPE", NameRef(sample::iconEnumerator(set.icon))}},
+          {prop("IsWeaponSkill", 28), BoolProp{static_cast<uint8_t>(set.icon == 1)}}}});
+  }
+  return t;
+}
+
+DataTable abilityTable(const std::vector<sample::Ability>& abilities) {
+  DataTable t{.objectName = "AbilityData", .rowStruct = "AbilityData"};
+  t.rows.reserve(abilities.size());
+  for (size_t i = 0; i < abilities.size(); ++i) {
+    const sample::Ability& a = abilities[i];
+    const auto n = static_cast<int32_t>(i);
+    Fields f = {
+        {kDisplayName, NameProp{N(a.nameRow)}},
+        {kDetail, NameProp{N(a.detailRow)}},
+        {prop("AbilityType", 8),
+         EnumProp{"EABILITY_TYPE", enumerator("EABILITY_TYPE", a.abilityType)}},
+        {prop("TargetType", 15), ByteProp{"None", static_cast<uint8_t>(a.target)}},
+        {prop("Attribute", 31),
+         ArrayProp{ByteArray{{NameRef(enumerator("EATTRIBUTE_TYPE", a.attribute))}}}},
+        {prop("HitCount", 44), IntProp{1 + n % 3}},
+        {prop("EffectValues", 60), ArrayProp{IntArray{{n % 50, 0, 100}}}},
+        {prop("AnimLabels", 77),
+         ArrayProp{StrArray{{"AN_" + a.row + "_Start", "AN_" + a.row + "_Hit"}}}},
+        {kCostValue, IntProp{a.cost}},
+        {kCostType,
+         ByteProp{"EABILITY_COST_TYPE", NameRef(sample::costTypeEnumerator(a.costType))}},
+        {kDependWeapon, BoolProp{static_cast<uint8_t>(a.dependWeapon)}},
+        {kRestrictWeapon,
+         ByteProp{"EWEAPON_CATEGORY", NameRef(sample::weaponEnumerator(a.restrictWeapon))}},
+        {kAbilityRatio, IntProp{a.ratio}},
+        {prop("Icon", 160), ObjectProp{0}},
+        {prop("CanBoost", 170), BoolProp{static_cast<uint8_t>(a.abilityType < 5)}},
+    };
+    if (a.abilityType == 5) {
+      f.push_back({prop("SubEffects", 90),
+                   ArrayProp{StructArray{
+                       "AbilityEffect",
+                       {},
+                       {{{"EffectType", IntProp{n % 6}}, {"Turns", IntProp{1 + n % 3}}}}}}});
+    }
+    t.rows.push_back({N(a.row), std::move(f)});
+  }
+  return t;
+}
+
+// Small tables of the same names elsewhere in the tree, and the other languages' texts.
+DataTable enemyJobTable() {
+  DataTable t{.objectName = "JobData", .rowStruct = "EnemyJobData"};
+  for (int i = 1; i <= 20; ++i) {
+    t.rows.push_back({N("eENEMY_JOB_" + std::to_string(i)),
+                      {{"Level", IntProp{i}}, {"Weakness", ArrayProp{IntArray{{i % 6, i % 7}}}}}});
+  }
+  return t;
+}
+
+DataTable enemyAbilityTable() {
+  DataTable t{.objectName = "AbilityData", .rowStruct = "EnemyAbilityData"};
+  for (int i = 1; i <= 40; ++i) {
+    t.rows.push_back({N("EN_AI_" + std::to_string(i)),
+                      {{"Ability", NameProp{N("EN_ABI_" + std::to_string(1000 + i))}},
+                       {"Rate", IntProp{10 * (i % 10)}}}});
+  }
+  return t;
+}
+
+// ------------------------------------------------------------------ other entries
+
+class Filler {
+ public:
+  explicit Filler(uint64_t seed) : dice_(seed) {
+    // A pool of bytes that compress moderately, sliced into the entries.
+    const char* const words[] = {"Mesh",   "Texture", "Material", "Bone",  "Socket", "Vertex",
+                                 "Normal", "Tangent", "LOD",      "Sound", "Wave",   "Cue"};
+    pool_.reserve(kPoolSize);
+    while (pool_.size() < kPoolSize) {
+      const uint64_t r = next();
+      if (r % 8 != 0) {
+        appendBytes(pool_, std::string_view(words[r / 8 % 12]));
+      } else {
+        for (int i = 0; i < 6; ++i) pool_.push_back(static_cast<uint8_t>(r >> (8 * i)));
+      }
+    }
+    pool_.resize(kPoolSize);
+  }
+
+  uint64_t next() { return dice_.next(); }
+
+  size_t size() {
+    const uint64_t r = next() % 1000;
+    if (r < 40) return 0;
+    if (r < 640) return 16 + next() % 240;
+    if (r < 940) return 256 + next() % 768;
+    if (r < 998) return 1024 + next() % 7168;
+    return kPakBlockSize + next() % (2 * kPakBlockSize);  // several blocks
+  }
+
+  Bytes bytes(size_t n) {
+    const size_t at = next() % (kPoolSize - n);
+    return Bytes(pool_.begin() + static_cast<ptrdiff_t>(at),
+                 pool_.begin() + static_cast<ptrdiff_t>(at + n));
+  }
+
+ private:
+  static constexpr size_t kPoolSize = 1 << 20;
+  sample::Dice dice_;
+  Bytes pool_;
+};
+
+struct Entry {
+  std::string name;
+  Bytes bytes;
+  bool compressed;
+};
+
+bool compressedByDefault(std::string_view path) {
+  return !(path.ends_with(".uasset") || path.ends_with(".ini") || path.ends_with(".mp4"));
+}
+
+// At least count entries of assets the program never opens, in groups as the cook writes them.
+std::vector<Entry> fillerEntries(const std::string& game, size_t count) {
+  Filler filler(0x53414D504C45ull);
+  std::vector<Entry> out;
+  out.reserve(count + 16);
+  auto add = [&](std::string path, size_t size) {
+    const bool compressed = compressedByDefault(path);
+    out.push_back({std::move(path), filler.bytes(size), compressed});
+  };
+  for (const char* ini : {"DefaultEngine.ini", "DefaultGame.ini", "DefaultInput.ini"}) {
+    add(std::string(game.substr(0, game.find('/'))) + "/Config/" + ini, 200 + filler.next() % 800);
+  }
+  const char* const characterKinds[] = {"Player", "NPC", "Enemy", "Boss", "Monster"};
+  const char* const regions[] = {"Cliff", "Desert", "Forest", "Mountain",
+                                 "Plain", "River",  "Sea",    "Snow"};
+  const char* const mapParts[] = {"P", "Geo", "Light", "Sound", "Event"};
+  char id[32];
+  for (size_t g = 0; out.size() < count; ++g) {
+    const size_t n = g / 8;
+    switch (g % 8) {
+      case 0: {
+        const char* kind = characterKinds[n % 5];
+        std::snprintf(id, sizeof id, "%s_%04zu", kind, n);
+        const std::string dir = game + "Character/" + kind + "/" + id + "/";
+        for (const char* ext : {".uasset", ".uexp"})
+          add(dir + "Mesh/SK_" + id + ext, filler.size());
+        for (const char* tex : {"_D", "_N"}) {
+          for (const char* ext : {".uasset", ".uexp", ".ubulk"}) {
+            add(dir + "Texture/T_" + id + tex + ext, filler.size());
+          }
+        }
+        for (const char* ext : {".uasset", ".uexp"})
+          add(dir + "Anim/A_" + id + "_Idle" + ext, filler.size());
+        break;
+      }
+      case 1: {
+        std::snprintf(id, sizeof id, "%s%02zu", regions[n % 8], n / 8 % 100);
+        const std::string dir = game + "Maps/" + regions[n % 8] + "/" + id + "/";
+        const std::string part = std::string(id) + "_" + mapParts[n / 800 % 5] +
+                                 (n >= 800 ? std::to_string(n / 4000) : "");
+        add(dir + part + ".umap", filler.size());
+        for (const char* ext : {".uasset", ".uexp", ".ubulk"})
+          add(dir + part + "_BuiltData" + ext, filler.size());
+        break;
+      }
+      case 2:
+        std::snprintf(id, sizeof id, "SE_%05zu", n);
+        for (const char* ext : {".uasset", ".uexp", ".ubulk"})
+          add(game + "Sound/SE/" + id + ext, filler.size());
+        break;
+      case 3:
+        std::snprintf(id, sizeof id, "T_UI_%05zu", n);
+        for (const char* ext : {".uasset", ".uexp"})
+          add(game + "UI/Texture/" + id + ext, filler.size());
+        break;
+      case 4:
+        std::snprintf(id, sizeof id, "P_%05zu", n);
+        for (const char* ext : {".uasset", ".uexp"})
+          add(game + "Effect/Particle/" + id + ext, filler.size());
+        break;
+      case 5:
+        std::snprintf(id, sizeof id, "BP_Gimmick_%05zu", n);
+        for (const char* ext : {".uasset", ".uexp"})
+          add(game + "Blueprint/Field/" + id + ext, filler.size());
+        break;
+      case 6:
+        std::snprintf(id, sizeof id, "M_Engine_%05zu", n);
+        for (const char* ext : {".uasset", ".uexp"}) {
+          add(std::string("Engine/Content/EngineMaterials/") + id + ext, filler.size());
+        }
+        break;
+      default:
+        std::snprintf(id, sizeof id, "MV_%04zu.mp4", n);
+        // Movies are streamed from elsewhere in the shipped game: most entries are empty.
+        add(game + "Movies/" + id, n % 4 == 0 ? filler.size() : 0);
+        break;
+    }
+  }
+  return out;
+}
+
+// The other languages' text tables: small, never opened by the program.
+void addLanguageTables(const std::string& game, std::vector<Entry>& entries) {
+  for (const char* language : {"JP", "FR", "DE"}) {
+    std::vector<sample::TextRow> text;
+    std::vector<sample::TalkRow> talk;
+    for (int i = 1; i <= 300; ++i) {
+      text.push_back({"SYS_MSG_" + std::to_string(i),
+                      std::string("[") + language + "] text " + std::to_string(i)});
+      if (i <= 100)
+        talk.push_back(
+            {"TX_LINE_" + std::to_string(i), std::string("[") + language + "] line", "NPC"});
+    }
+    const std::string textName = std::string("GameText") + language;
+    const std::string talkName = std::string("TalkData_") + language;
+    for (const auto& [path, pair] : {std::pair{game + "Local/DataTable/GameText/" + textName,
+                                               writeDataTable(gameTextTable(textName, text))},
+                                     std::pair{game + "Local/DataTable/Talk/" + talkName,
+                                               writeDataTable(talkTable(talkName, talk))}}) {
+      entries.push_back({path + ".uasset", pair.uasset, false});
+      entries.push_back({path + ".uexp", pair.uexp, true});
+    }
+  }
+}
+
+void addTable(std::vector<Entry>& entries, const std::string& path, const DataTable& table,
+              bool compressUasset = false) {
+  PackagePair pair = writeDataTable(table);
+  entries.push_back({path + ".uasset", std::move(pair.uasset), compressUasset});
+  entries.push_back({path + ".uexp", std::move(pair.uexp), true});
+}
+
+Bytes archive(std::vector<Entry> entries) {
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  for (size_t i = 1; i < entries.size(); ++i) {
+    require(entries[i - 1].name != entries[i].name, "sample archive entry ", entries[i].name,
+            " made twice");
+  }
+  std::vector<PakWriteEntry> write;
+  write.reserve(entries.size());
+  for (const Entry& e : entries) write.push_back({e.name, e.bytes, e.compressed});
+  return writePak("../../../", kPakKeptValue, write);
+}
+
+}  // namespace
+
+SampleGame buildSampleGame(Edition edition, int scale) {
+  require(scale >= 1, "the sample game's scale must be 1 or more, not ", scale);
+  return buildSampleGame(edition, scale, 30000 * static_cast<size_t>(scale));
+}
+
+SampleGame buildSampleGame(Edition edition, int scale, size_t otherEntries) {
+  require(scale >= 1, "the sample game's scale must be 1 or more, not ", scale);
+  const Content content = sample::makeContent(scale);
+  const std::string game = sampleContentRoot(edition);
+  const auto path = [&](const char* asset) {
+    for (const SampleTablePath& t : kSampleTables) {
+      if (std::string_view(t.asset) == asset) return game + t.entry;
+    }
+    throw Error(std::string("no sample table ") + asset);
+  };
+
+  std::vector<Entry> base = fillerEntries(game, otherEntries);
+  addLanguageTables(game, base);
+  addTable(base, game + "DataTable/Enemy/JobData", enemyJobTable());
+  addTable(base, game + "DataTable/Enemy/AbilityData", enemyAbilityTable());
+
+  const DataTable newestText = gameTextTable("GameTextEN", content.gameText);
+  const DataTable newestItems = itemTable(content.items);
+  if (edition == Edition::pc) {
+    addTable(base, path("GameTextEN"), newestText);
+    addTable(base, path("ItemDB"), newestItems);
+  } else {
+    addTable(base, path("GameTextEN"),
+             gameTextTable("GameTextEN", sample::olderGameText(content.gameText)));
+    addTable(base, path("ItemDB"), itemTable(sample::olderItems(content.items)));
+  }
+  addTable(base, path("TalkData_EN"), talkTable("TalkData_EN", content.talk));
+  addTable(base, path("ObjectData"), objectTable(content.objects));
+  addTable(base, path("PlayableCharacterDB"), characterTable(content.characters), true);
+  addTable(base, path("PurchaseItemTable"), purchaseTable(content.purchases));
+  addTable(base, path("Database/AbilityData"), abilityTable(content.abilities));
+  addTable(base, path("AbilitySetData"), abilitySetTable(content.abilitySets), true);
+  addTable(base, path("Database/JobData"), jobTable(content.jobs));
+
+  SampleGame out;
+  if (edition == Edition::pc) {
+    out.paksFolder = "Orvanta/Content/Paks";
+    out.archives.push_back({"Orvanta-WindowsNoEditor.pak", archive(std::move(base))});
+    return out;
+  }
+
+  // The update archive: the newest tables, newer copies of some other entries, and a few
+  // entries that only it holds. Everything in it is compressed.
+  std::vector<Entry> update;
+  addTable(update, path("GameTextEN"), newestText);
+  addTable(update, path("ItemDB"), newestItems);
+  Filler filler(0x5550444154450ull);
+  for (size_t i = 0; i < base.size(); i += 97) {
+    if (base[i].name.find("/DataTable/") != std::string::npos) continue;
+    Bytes bytes = base[i].bytes;
+    if (!bytes.empty()) bytes[0] ^= 0x5A;
+    update.push_back({base[i].name, std::move(bytes), true});
+  }
+  for (const char* added :
+       {"DLC/Costume/SK_Costume_0001.uasset", "DLC/Costume/SK_Costume_0001.uexp"}) {
+    update.push_back({game + added, filler.bytes(700), true});
+  }
+  for (Entry& e : update) e.compressed = true;
+
+  out.paksFolder = "RomFS/Vessamir/Content/Paks";
+  out.archives.push_back({"Vessamir-Switch.pak", archive(std::move(base))});
+  out.archives.push_back({"Vessamir-Switch_0_P.pak", archive(std::move(update))});
+  return out;
+}
+
+std::filesystem::path writeSampleGame(const std::filesystem::path& dir, Edition edition,
+                                      int scale) {
+  const SampleGame game = buildSampleGame(edition, scale);
+  const std::filesystem::path paks = dir / game.paksFolder;
+  std::error_code ec;
+  std::filesystem::create_directories(paks, ec);
+  if (ec) throw Error("cannot create " + paks.string() + ": " + ec.message());
+  for (const SampleArchive& a : game.archives) writeFileAtomically(paks / a.fileName, a.bytes);
+  return paks;
+}
+
+std::vector<std::pair<std::string, ordered_json>> sampleReferenceData() {
+  return sample::referenceData(sample::makeContent(1));
+}
+
+std::string referenceFileText(const ordered_json& content) {
+  return content.dump(2, ' ', true) + "\n";
+}
+
+}  // namespace orvanta
