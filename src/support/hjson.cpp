@@ -222,9 +222,10 @@ class Parser {
   class Level {
    public:
     Level(Parser& parser, size_t pos) : parser_(parser) {
-      if (++parser_.depth_ > kMaxHjsonDepth) {
+      if (parser_.depth_ == kMaxHjsonDepth) {
         fail(pos, "nesting deeper than " + std::to_string(kMaxHjsonDepth) + " levels");
       }
+      ++parser_.depth_;
     }
     ~Level() { --parser_.depth_; }
     Level(const Level&) = delete;
@@ -290,8 +291,7 @@ class Parser {
         if (index.empty()) {
           for (size_t i = 0; i < members.size(); ++i) index.emplace(members[i].first, i);
         }
-        const auto [it, inserted] = index.try_emplace(name, members.size());
-        found = it->second;
+        found = index.try_emplace(name, members.size()).first->second;
       }
       if (found == members.size()) {
         members.emplace_back(std::move(name), std::move(v));
