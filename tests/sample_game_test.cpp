@@ -58,6 +58,7 @@ const SampleGame& game(Edition edition) {
 
 // What the full-size check wants of a base archive.
 void expectFullBulk(ROM& base, Edition edition) {
+  EXPECT_EQ(base.baseDir, "../../../");
   EXPECT_GE(base.entries().size(), 30000u);
   EXPECT_EQ(checkPak(base), std::vector<std::string>{});
   size_t stored = 0, compressed = 0, empty = 0;
@@ -153,47 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Both, SampleEditions, ::testing::Values(Edition::pc, Ed
 
 // ---------------------------------------------------------------- archives and tables
 
-TEST_P(SampleEditions, NineTablesDecodeAndRebuildByteIdentical) {
-  std::unique_ptr<ROM> rom = open(GetParam());
-  Tables tables(*rom);
-  for (const SampleTablePath& t : kSampleTables) {
-    SCOPED_TRACE(t.asset);
-    DATA& table = tables[t.asset];
-    EXPECT_GT(table.table.size(), 0u);
-    const Bytes uexp = table.uexp.data;
-    table.update();
-    EXPECT_EQ(table.uexp.data, uexp);
-    const std::string path = sampleContentRoot(GetParam()) + t.entry;
-    EXPECT_FALSE(rom->isPatched(path + ".uasset"));
-    EXPECT_FALSE(rom->isPatched(path + ".uexp"));
-  }
-  for (const CachedFile& file : rom->data()) EXPECT_FALSE(file.isPatched) << file.path;
-}
-
-TEST_P(SampleEditions, EveryArchivePassesThePakCheck) {
-  const SampleGame& g = game(GetParam());
-  ASSERT_EQ(g.archives.size(), GetParam() == Edition::pc ? 1u : 2u);
-  for (const SampleArchive& a : g.archives) {
-    SCOPED_TRACE(a.fileName);
-    ROM rom(a.bytes);
-    EXPECT_EQ(checkPak(rom), std::vector<std::string>{});
-    EXPECT_EQ(rom.baseDir, "../../../");
-  }
-  // Every kind of other entry is there: stored, compressed and empty ones.
-  ROM base(g.archives[0].bytes);
-  std::set<std::pair<bool, bool>> kinds;
-  for (const PakEntry& e : base.entries()) kinds.insert({e.isComp != 0, e.decompSize == 0});
-  EXPECT_EQ(kinds.size(), 4u);
-}
-
-TEST(SampleGame, ScaleOneHoldsTheFullBulk) {
-  const SampleGame full = buildSampleGame(Edition::pc);
-  ASSERT_EQ(full.archives.size(), 1u);
-  ROM base(full.archives[0].bytes);
-  expectFullBulk(base, Edition::pc);
-}
-
-TEST_P(SampleEditions, TableNamesResolveAsTheProgramAsksForThem) {
+TEST_P(SampleEditions, TablesResolveDecodeAndRebuildUnchanged) {
   std::unique_ptr<ROM> rom = open(GetParam());
   const std::string root = sampleContentRoot(GetParam());
   std::ostringstream candidates;
@@ -204,6 +165,26 @@ TEST_P(SampleEditions, TableNamesResolveAsTheProgramAsksForThem) {
   // The second JobData and AbilityData make the bare names ambiguous.
   EXPECT_THROW(rom->getFullPath("JobData.uasset"), Error);
   EXPECT_THROW(rom->getFullPath("AbilityData.uexp"), Error);
+
+  Tables tables(*rom);
+  for (const SampleTablePath& t : kSampleTables) {
+    SCOPED_TRACE(t.asset);
+    DATA& table = tables[t.asset];
+    EXPECT_GT(table.table.size(), 0u);
+    const Bytes uexp = table.uexp.data;
+    table.update();
+    EXPECT_EQ(table.uexp.data, uexp);
+    EXPECT_FALSE(rom->isPatched(root + t.entry + ".uasset"));
+    EXPECT_FALSE(rom->isPatched(root + t.entry + ".uexp"));
+  }
+  for (const CachedFile& file : rom->data()) EXPECT_FALSE(file.isPatched) << file.path;
+}
+
+TEST(SampleGame, ScaleOneHoldsTheFullBulk) {
+  const SampleGame full = buildSampleGame(Edition::pc);
+  ASSERT_EQ(full.archives.size(), 1u);
+  ROM base(full.archives[0].bytes);
+  expectFullBulk(base, Edition::pc);
 }
 
 TEST(SampleGame, UpdateArchiveSuppliesTheNewestTables) {
@@ -262,7 +243,7 @@ TEST(SampleGame, CommandWritesTheEditionsLayout) {
 
 // ---------------------------------------------------------------- what the program reads
 
-TEST(SampleGame, HoldsEveryRowThePartsRead) {
+TEST(SampleGame, HoldsEverythingTheProgramReads) {
   std::unique_ptr<ROM> rom = open(Edition::pc);
   Tables t(*rom);
   DATA& text = t["GameTextEN"];
@@ -405,12 +386,9 @@ TEST(SampleGame, HoldsEveryRowThePartsRead) {
       EXPECT_FALSE(talkText(t["TalkData_EN"], row).empty()) << row;
     }
   }
-}
 
-TEST(SampleGame, RowsCarryEveryTypeTheCodecKnows) {
-  std::unique_ptr<ROM> rom = open(Edition::pc);
-  Tables t(*rom);
-  std::set<std::string> types, elements;
+  // Every type of the codec, and bytes of both sizes, beyond what the program touches.
+  std::set<std::string> propertyTypes, elementTypes;
   std::set<uint64_t> byteSizes;
   for (const SampleTablePath& path : kSampleTables) {
     const DATA& table = t[path.asset];
@@ -418,19 +396,20 @@ TEST(SampleGame, RowsCarryEveryTypeTheCodecKnows) {
       for (size_t i = 0; i < entry.row.size(); ++i) {
         const ByteView record = entry.row.record(i);
         const std::string type = typeOf(table, record);
-        types.insert(type);
+        propertyTypes.insert(type);
         if (type == "ArrayProperty") {
-          elements.insert(table.uasset.getName(DATA::readOffset(record, 24, 8)));
+          elementTypes.insert(table.uasset.getName(DATA::readOffset(record, 24, 8)));
         }
         if (type == "ByteProperty") byteSizes.insert(DATA::readOffset(record, 16, 8));
       }
     }
   }
-  EXPECT_EQ(types, (std::set<std::string>{"ArrayProperty", "BoolProperty", "ByteProperty",
-                                          "EnumProperty", "IntProperty", "NameProperty",
-                                          "ObjectProperty", "StructProperty", "TextProperty"}));
-  EXPECT_EQ(elements, (std::set<std::string>{"BoolProperty", "ByteProperty", "IntProperty",
-                                             "NameProperty", "StrProperty", "StructProperty"}));
+  EXPECT_EQ(propertyTypes,
+            (std::set<std::string>{"ArrayProperty", "BoolProperty", "ByteProperty", "EnumProperty",
+                                   "IntProperty", "NameProperty", "ObjectProperty",
+                                   "StructProperty", "TextProperty"}));
+  EXPECT_EQ(elementTypes, (std::set<std::string>{"BoolProperty", "ByteProperty", "IntProperty",
+                                                 "NameProperty", "StrProperty", "StructProperty"}));
   EXPECT_EQ(byteSizes, (std::set<uint64_t>{1, 8}));
 }
 
@@ -459,11 +438,14 @@ TEST(SampleReferenceData, SameAtEveryScale) {
   EXPECT_EQ(sample::referenceData(scaled), sampleReferenceData());
 }
 
-TEST(SampleReferenceData, DescribeTheSkillSets) {
+TEST(SampleReferenceData, AgreeWithTheTables) {
   std::unique_ptr<ROM> rom = open(Edition::pc);
   std::ostringstream log;
   const DATA sets(*rom, "AbilitySetData", log);
   const DATA abilities(*rom, "Database/AbilityData", log);
+  const DATA objects(*rom, "ObjectData", log);
+  const DATA shops(*rom, "PurchaseItemTable", log);
+  const DATA items(*rom, "ItemDB", log);
   const ordered_json& ability = reference("ability.json");
   const ordered_json& capture = reference("capture.json");
   const ordered_json& weapons = reference("weapons.json");
@@ -549,15 +531,8 @@ TEST(SampleReferenceData, DescribeTheSkillSets) {
   }
   EXPECT_EQ(weapons.size(), 12u);
   EXPECT_GT(zeros, 0u);
-}
 
-TEST(SampleReferenceData, DescribeTheTreasureSlots) {
-  std::unique_ptr<ROM> rom = open(Edition::pc);
-  std::ostringstream log;
-  const DATA objects(*rom, "ObjectData", log);
-  const DATA shops(*rom, "PurchaseItemTable", log);
-  const DATA items(*rom, "ItemDB", log);
-
+  // Treasure slots: exactly the table's chests, hidden items and NPC goods, in table order.
   std::vector<std::string> chests, hidden, npc, all;
   for (const auto& entry : objects.table) {
     const std::string row(entry.name);

@@ -386,20 +386,21 @@ DataTable enemyAbilityTable() {
 
 class Filler {
  public:
-  explicit Filler(uint64_t seed) : dice_(seed) {
+  explicit Filler(uint64_t seed) : dice_(seed), pool_(kPoolSize) {
     // A pool of bytes that compress moderately, sliced into the entries.
-    const char* const words[] = {"Mesh",   "Texture", "Material", "Bone",  "Socket", "Vertex",
-                                 "Normal", "Tangent", "LOD",      "Sound", "Wave",   "Cue"};
-    pool_.reserve(kPoolSize);
-    while (pool_.size() < kPoolSize) {
+    const std::string_view words[] = {"Mesh",   "Texture", "Material", "Bone", "Socket", "Vertex",
+                                      "Normal", "Tangent", "LOD",      "Sound", "Wave",  "Cue"};
+    for (size_t at = 0; at < kPoolSize;) {
       const uint64_t r = next();
-      if (r % 8 != 0) {
-        appendBytes(pool_, std::string_view(words[r / 8 % 12]));
-      } else {
-        for (int i = 0; i < 6; ++i) pool_.push_back(static_cast<uint8_t>(r >> (8 * i)));
-      }
+      Bytes chunk = le::encode(r, 6);
+      const ByteView piece =
+          r % 8 != 0 ? ByteView(reinterpret_cast<const uint8_t*>(words[r / 8 % 12].data()),
+                                words[r / 8 % 12].size())
+                     : ByteView(chunk);
+      const size_t n = std::min(piece.size(), kPoolSize - at);
+      std::copy_n(piece.begin(), n, pool_.begin() + static_cast<ptrdiff_t>(at));
+      at += n;
     }
-    pool_.resize(kPoolSize);
   }
 
   uint64_t next() { return dice_.next(); }
@@ -420,7 +421,8 @@ class Filler {
   }
 
  private:
-  static constexpr size_t kPoolSize = 1 << 20;
+  // Larger than the largest entry.
+  static constexpr size_t kPoolSize = 1 << 18;
   sample::Dice dice_;
   Bytes pool_;
 };
