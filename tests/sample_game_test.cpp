@@ -8,8 +8,6 @@
 #include "sample/sample_game.h"
 
 #include <gtest/gtest.h>
-
-// Before the asset headers: it names the C library's FILE.
 #include <unistd.h>
 
 #include <fstream>
