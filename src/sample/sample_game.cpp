@@ -388,8 +388,8 @@ class Filler {
  public:
   explicit Filler(uint64_t seed) : dice_(seed), pool_(kPoolSize) {
     // A pool of bytes that compress moderately, sliced into the entries.
-    const std::string_view words[] = {"Mesh",   "Texture", "Material", "Bone", "Socket", "Vertex",
-                                      "Normal", "Tangent", "LOD",      "Sound", "Wave",  "Cue"};
+    const std::string_view words[] = {"Mesh",   "Texture", "Material", "Bone",  "Socket", "Vertex",
+                                      "Normal", "Tangent", "LOD",      "Sound", "Wave",   "Cue"};
     for (size_t at = 0; at < kPoolSize;) {
       const uint64_t r = next();
       Bytes chunk = le::encode(r, 6);
