@@ -1,0 +1,23 @@
+#include "randomizers/reference_data.h"
+
+#include "support/resources.h"
+
+namespace orvanta {
+
+ordered_json loadReference(std::string_view relativePath) {
+  ordered_json data = readHjsonFile(get_filename(std::string(relativePath)));
+  require(data.is_object(), relativePath, " does not hold an object");
+  return data;
+}
+
+const ordered_json& referenceField(const ordered_json& data, std::string_view file,
+                                   std::string_view key, std::string_view field) {
+  const auto entry = data.find(key);
+  require(entry != data.end(), file, " has no entry \"", key, "\"");
+  require(entry->is_object(), file, ": entry \"", key, "\" is not an object");
+  const auto value = entry->find(field);
+  require(value != entry->end(), file, ": entry \"", key, "\" has no field \"", field, "\"");
+  return *value;
+}
+
+}  // namespace orvanta
