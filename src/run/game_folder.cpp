@@ -1,0 +1,83 @@
+#include "run/game_folder.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace orvanta {
+
+const char* const kInvalidFolderLines[3] = {
+    "The folder selected is invalid or does not contained the required paks.",
+    "STEAM: ...\\ORVANTA\\Orvanta\\Content\\Paks",
+    "SWITCH: ...\\RomFS\\ORVANTA v262144...\\Vessamir\\Content\\Paks",
+};
+const char* const kIncompatibleLines[2] = {
+    "Your game is incompatible with this randomizer.",
+    "It has only been tested on Steam and Switch releases.",
+};
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every "*.pak" below dir (dir itself included), as dir + "/" + the path below it, skipping
+// names that begin with ".".
+std::vector<std::string> findPaks(const std::string& dir) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec);
+  if (ec) return found;
+  for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const std::string name = it->path().filename().string();
+    if (name.starts_with(".")) {
+      if (it->is_directory(ec)) it.disable_recursion_pending();
+      continue;
+    }
+    if (name.size() > 4 && name.ends_with(".pak") && it->is_regular_file(ec)) {
+      found.push_back(dir + "/" + fs::relative(it->path(), dir, ec).generic_string());
+    }
+  }
+  return found;
+}
+
+std::string fileNameOf(const std::string& path) {
+  const size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::vector<std::string> named(const std::vector<std::string>& paths, const char* name) {
+  std::vector<std::string> out;
+  for (const auto& p : paths) {
+    if (fileNameOf(p) == name) out.push_back(p);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<GameFolder> checkPath(const std::string& path) {
+  const size_t cut = path.rfind('/');
+  const std::string last = cut == std::string::npos ? path : path.substr(cut + 1);
+  if (last != "Paks") return std::nullopt;
+  const std::vector<std::string> all = findPaks(path);
+  GameFolder folder;
+  folder.paks = named(all, "Orvanta-WindowsNoEditor.pak");
+  folder.system = "Steam";
+  if (folder.paks.empty()) {
+    folder.paks = named(all, "Vessamir-Switch.pak");
+    const auto updates = named(all, "Vessamir-Switch_0_P.pak");
+    folder.paks.insert(folder.paks.end(), updates.begin(), updates.end());
+    folder.system = "Switch";
+  }
+  if (folder.paks.empty()) return std::nullopt;
+  std::sort(folder.paks.begin(), folder.paks.end(), std::greater<>());
+  return folder;
+}
+
+std::unique_ptr<ROM> openGame(const GameFolder& folder) {
+  require(!folder.paks.empty(), "no archive to open");
+  std::vector<fs::path> updates(folder.paks.begin(), folder.paks.end() - 1);
+  return std::make_unique<ROM>(fs::path(folder.paks.back()), updates);
+}
+
+}  // namespace orvanta

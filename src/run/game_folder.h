@@ -1,0 +1,33 @@
+// Recognising the game's edition from a chosen "Paks" folder and opening its archives, as the
+// window's Browse button and the command line both do.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/rom.h"
+
+namespace orvanta {
+
+struct GameFolder {
+  std::string system;             // "Steam" (PC edition) or "Switch" (console edition)
+  std::vector<std::string> paks;  // the archives found, in descending code-point order
+};
+
+// The edition of the folder at path and its archives, or nothing when the folder is no
+// "Paks" folder holding the edition's archives. path is split at "/" only; its last piece must
+// be exactly "Paks". Files and folders whose names begin with "." are not searched.
+std::optional<GameFolder> checkPath(const std::string& path);
+
+// Opens the archives: the last (lowest-sorting) path is the base archive, the others, in
+// descending order, its update archives. Throws when any archive cannot be opened.
+std::unique_ptr<ROM> openGame(const GameFolder& folder);
+
+// The lines shown in red for a folder that checkPath rejects, and for a game that fails to
+// open.
+extern const char* const kInvalidFolderLines[3];
+extern const char* const kIncompatibleLines[2];
+
+}  // namespace orvanta

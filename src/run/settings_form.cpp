@@ -1,0 +1,298 @@
+#include "run/settings_form.h"
+
+#include <algorithm>
+#include <map>
+
+#include "support/release.h"
+
+namespace orvanta {
+namespace {
+
+const ordered_json& field(const ordered_json& item, std::string_view name, std::string_view what) {
+  const auto it = item.find(name);
+  require(it != item.end(), "the GUI description's ", what, " has no \"", name, "\"");
+  return *it;
+}
+
+std::string textField(const ordered_json& item, std::string_view name, std::string_view what) {
+  const ordered_json& value = field(item, name, what);
+  require(value.is_string(), "the GUI description's ", what, ": \"", name, "\" is not a text");
+  return value.get<std::string>();
+}
+
+int64_t intField(const ordered_json& item, std::string_view name, std::string_view what) {
+  const ordered_json& value = field(item, name, what);
+  require(value.is_number_integer(), "the GUI description's ", what, ": \"", name,
+          "\" is not a whole number");
+  return value.get<int64_t>();
+}
+
+// A radio entry's value as the option text: numbers in their decimal form.
+std::string optionText(const ordered_json& value, std::string_view what) {
+  if (value.is_string()) return value.get<std::string>();
+  require(value.is_number(), "the GUI description's ", what,
+          ": \"value\" is neither text nor a number");
+  return value.dump();
+}
+
+size_t characters(std::string_view text) {
+  size_t n = 0;
+  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+}  // namespace
+
+std::string spinboxLabel(std::string_view label) {
+  std::string text = std::string(label) + ":";
+  const size_t n = characters(text);
+  if (n < 20) text.append(20 - n, ' ');
+  return text;
+}
+
+// ---------------------------------------------------------------- headless surface
+
+void HeadlessSurface::addVariable(const std::string& key, const ordered_json& initial) {
+  values[key] = initial;
+}
+
+ordered_json HeadlessSurface::getVariable(const std::string& key) const {
+  const auto it = values.find(key);
+  require(it != values.end(), "no setting \"", key, "\"");
+  return *it;
+}
+
+void HeadlessSurface::setVariable(const std::string& key, const ordered_json& value) {
+  values[key] = value;
+}
+
+WidgetId HeadlessSurface::addFrame(const std::string& title, size_t) {
+  widgets.push_back({Widget::Kind::kFrame, title, "", "", true, "", 0, {}});
+  return widgets.size() - 1;
+}
+
+WidgetId HeadlessSurface::addCheckButton(WidgetId, size_t, const std::string& label,
+                                         const std::string& key, bool, bool enabled,
+                                         std::function<void()> onClick) {
+  widgets.push_back(
+      {Widget::Kind::kCheckButton, label, key, "", enabled, "", 0, std::move(onClick)});
+  return widgets.size() - 1;
+}
+
+WidgetId HeadlessSurface::addSpinbox(WidgetId, size_t, const std::string& label,
+                                     const std::string& key, int64_t, int64_t) {
+  widgets.push_back({Widget::Kind::kSpinbox, label, key, "", true, "", 0, {}});
+  return widgets.size() - 1;
+}
+
+WidgetId HeadlessSurface::addRadioButton(WidgetId, size_t, const std::string& label,
+                                         const std::string& optionKey, const std::string& value) {
+  widgets.push_back({Widget::Kind::kRadioButton, label, optionKey, value, false, "", 0, {}});
+  return widgets.size() - 1;
+}
+
+void HeadlessSurface::setEnabled(WidgetId widget, bool enabled) {
+  widgets.at(widget).enabled = enabled;
+}
+
+void HeadlessSurface::attachTooltip(WidgetId widget, const std::string& text, int wrapLength) {
+  widgets.at(widget).tooltip = text;
+  widgets.at(widget).wrapLength = wrapLength;
+}
+
+void HeadlessSurface::click(WidgetId widget) {
+  Widget& w = widgets.at(widget);
+  require(w.kind == Widget::Kind::kCheckButton && w.enabled, "widget ", widget,
+          " is not an enabled check button");
+  values[w.key] = !values[w.key].get<bool>();
+  if (w.onClick) w.onClick();
+}
+
+std::optional<WidgetId> HeadlessSurface::widgetOf(std::string_view key) const {
+  for (size_t i = 0; i < widgets.size(); ++i) {
+    if (widgets[i].kind != Widget::Kind::kFrame && widgets[i].key == key) return i;
+  }
+  return std::nullopt;
+}
+
+// ---------------------------------------------------------------- the form
+
+SettingsForm::SettingsForm(SettingsSurface& surface) : surface_(surface) {}
+
+void SettingsForm::addVariable(const std::string& key, const ordered_json& initial) {
+  surface_.addVariable(key, initial);
+  keys_.push_back(key);
+}
+
+void SettingsForm::buildToolTip(WidgetId widget, const ordered_json& fieldValue, int wrapLength) {
+  if (fieldValue.is_string()) {
+    surface_.attachTooltip(widget, fieldValue.get<std::string>(), wrapLength);
+  } else if (fieldValue.is_object() && fieldValue.contains("help") &&
+             fieldValue["help"].is_string()) {
+    surface_.attachTooltip(widget, fieldValue["help"].get<std::string>(), 200);
+  }
+}
+
+std::function<void()> SettingsForm::toggler(Dependants dependants, std::string name) {
+  return [this, dependants, name = std::move(name)] {
+    const ordered_json on = surface_.getVariable(name);
+    if (on.is_boolean() && on.get<bool>()) {
+      if (!dependants->empty() && dependants->front().radioValue) {
+        surface_.setVariable(dependants->front().key, *dependants->front().radioValue);
+      }
+      for (const Dependant& d : *dependants) surface_.setEnabled(d.widget, true);
+    } else {
+      for (const Dependant& d : *dependants) {
+        surface_.setVariable(d.key, d.radioValue ? ordered_json("None") : ordered_json(false));
+        surface_.setEnabled(d.widget, false);
+      }
+    }
+  };
+}
+
+void SettingsForm::buildTab(const ordered_json& description) {
+  require(description.is_object(), "the GUI description's \"Settings\" is not an object");
+  size_t column = 0;
+  for (const auto& [title, items] : description.items()) {
+    require(items.is_array(), "the GUI description's frame \"", title, "\" is not a list");
+    const WidgetId frame = surface_.addFrame(title, column++);
+    std::map<std::string, Dependants, std::less<>> masters;
+    size_t row = 0;
+    const auto dependOn = [&](const ordered_json& entry, const std::string& what, Dependant d) {
+      if (!entry.contains("toggle")) return;
+      const std::string master = textField(entry, "toggle", what);
+      const auto it = masters.find(master);
+      require(it != masters.end(), "the GUI description's ", what, " toggles on \"", master,
+              "\", which is no earlier check button of its frame");
+      it->second->push_back(std::move(d));
+    };
+    for (const ordered_json& item : items) {
+      const std::string what = "item of \"" + title + "\"";
+      const std::string name = textField(item, "name", what);
+      const std::string type = textField(item, "type", what);
+      const std::string label = textField(item, "label", what);
+      if (type == "checkbutton") {
+        addVariable(name, false);
+        auto dependants = std::make_shared<std::vector<Dependant>>();
+        auto toggle = toggler(dependants, name);
+        const WidgetId button = surface_.addCheckButton(frame, row++, label, name, false,
+                                                        !item.contains("toggle"), toggle);
+        buildToolTip(button, item);
+        masters[name] = dependants;
+        dependOn(item, "item \"" + name + "\"", {name, button, std::nullopt});
+        if (item.contains("indent")) {
+          const ordered_json& indent = item["indent"];
+          require(indent.is_array(), "the GUI description's item \"", name,
+                  "\": \"indent\" is not a list");
+          togglers_.push_back(toggle);
+          for (const ordered_json& entry : indent) {
+            const std::string entryWhat = "indent entry of \"" + name + "\"";
+            const std::string entryName = textField(entry, "name", entryWhat);
+            addVariable(entryName, false);
+            const WidgetId child = surface_.addCheckButton(
+                frame, row++, textField(entry, "label", entryWhat), entryName, true, false, {});
+            buildToolTip(child, entry);
+            dependants->push_back({entryName, child, std::nullopt});
+            dependOn(entry, "indent entry \"" + entryName + "\"", {entryName, child, std::nullopt});
+          }
+        }
+      } else if (type == "spinbox") {
+        const ordered_json& spin = field(item, "spinbox", "item \"" + name + "\"");
+        const std::string spinWhat = "spin box \"" + name + "\"";
+        const int64_t min = intField(spin, "min", spinWhat);
+        const int64_t max = intField(spin, "max", spinWhat);
+        const int64_t start = intField(spin, "default", spinWhat);
+        addVariable(name, start);
+        const WidgetId box = surface_.addSpinbox(frame, row++, spinboxLabel(label), name, min, max);
+        buildToolTip(box, item);
+      } else if (type == "radiobutton") {
+        const ordered_json& radio = field(item, "radio", "item \"" + name + "\"");
+        require(radio.is_array(), "the GUI description's item \"", name,
+                "\": \"radio\" is not a list");
+        addVariable(name, false);
+        auto dependants = std::make_shared<std::vector<Dependant>>();
+        auto toggle = toggler(dependants, name);
+        const WidgetId button =
+            surface_.addCheckButton(frame, row++, label, name, false, true, toggle);
+        buildToolTip(button, item);
+        togglers_.push_back(toggle);
+        const std::string option = name + "-option";
+        addVariable(option, "None");
+        for (const ordered_json& entry : radio) {
+          const std::string entryWhat = "radio entry of \"" + name + "\"";
+          const std::string value = optionText(field(entry, "value", entryWhat), entryWhat);
+          const WidgetId choice = surface_.addRadioButton(
+              frame, row++, textField(entry, "label", entryWhat), option, value);
+          buildToolTip(choice, entry);
+          dependants->push_back({option, choice, value});
+        }
+      }
+      // Any other type is skipped: no widget, no variable, no row.
+    }
+  }
+}
+
+void SettingsForm::turnBoolsOff() {
+  for (const std::string& key : keys_) {
+    if (surface_.getVariable(key).is_boolean()) surface_.setVariable(key, false);
+  }
+}
+
+void SettingsForm::initialize_settings(const std::optional<ordered_json>& file) {
+  if (std::find(keys_.begin(), keys_.end(), "release") != keys_.end()) {
+    surface_.setVariable("release", std::string(RELEASE));
+  }
+  if (!file) {
+    turnBoolsOff();
+    return;
+  }
+  require(file->is_object(), "the settings file does not hold an object");
+  for (const auto& [key, value] : file->items()) {
+    if (key == "rom" || key == "release") continue;
+    if (std::find(keys_.begin(), keys_.end(), key) == keys_.end()) continue;
+    // A value of another kind than the variable's (a text for a switch) would only make a
+    // later run fail; the variable keeps its start value instead. A number for an integer
+    // variable is cut toward zero, as the window reads its spin boxes.
+    const ordered_json current = surface_.getVariable(key);
+    if (current.is_boolean() && value.is_boolean()) {
+      surface_.setVariable(key, value);
+    } else if (current.is_number_integer() && value.is_number()) {
+      surface_.setVariable(key, static_cast<int64_t>(value.get<double>()));
+      if (value.is_number_integer()) surface_.setVariable(key, value.get<int64_t>());
+    } else if (current.is_string() && value.is_string()) {
+      surface_.setVariable(key, value);
+    }
+  }
+  for (const auto& toggle : togglers_) toggle();
+}
+
+Settings SettingsForm::snapshot() const {
+  Settings settings = Settings::object();
+  for (const std::string& key : keys_) settings[key] = surface_.getVariable(key);
+  return settings;
+}
+
+}  // namespace orvanta
+
+namespace orvanta {
+
+Settings headlessSettings(const ordered_json& gui, const std::optional<ordered_json>& file,
+                          int64_t seed) {
+  require(gui.is_object(), "the GUI description does not hold an object");
+  HeadlessSurface surface;
+  SettingsForm form(surface);
+  form.addVariable("release", "");
+  form.addVariable("system", "");
+  form.addVariable("rom", "");
+  const auto rom = gui.find("ROM");
+  require(rom != gui.end(), "the GUI description has no \"ROM\" entry");
+  form.addVariable(textField(*rom, "name", "\"ROM\" entry"), false);
+  form.addVariable("seed", seed);
+  const auto tab = gui.find("Settings");
+  require(tab != gui.end(), "the GUI description has no \"Settings\"");
+  form.buildTab(*tab);
+  form.initialize_settings(file);
+  return form.snapshot();
+}
+
+}  // namespace orvanta

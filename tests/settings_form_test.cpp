@@ -1,0 +1,202 @@
+// The settings tab's logic on the headless surface: variables in description order,
+// dependants, toggles, presetting from a settings file, and the shipped GUI description.
+#include "run/settings_form.h"
+
+#include <gtest/gtest.h>
+
+#include "support/hjson.h"
+#include "support/resources.h"
+
+namespace orvanta {
+namespace {
+
+const char* kDescription = R"({
+  "Frame A": [
+    {"name": "b", "type": "checkbutton", "label": "B"},
+    {"name": "a", "type": "checkbutton", "label": "A", "help": "a help",
+     "indent": [{"name": "a1", "label": "A1"}, {"name": "a2", "label": "A2", "toggle": "b"}]},
+    {"name": "c", "type": "checkbutton", "label": "C", "toggle": "b"},
+    {"name": "d", "type": "checkbutton", "label": "D", "toggle": "c"},
+    {"name": "skipped", "type": "slider", "label": "S"},
+    {"name": "n", "type": "spinbox", "label": "Count", "spinbox": {"min": 1, "max": 9, "default": 4}}
+  ],
+  "Frame B": [
+    {"name": "r", "type": "radiobutton", "label": "R",
+     "radio": [{"label": "x2", "value": 2, "help": "twice"}, {"label": "x3", "value": "3"}]}
+  ]
+})";
+
+struct Form {
+  Form() : form(surface) {
+    form.addVariable("release", "");
+    form.addVariable("seed", 7);
+    form.buildTab(parseHjson(kDescription));
+  }
+  bool enabled(std::string_view key) { return surface.widgets[*surface.widgetOf(key)].enabled; }
+  void click(std::string_view key) { surface.click(*surface.widgetOf(key)); }
+  HeadlessSurface surface;
+  SettingsForm form;
+};
+
+TEST(SettingsForm, VariablesFollowTheDescriptionAndStartOff) {
+  Form f;
+  f.form.initialize_settings(std::nullopt);
+  EXPECT_EQ(f.form.snapshot().dump(),
+            R"({"release":"0.2.1","seed":7,"b":false,"a":false,"a1":false,"a2":false,"c":false,)"
+            R"("d":false,"n":4,"r":false,"r-option":"None"})");
+  for (const char* key : {"a1", "a2", "c", "d", "r-option"}) EXPECT_FALSE(f.enabled(key)) << key;
+  EXPECT_TRUE(f.enabled("a"));
+  EXPECT_TRUE(f.enabled("r"));
+  // The skipped item takes no row and no widget; tooltips come only from help texts.
+  EXPECT_FALSE(f.surface.widgetOf("skipped").has_value());
+  EXPECT_EQ(f.surface.widgets[*f.surface.widgetOf("a")].tooltip, "a help");
+  EXPECT_EQ(f.surface.widgets[*f.surface.widgetOf("a")].wrapLength, 200);
+  EXPECT_EQ(f.surface.widgets[*f.surface.widgetOf("b")].tooltip, "");
+  EXPECT_EQ(f.surface.widgets[*f.surface.widgetOf("n")].label, "Count:              ");
+}
+
+TEST(SettingsForm, TogglesEnableAndResetTheirDependants) {
+  Form f;
+  f.form.initialize_settings(std::nullopt);
+  f.click("a");
+  EXPECT_TRUE(f.enabled("a1"));
+  EXPECT_TRUE(f.enabled("a2"));
+  EXPECT_FALSE(f.form.snapshot()["a1"].get<bool>());  // enabled, not ticked
+  f.click("a1");
+  f.click("a");  // off: unticked and disabled
+  EXPECT_FALSE(f.form.snapshot()["a1"].get<bool>());
+  EXPECT_FALSE(f.enabled("a1"));
+  // An indent entry that names another master is enabled and reset by either.
+  f.click("b");
+  EXPECT_TRUE(f.enabled("a2"));
+  EXPECT_TRUE(f.enabled("c"));
+  f.click("c");
+  f.click("d");
+  f.click("b");  // resets c, leaves d (c's own toggle does not run)
+  EXPECT_FALSE(f.form.snapshot()["c"].get<bool>());
+  EXPECT_TRUE(f.form.snapshot()["d"].get<bool>());
+  EXPECT_TRUE(f.enabled("d"));
+  // A radio group selects its first button when switched on, "None" when off.
+  f.click("r");
+  EXPECT_EQ(f.form.snapshot()["r-option"], "2");
+  EXPECT_TRUE(f.enabled("r-option"));
+  f.click("r");
+  EXPECT_EQ(f.form.snapshot()["r-option"], "None");
+  EXPECT_FALSE(f.enabled("r-option"));
+}
+
+TEST(SettingsForm, PresettingSetsKnownKeysAndRefreshesRegisteredGroups) {
+  Form f;
+  f.form.initialize_settings(parseHjson(R"({
+    "rom": "/somewhere", "release": "9.9", "unknown": true, "a": true, "b": true, "c": true,
+    "seed": 12.7, "n": "text for a number", "r": true, "r-option": "3"})"));
+  const Settings s = f.form.snapshot();
+  EXPECT_EQ(s["release"], "0.2.1");
+  EXPECT_FALSE(s.contains("rom"));
+  EXPECT_FALSE(s.contains("unknown"));
+  EXPECT_EQ(s["seed"], 12);
+  EXPECT_EQ(s["n"], 4);          // a value of the wrong kind keeps the start value
+  EXPECT_TRUE(f.enabled("a1"));  // a has an indent list: its group is refreshed
+  // b has no indent list, so its dependant c stays disabled though the file turned b on.
+  EXPECT_TRUE(s["c"].get<bool>());
+  EXPECT_FALSE(f.enabled("c"));
+  // The radio group's refresh selects its first button, as a click does.
+  EXPECT_EQ(s["r-option"], "2");
+}
+
+TEST(SettingsForm, DescriptionFaultsAreNamed) {
+  const struct {
+    const char* description;
+    const char* message;
+  } cases[] = {
+      {R"({"F": [{"type": "checkbutton", "label": "A"}]})", "has no \"name\""},
+      {R"({"F": [{"name": "a", "label": "A"}]})", "has no \"type\""},
+      {R"({"F": [{"name": "a", "type": "spinbox", "label": "A", "spinbox": {"min": 1}}]})",
+       "has no \"max\""},
+      {R"({"F": [{"name": "a", "type": "radiobutton", "label": "A"}]})", "has no \"radio\""},
+      {R"({"F": [{"name": "a", "type": "radiobutton", "label": "A", "radio": [{"label": "x"}]}]})",
+       "has no \"value\""},
+      {R"({"F": [{"name": "a", "type": "checkbutton", "label": "A", "toggle": "later"},
+                 {"name": "later", "type": "checkbutton", "label": "L"}]})",
+       "no earlier check button"},
+      {R"({"F": [{"name": "a", "type": "checkbutton", "label": "A"}],
+           "G": [{"name": "b", "type": "checkbutton", "label": "B", "toggle": "a"}]})",
+       "no earlier check button"},
+  };
+  for (const auto& c : cases) {
+    HeadlessSurface surface;
+    SettingsForm form(surface);
+    try {
+      form.buildTab(parseHjson(c.description));
+      ADD_FAILURE() << c.description;
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(SettingsForm, SpinboxLabelsArePaddedNeverCut) {
+  EXPECT_EQ(spinboxLabel("Label"), "Label:" + std::string(14, ' '));
+  EXPECT_EQ(spinboxLabel("Nineteen characters"), "Nineteen characters:");
+  EXPECT_EQ(spinboxLabel("Twenty-one characters"), "Twenty-one characters:");
+}
+
+TEST(ShippedGuiDescription, DefinesEveryKeyARunReadsInTheWindowsOrder) {
+  const ordered_json gui = readHjsonFile(get_filename("json/gui.json"));
+  const Settings s = headlessSettings(gui, std::nullopt, 42);
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : s.items()) keys.push_back(key);
+  ASSERT_GE(keys.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + 5),
+            (std::vector<std::string>{"release", "system", "rom", "copy-pak", "seed"}));
+  for (const char* key : {"items",
+                          "items-chests",
+                          "items-hidden",
+                          "items-npc",
+                          "items-separately",
+                          "items-separate-chests",
+                          "items-separate-hidden",
+                          "items-separate-npc",
+                          "support",
+                          "support-separate",
+                          "support-EM",
+                          "support-spoil",
+                          "skills",
+                          "skills-weapons",
+                          "skills-one-divine",
+                          "skills-separate",
+                          "skills-capture",
+                          "skills-jp-costs",
+                          "skills-jp-costs-adv",
+                          "skills-sp-costs",
+                          "skills-power",
+                          "stats",
+                          "stats-fairly",
+                          "spurning-ribbon",
+                          "perfect-thievery",
+                          "no-thief-chests",
+                          "scale-vets-cost",
+                          "scale-vets-cost-option"}) {
+    EXPECT_TRUE(s.contains(key)) << key;
+  }
+  for (const auto& [key, value] : s.items()) {
+    if (value.is_boolean()) EXPECT_FALSE(value.get<bool>()) << key;
+  }
+  EXPECT_EQ(s["scale-vets-cost-option"], "None");
+  EXPECT_EQ(s["seed"], 42);
+  EXPECT_EQ(s["release"], "0.2.1");
+  // Every item carries a help text, and the veteran cost options are whole numbers.
+  for (const auto& [frame, items] : gui["Settings"].items()) {
+    for (const auto& item : items) {
+      EXPECT_TRUE(item.contains("help")) << item["name"];
+      for (const auto& entry : item.value("indent", ordered_json::array())) {
+        EXPECT_TRUE(entry.contains("help")) << entry["name"];
+      }
+    }
+  }
+  const Settings on = headlessSettings(gui, parseHjson(R"({"scale-vets-cost": true})"), 1);
+  EXPECT_EQ(on["scale-vets-cost-option"], "2");
+}
+
+}  // namespace
+}  // namespace orvanta
