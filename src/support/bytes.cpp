@@ -9,9 +9,7 @@ uint64_t getU(ByteView data, size_t offset, size_t width) {
   require(width >= 1 && width <= 8, "integer width must be 1 to 8 bytes");
   require(inBounds(data.size(), offset, width), "read of ", width, " bytes at offset ", offset,
           " passes the end of ", data.size(), " bytes");
-  uint64_t value = 0;
-  for (size_t i = 0; i < width; ++i) value |= uint64_t{data[offset + i]} << (8 * i);
-  return value;
+  return load(data.data() + offset, width);
 }
 
 int64_t getS(ByteView data, size_t offset, size_t width) {

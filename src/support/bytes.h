@@ -19,6 +19,25 @@ using ByteView = std::span<const uint8_t>;
 
 namespace le {
 
+// The little-endian value of the width bytes at p (1 to 8), unchecked. The common widths are
+// spelled out so that compilers turn them into single loads.
+inline uint64_t load(const uint8_t* p, size_t width) {
+  const auto b = [p](size_t i) { return uint64_t{p[i]} << (8 * i); };
+  switch (width) {
+    case 8:
+      return b(0) | b(1) | b(2) | b(3) | b(4) | b(5) | b(6) | b(7);
+    case 4:
+      return b(0) | b(1) | b(2) | b(3);
+    case 1:
+      return b(0);
+    default: {
+      uint64_t value = 0;
+      for (size_t i = 0; i < width; ++i) value |= b(i);
+      return value;
+    }
+  }
+}
+
 // The width low bytes of the value at data[offset], unsigned. Throws when the range does
 // not lie inside data. width is 1 to 8.
 uint64_t getU(ByteView data, size_t offset, size_t width);
@@ -56,8 +75,7 @@ class Cursor {
   uint64_t readU(size_t width, const char* what = "integer") {
     if (!inBounds(data_.size(), pos_, width) || width == 0 || width > 8) [[unlikely]]
       fail(width, what);
-    uint64_t value = 0;
-    for (size_t i = 0; i < width; ++i) value |= uint64_t{data_[pos_ + i]} << (8 * i);
+    const uint64_t value = le::load(data_.data() + pos_, width);
     pos_ += width;
     return value;
   }
