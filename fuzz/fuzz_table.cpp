@@ -1,0 +1,97 @@
+// The data table codec on arbitrary .uexp bytes beside a well-formed .uasset: loading may fail
+// only with orvanta::Error, every accessor on every record fails only with it, and a table
+// that loads rebuilds into bytes that load again to the same rows.
+#include <cstdlib>
+#include <sstream>
+
+#include "archive/rom.h"
+#include "asset/data.h"
+#include "fuzz_seeds.h"
+#include "table_fixtures.h"
+
+namespace {
+
+using namespace orvanta::package;
+
+DataTable oddTable() {
+  const Guid guid{1, 2, 3};
+  DataTable table{.objectName = "Table", .rowStruct = "TableRow"};
+  table.rows.push_back({"Same",
+                        {{"Slot", IntProp{5}, 2},
+                         {"Slot", IntProp{6}, 3},
+                         {"Guarded", BoolProp{1}, 0, guid},
+                         {"Guarded", ArrayProp{StrArray{{std::u16string(u"ab")}}}, 0, guid},
+                         {"Odd", ByteProp{"None", orvanta::Bytes{1, 2, 3}}}}});
+  table.rows.push_back({"Same", orvanta::testing::everyTypeFields(7)});
+  return table;
+}
+
+const PackagePair& fixture() {
+  static const PackagePair pair = [] {
+    DataTable table = orvanta::testing::everyTypeTable();
+    for (auto& row : oddTable().rows) table.rows.push_back(row);
+    return writeDataTable(table);
+  }();
+  return pair;
+}
+
+template <class F>
+void tryIt(F&& f) {
+  try {
+    f();
+  } catch (const orvanta::Error&) {
+  }
+}
+
+}  // namespace
+
+std::vector<std::vector<uint8_t>> fuzzSeeds() { return {fixture().uexp}; }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace orvanta;
+  PackagePair pair{fixture().uasset, Bytes(data, data + size)};
+  ROM rom(testing::tablePak(pair, "Fuzz/Table", false));
+  std::ostringstream out;
+  std::unique_ptr<DATA> table;
+  try {
+    table = std::make_unique<DATA>(rom, "Table", out);
+  } catch (const Error&) {
+    return 0;
+  }
+  std::vector<std::pair<std::string, Row>> rows;
+  for (const auto& entry : table->table) rows.emplace_back(entry.name, entry.row);
+  for (const auto& [name, row] : rows) {
+    for (size_t i = 0; i < row.size(); ++i) {
+      const std::string property(row.name(i));
+      tryIt([&] { table->readInt(name, property); });
+      tryIt([&] { table->readName(name, property); });
+      tryIt([&] { table->readBool(name, property); });
+      tryIt([&] { table->readByte(name, property); });
+      tryIt([&] {
+        const std::vector<uint64_t> values = table->readArray(name, property);
+        table->patchArray(name, property, values);
+      });
+      tryIt([&] { table->patchByte(name, property, 1); });
+      tryIt([&] { table->patchInt(name, property, -15); });
+      tryIt([&] { table->patchBool(name, property, true); });
+      tryIt([&] { table->patchName(name, property, "None"); });
+    }
+  }
+
+  // What was decoded, patched or not, rebuilds into a table that decodes to the same rows.
+  rows.clear();
+  for (const auto& entry : table->table) rows.emplace_back(entry.name, entry.row);
+  try {
+    table->update();
+    table->loadTable();
+  } catch (const Error&) {
+    std::abort();
+  }
+  if (table->table.size() != rows.size()) std::abort();
+  size_t i = 0;
+  for (const auto& entry : table->table) {
+    if (entry.name != rows[i].first || !(entry.row == rows[i].second)) std::abort();
+    ++i;
+  }
+  return 0;
+}

@@ -1,0 +1,196 @@
+// DATA: the data table codec, base of every game table class. It extracts a table's package
+// pair through the ROM, decodes the .uexp into rows of property records, offers typed
+// accessors that read a value of a record or patch it in place, and rebuilds both files and
+// hands them back to the ROM. Every byte it does not change is written back as it was read.
+//
+// .uexp layout: 41 bytes carried over, the signed 32-bit row count at 41, the rows, and a
+// footer carried over. A row: the 8-byte reference of its name, its property records, the
+// reference of "None". A property record: property name and type name references (0-15),
+// size (16), array index (20), the type's part of the tag, a GUID flag (and a 16-byte GUID when
+// it is set), the value.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <iostream>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "archive/name_table.h"
+#include "archive/rom.h"
+#include "asset/file.h"
+#include "asset/uasset.h"
+#include "support/bytes.h"
+
+namespace orvanta {
+
+// What the codec knows of a property type (defined where the records are measured).
+enum class PropertyKind : uint8_t;
+
+// One row: an ordered mapping from property name to property record, the records kept back to
+// back as the table writes them. A row is a value: copying it copies its records, and a row
+// of a table may be replaced wholesale by another row of the same table.
+//
+// Property names are views into the storage of the DATA that decoded the row; a row is valid
+// while that table lives.
+class Row {
+ public:
+  size_t size() const { return slots_.size(); }
+  std::string_view name(size_t i) const { return slots_.at(i).name; }
+  std::span<uint8_t> record(size_t i);
+  ByteView record(size_t i) const;
+  // Position of the property, or nothing when the row has none. Throws when the row holds the
+  // name more than once (the table keeps such records, but no lookup can choose among them).
+  std::optional<size_t> find(std::string_view name) const;
+  // The record of the property; throws when it is missing or repeated.
+  std::span<uint8_t> at(std::string_view name);
+  ByteView at(std::string_view name) const;
+  // Replaces the record at position i by bytes of any length.
+  void replace(size_t i, ByteView record);
+  // The records back to back.
+  ByteView bytes() const { return bytes_; }
+
+  bool operator==(const Row& other) const = default;
+
+ private:
+  friend class DATA;
+  struct Slot {
+    std::string_view name;
+    uint32_t offset = 0;
+    uint32_t size = 0;
+    bool operator==(const Slot& other) const = default;
+  };
+  Bytes bytes_;
+  std::vector<Slot> slots_;
+};
+
+// The rows of a table in file order, with lookup by row name. Rows are never added or
+// removed; a row's name is fixed, its mapping may be replaced.
+class Table {
+ public:
+  struct Entry {
+    const std::string_view name;  // a view as for property names
+    const uint64_t reference;     // the name reference the row name was read from
+    Row row;
+  };
+  using iterator = std::vector<Entry>::iterator;
+  using const_iterator = std::vector<Entry>::const_iterator;
+
+  size_t size() const { return rows_.size(); }
+  iterator begin() { return rows_.begin(); }
+  iterator end() { return rows_.end(); }
+  const_iterator begin() const { return rows_.begin(); }
+  const_iterator end() const { return rows_.end(); }
+
+  // The row, or nullptr when the table has none of that name. Throws when the table holds
+  // the name more than once.
+  Row* find(std::string_view name);
+  const Row* find(std::string_view name) const;
+  // The row; throws when it is missing or repeated.
+  Row& at(std::string_view name);
+  const Row& at(std::string_view name) const;
+
+ private:
+  friend class DATA;
+  std::vector<Entry> rows_;
+  // Built on the first lookup: decoding and rebuilding never need it. A slot's first and last
+  // rows differ for a name the table holds more than once.
+  mutable NameTable index_;
+  mutable bool indexed_ = false;
+};
+
+class DATA {
+ public:
+  // The row count's place in the .uexp, and the bytes carried over in front of the rows.
+  static constexpr size_t kRowCountOffset = 41;
+  static constexpr size_t kHeaderSize = 45;
+
+  // Prints "Loading data from <fileName>" to out, extracts "<fileName>.uasset" and
+  // "<fileName>.uexp" through the ROM and decodes them. Throws Error when a file is missing
+  // or malformed; "<type> not yet included!" and "<element type> not yet included in
+  // arrays!" name a type the codec cannot measure.
+  DATA(ROM& rom, std::string fileName, std::ostream& out = std::cout);
+  virtual ~DATA() = default;
+  DATA(const DATA&) = delete;
+  DATA& operator=(const DATA&) = delete;
+
+  ROM& rom;  // not owned; outlives the table
+  const std::string fileName;
+  UASSET uasset;
+  FILE uexp;
+  Table table;
+
+  // Decodes uexp into table (run by the constructor).
+  void loadTable();
+
+  // The size bytes of record at offset, unsigned little-endian; throws when out of range.
+  static uint64_t readOffset(ByteView record, size_t offset, size_t size = 1);
+
+  // Typed accessors. Each looks the record up by row and property name (a missing or repeated
+  // one fails), checks its type, and that it has array index 0 and no property GUID (the
+  // fixed offsets below assume both), then reads or writes in place.
+  uint64_t readInt(std::string_view row, std::string_view property) const;
+  // value must lie in [-2147483648, 2147483647).
+  void patchInt(std::string_view row, std::string_view property, int64_t value);
+  std::string readName(std::string_view row, std::string_view property) const;
+  void patchName(std::string_view row, std::string_view property, std::string_view name);
+  bool readBool(std::string_view row, std::string_view property) const;
+  void patchBool(std::string_view row, std::string_view property, bool value);
+  // Size 1: the byte; size 8: the raw enumerator reference; any other size: nothing.
+  // A record of another type fails with "<type> rather than ByteProperty".
+  std::optional<uint64_t> readByte(std::string_view row, std::string_view property) const;
+  // Size 1: value up to 255; size 8: any value; any other size: nothing is written.
+  void patchByte(std::string_view row, std::string_view property, uint64_t value);
+  // Elements of an IntProperty or NameProperty array (names as raw references); other element
+  // types fail with "<element type> not yet included!".
+  std::vector<uint64_t> readArray(std::string_view row, std::string_view property) const;
+  // Writes values[i] into slot i; values beyond the slots are ignored. Fails, writing nothing,
+  // when fewer values than slots are given or a value does not fit its slot.
+  void patchArray(std::string_view row, std::string_view property,
+                  std::span<const uint64_t> values);
+
+  // Rebuilds uexp from the header, the rows (names re-encoded with getIndex) and the footer.
+  void buildTable();
+  // buildTable, then sets the export's serial size, rebuilds the .uasset and hands both files
+  // to the ROM, which marks a file changed only when its bytes differ.
+  void update();
+
+ protected:
+  // The record of the property after the checks of the typed accessors, for the accessors of
+  // derived tables. The position lets them replace the record (Row::replace).
+  struct Located {
+    Row& row;
+    size_t index;
+    std::span<uint8_t> record;
+  };
+  Located locate(std::string_view row, std::string_view property, std::string_view type);
+  ByteView locate(std::string_view row, std::string_view property, std::string_view type) const;
+
+ private:
+  // The text of a name reference; the view lives as long as this table.
+  std::string_view resolve(uint64_t reference);
+  // The row and position of the property; throws, naming the table, when either is missing
+  // or repeated.
+  std::pair<const Row*, size_t> find(std::string_view row, std::string_view property) const;
+  // The checks of the typed accessors.
+  void check(ByteView record, std::string_view row, std::string_view property,
+             std::string_view type) const;
+  size_t measure(ByteView data, size_t start);
+
+  Bytes header_;
+  Bytes footer_;
+  // Texts of numbered names met while decoding, by reference.
+  std::deque<std::string> numberedNames_;
+  std::unordered_map<uint64_t, std::string_view> numberedByRef_;
+  // What a name reference stands for to the codec, remembered per name-table index while
+  // decoding.
+  PropertyKind kindOf(uint64_t reference);
+  std::vector<PropertyKind> kinds_;
+};
+
+}  // namespace orvanta

@@ -1,0 +1,494 @@
+// DATA: decoding a data table into rows of property records, the typed accessors, and
+// rebuilding both files of the package pair.
+#include "asset/data.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "archive/rom.h"
+#include "asset/package_writer.h"
+#include "table_fixtures.h"
+
+namespace orvanta {
+namespace {
+
+using namespace package;
+
+constexpr const char* kUasset = "Game/Content/Some/Dir/Table.uasset";
+constexpr const char* kUexp = "Game/Content/Some/Dir/Table.uexp";
+// Where the first record of the first row starts: after the row count and the row's name.
+constexpr size_t kFirstRecord = DATA::kHeaderSize + 8;
+
+// A package pair in an archive, opened as a table.
+struct OpenTable {
+  explicit OpenTable(const DataTable& table) : OpenTable(writeDataTable(table)) {}
+  explicit OpenTable(PackagePair p)
+      : pair(std::move(p)),
+        rom(testing::tablePak(pair, "Some/Dir/Table")),
+        data(rom, "Table", out) {}
+
+  PackagePair pair;
+  ROM rom;
+  std::ostringstream out;
+  DATA data;
+};
+
+DataTable oneRow(Fields fields) {
+  DataTable table{.objectName = "Table", .rowStruct = "TableRow"};
+  table.rows.push_back({"Alpha", std::move(fields)});
+  return table;
+}
+
+// The exact message of the error that f throws, or "no error".
+std::string errorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Error& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+// ---------------------------------------------------------------- decoding and rebuilding
+
+TEST(Data, DecodesEveryTypeAndRebuildsBothFilesByteForByte) {
+  OpenTable t(testing::everyTypeTable());
+  EXPECT_EQ(t.out.str(), "Loading data from Table\n");
+
+  std::vector<std::string> rows;
+  for (const auto& entry : t.data.table) rows.emplace_back(entry.name);
+  EXPECT_EQ(rows, (std::vector<std::string>{"Alpha", "Row_3", "Gamma"}));
+
+  // Each record runs from its tag to the end of its value.
+  const std::pair<const char*, size_t> lengths[] = {
+      {"Kind", 34},  {"Icon", 41},  {"Label", 33}, {"Flag", 26},   {"Price", 29},
+      {"Owner", 29}, {"Text", 38},  {"Mode", 41},  {"Stats", 144}, {"Flags", 40},
+      {"Kinds", 53}, {"Costs", 69}, {"Items", 53}, {"Lines", 60},  {"Support", 226},
+  };
+  const Row& row = t.data.table.at("Row_3");
+  ASSERT_EQ(row.size(), std::size(lengths));
+  for (size_t i = 0; i < row.size(); ++i) {
+    SCOPED_TRACE(lengths[i].first);
+    EXPECT_EQ(row.name(i), lengths[i].first);
+    EXPECT_EQ(row.record(i).size(), lengths[i].second);
+    EXPECT_EQ(DATA::readOffset(row.record(i), 0, 8), t.data.uasset.getIndex(lengths[i].first));
+  }
+
+  t.data.buildTable();
+  EXPECT_EQ(t.data.uexp.data, t.pair.uexp);
+  t.data.update();
+  EXPECT_EQ(t.data.uasset.data, t.pair.uasset);
+  EXPECT_FALSE(t.rom.isPatched(kUasset));
+  EXPECT_FALSE(t.rom.isPatched(kUexp));
+  ASSERT_NE(t.rom.cached(kUexp), nullptr);
+  EXPECT_EQ(t.rom.cached(kUexp)->bytes, t.pair.uexp);
+}
+
+TEST(Data, UpdateHandsBackOnlyTheFilesThatChanged) {
+  {
+    OpenTable t(testing::everyTypeTable());
+    t.data.patchInt("Gamma", "Price", 7);
+    t.data.update();
+    EXPECT_FALSE(t.rom.isPatched(kUasset));
+    EXPECT_TRUE(t.rom.isPatched(kUexp));
+    EXPECT_EQ(t.rom.cached(kUexp)->bytes, t.data.uexp.data);
+  }
+  {
+    // A record that grows changes the export's serial size, and so the .uasset.
+    OpenTable t(testing::everyTypeTable());
+    Row& row = t.data.table.at("Alpha");
+    Bytes text(row.at("Text").begin(), row.at("Text").end());
+    text.insert(text.end() - 1, {'!', '!'});
+    row.replace(*row.find("Text"), text);
+    t.data.update();
+    EXPECT_TRUE(t.rom.isPatched(kUasset));
+    EXPECT_TRUE(t.rom.isPatched(kUexp));
+    EXPECT_EQ(t.data.uexp.data.size(), t.pair.uexp.size() + 2);
+    EXPECT_EQ(t.data.uasset.exportDataSize(), t.data.uexp.data.size() - 4);
+    EXPECT_EQ(UASSET(t.rom.cached(kUasset)->bytes).exportDataSize(), t.pair.uexp.size() - 2);
+  }
+  {
+    // A wrong serial size in the source is corrected even when no row changed.
+    PackagePair pair = writeDataTable(testing::everyTypeTable());
+    UASSET source(pair.uasset);
+    source.setExportDataSize(12345);
+    source.build();
+    pair.uasset = source.data;
+    OpenTable t(pair);
+    t.data.update();
+    EXPECT_TRUE(t.rom.isPatched(kUasset));
+    EXPECT_FALSE(t.rom.isPatched(kUexp));
+    EXPECT_EQ(t.data.uasset.exportDataSize(), pair.uexp.size() - 4);
+  }
+}
+
+TEST(Data, AReplacedRowIsWrittenUnderItsOwnNameWithTheOtherRowsRecords) {
+  OpenTable t(testing::everyTypeTable());
+  const Row alpha = t.data.table.at("Alpha");
+  t.data.table.at("Gamma") = alpha;
+  t.data.patchInt("Alpha", "Price", 999);  // the copy is independent
+  t.data.buildTable();
+
+  PackagePair rebuilt{t.pair.uasset, t.data.uexp.data};
+  OpenTable again(rebuilt);
+  std::vector<std::string> rows;
+  for (const auto& entry : again.data.table) rows.emplace_back(entry.name);
+  EXPECT_EQ(rows, (std::vector<std::string>{"Alpha", "Row_3", "Gamma"}));
+  EXPECT_TRUE(again.data.table.at("Gamma") == alpha);
+  EXPECT_EQ(again.data.readInt("Gamma", "Price"), 50u);
+  EXPECT_EQ(again.data.readInt("Alpha", "Price"), 999u);
+}
+
+TEST(Data, RowNamesAreWrittenAsTheirTextEncodes) {
+  // "Row_3" is stored as "Row" with number 4 while the table also holds "Row_3" whole, and
+  // "Twin" is read through its second entry: the rebuilt rows name the whole name and the
+  // first entry, as getIndex encodes their text.
+  DataTable table{.objectName = "Table", .rowStruct = "TableRow"};
+  table.names = {{"Row"}, {"Row_3"}, {"Twin"}, {"Twin"}};
+  table.rows.push_back({NameRef::numbered("Row", 3), {{"Price", IntProp{1}}}});
+  table.rows.push_back({"Twin", {{"Price", IntProp{2}}}});
+  PackagePair pair = writeDataTable(table);
+  const size_t secondRow = DATA::kHeaderSize + 8 + 29 + 8;
+  le::set(pair.uexp, secondRow, 3, 8);  // the second "Twin" entry
+  OpenTable t(pair);
+  EXPECT_EQ(t.data.table.begin()->name, "Row_3");
+  t.data.buildTable();
+  EXPECT_EQ(le::getU(t.data.uexp.data, DATA::kHeaderSize, 8), 1u);
+  EXPECT_EQ(le::getU(t.data.uexp.data, secondRow, 8), 2u);
+  Bytes expected = pair.uexp;
+  le::set(expected, DATA::kHeaderSize, 1, 8);
+  le::set(expected, secondRow, 2, 8);
+  EXPECT_EQ(t.data.uexp.data, expected);
+}
+
+TEST(Data, TheRowCountIsWrittenAsItWasRead) {
+  OpenTable t(testing::everyTypeTable());
+  t.data.buildTable();
+  EXPECT_EQ(le::getS(t.data.uexp.data, DATA::kRowCountOffset, 4), 3);
+}
+
+// ---------------------------------------------------------------- accessors
+
+TEST(Data, IntegersAreWrittenSignedAndReadUnsignedUpToAStrictBound) {
+  OpenTable t(testing::everyTypeTable());
+  EXPECT_EQ(t.data.readInt("Alpha", "Price"), 50u);
+  EXPECT_EQ(t.data.readInt("Gamma", "Price"), 250u);
+
+  t.data.patchInt("Alpha", "Price", -15);
+  const ByteView record = t.data.table.at("Alpha").at("Price");
+  EXPECT_EQ(Bytes(record.begin() + 25, record.end()), (Bytes{0xF1, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(t.data.readInt("Alpha", "Price"), 4294967281u);
+
+  t.data.patchInt("Alpha", "Price", 2147483646);
+  EXPECT_EQ(t.data.readInt("Alpha", "Price"), 2147483646u);
+  t.data.patchInt("Alpha", "Price", -2147483648);
+  EXPECT_EQ(t.data.readInt("Alpha", "Price"), 2147483648u);
+  EXPECT_THROW(t.data.patchInt("Alpha", "Price", 2147483647), Error);
+  EXPECT_THROW(t.data.patchInt("Alpha", "Price", -2147483649), Error);
+  EXPECT_EQ(t.data.readInt("Alpha", "Price"), 2147483648u);
+}
+
+TEST(Data, NamesReadAsTextAndPatchAsReferences) {
+  OpenTable t(testing::everyTypeTable());
+  EXPECT_EQ(t.data.readName("Alpha", "Label"), "ITM_LABEL_1");
+  t.data.patchName("Alpha", "Label", "ITM_001");
+  EXPECT_EQ(t.data.readName("Alpha", "Label"), "ITM_001");
+  t.data.patchName("Alpha", "Label", "ITM_LABEL_41");
+  EXPECT_EQ(t.data.readName("Alpha", "Label"), "ITM_LABEL_41");
+  EXPECT_EQ(DATA::readOffset(t.data.table.at("Alpha").at("Label"), 25, 8),
+            t.data.uasset.getIndex("ITM_LABEL_41"));
+
+  EXPECT_EQ(errorOf([&] { t.data.patchName("Alpha", "Label", "ITM_NEW_3"); }),
+            "ITM_NEW does not exist in this uasset");
+  EXPECT_EQ(t.data.readName("Alpha", "Label"), "ITM_LABEL_41");
+  // Appending the entry first lets the name resolve.
+  t.data.uasset.addEntry(nameEntry("ITM_NEW"));
+  t.data.patchName("Alpha", "Label", "ITM_NEW_3");
+  EXPECT_EQ(t.data.readName("Alpha", "Label"), "ITM_NEW_3");
+}
+
+TEST(Data, BooleansLiveInTheTag) {
+  DataTable table = oneRow({{"On", BoolProp{2}}, {"Off", BoolProp{0}}});
+  OpenTable t(table);
+  EXPECT_TRUE(t.data.readBool("Alpha", "On"));
+  EXPECT_FALSE(t.data.readBool("Alpha", "Off"));
+  t.data.patchBool("Alpha", "Off", true);
+  t.data.patchBool("Alpha", "On", false);
+  EXPECT_EQ(t.data.table.at("Alpha").at("Off")[24], 1);
+  EXPECT_EQ(t.data.table.at("Alpha").at("On")[24], 0);
+}
+
+TEST(Data, BytesAreReadBySizeAndOtherSizesAreLeftAlone) {
+  OpenTable t(oneRow({{"Small", ByteProp{"None", uint8_t{3}}},
+                      {"Enum", ByteProp{"EICON", NameRef("EICON::NewEnumerator2")}},
+                      {"Odd", ByteProp{"None", Bytes{1, 2, 3, 4}}},
+                      {"Count", IntProp{1}}}));
+  EXPECT_EQ(t.data.readByte("Alpha", "Small"), 3u);
+  EXPECT_EQ(t.data.readByte("Alpha", "Enum"), t.data.uasset.getIndex("EICON::NewEnumerator2"));
+  EXPECT_EQ(t.data.readByte("Alpha", "Odd"), std::nullopt);
+
+  t.data.patchByte("Alpha", "Small", 255);
+  EXPECT_EQ(t.data.readByte("Alpha", "Small"), 255u);
+  EXPECT_THROW(t.data.patchByte("Alpha", "Small", 256), Error);
+  EXPECT_EQ(t.data.readByte("Alpha", "Small"), 255u);
+  t.data.patchByte("Alpha", "Enum", 0x0123456789ABCDEFu);
+  EXPECT_EQ(t.data.readByte("Alpha", "Enum"), 0x0123456789ABCDEFu);
+  const Bytes odd(t.data.table.at("Alpha").at("Odd").begin(),
+                  t.data.table.at("Alpha").at("Odd").end());
+  t.data.patchByte("Alpha", "Odd", 9);
+  EXPECT_EQ(
+      Bytes(t.data.table.at("Alpha").at("Odd").begin(), t.data.table.at("Alpha").at("Odd").end()),
+      odd);
+  EXPECT_EQ(errorOf([&] { t.data.readByte("Alpha", "Count"); }),
+            "IntProperty rather than ByteProperty");
+  EXPECT_EQ(errorOf([&] { t.data.patchByte("Alpha", "Count", 1); }),
+            "IntProperty rather than ByteProperty");
+}
+
+TEST(Data, IntegerAndNameArraysReadAndPatchSlotBySlot) {
+  OpenTable t(testing::everyTypeTable());
+  EXPECT_EQ(t.data.readArray("Alpha", "Costs"),
+            (std::vector<uint64_t>{10, 20, 30, 40, 50, 60, 70, 4294967295u}));
+  const std::vector<uint64_t> nine = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  t.data.patchArray("Alpha", "Costs", nine);
+  EXPECT_EQ(t.data.readArray("Alpha", "Costs"), (std::vector<uint64_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(t.data.table.at("Alpha").at("Costs").size(), 69u);
+
+  const std::vector<uint64_t> seven = {9, 9, 9, 9, 9, 9, 9};
+  EXPECT_THROW(t.data.patchArray("Alpha", "Costs", seven), Error);
+  const std::vector<uint64_t> tooWide = {1, 2, 3, 4, 5, 6, 7, uint64_t{1} << 32};
+  EXPECT_THROW(t.data.patchArray("Alpha", "Costs", tooWide), Error);
+  EXPECT_EQ(t.data.readArray("Alpha", "Costs"), (std::vector<uint64_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+
+  const UASSET& u = t.data.uasset;
+  EXPECT_EQ(t.data.readArray("Alpha", "Items"),
+            (std::vector<uint64_t>{u.getIndex("ITM_001"), u.getIndex("ITM_LABEL_2")}));
+  const std::vector<uint64_t> names = {u.getIndex("ITM_LABEL_7"), u.getIndex("ITM_001")};
+  t.data.patchArray("Alpha", "Items", names);
+  EXPECT_EQ(t.data.readArray("Alpha", "Items"), names);
+
+  EXPECT_EQ(errorOf([&] { t.data.readArray("Alpha", "Flags"); }), "BoolProperty not yet included!");
+  EXPECT_EQ(errorOf([&] { t.data.patchArray("Alpha", "Lines", nine); }),
+            "StrProperty not yet included!");
+}
+
+TEST(Data, AccessorsCheckTheTypeAndFindTheRecord) {
+  OpenTable t(testing::everyTypeTable());
+  DATA& d = t.data;
+  const std::vector<uint64_t> none;
+  const std::pair<const char*, std::function<void()>> wrongType[] = {
+      {"readInt", [&] { d.readInt("Alpha", "Label"); }},
+      {"patchInt", [&] { d.patchInt("Alpha", "Label", 1); }},
+      {"readName", [&] { d.readName("Alpha", "Price"); }},
+      {"patchName", [&] { d.patchName("Alpha", "Price", "ITM_001"); }},
+      {"readBool", [&] { d.readBool("Alpha", "Price"); }},
+      {"patchBool", [&] { d.patchBool("Alpha", "Price", true); }},
+      {"readArray", [&] { d.readArray("Alpha", "Price"); }},
+      {"patchArray", [&] { d.patchArray("Alpha", "Price", none); }},
+  };
+  const PackagePair before{t.pair.uasset, (d.buildTable(), d.uexp.data)};
+  for (const auto& [label, call] : wrongType) {
+    SCOPED_TRACE(label);
+    const std::string message = errorOf(call);
+    EXPECT_NE(message.find("of row Alpha of Table has type"), std::string::npos) << message;
+  }
+  EXPECT_EQ(errorOf([&] { d.readInt("Alpha", "Label"); }),
+            "property Label of row Alpha of Table has type NameProperty where IntProperty was "
+            "expected");
+  EXPECT_EQ(errorOf([&] { d.readInt("Delta", "Price"); }), "Table: the table has no row Delta");
+  EXPECT_EQ(errorOf([&] { d.readInt("Alpha", "Cost"); }), "Table: row Alpha has no property Cost");
+  d.buildTable();
+  EXPECT_EQ(d.uexp.data, before.uexp);
+}
+
+// ---------------------------------------------------------------- records outside the accessors
+
+TEST(Data, RecordsWithAnArrayIndexOrGuidAreKeptWholeButNotServed) {
+  const Guid guid = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  Property indexed{"Slot", IntProp{5}, 2};
+  Property guarded{"Guarded", IntProp{7}, 0, guid};
+  Property guardedBool{"GuardedBool", BoolProp{1}, 0, guid};
+  Property guardedArray{"GuardedCosts", ArrayProp{IntArray{{1, 2}}}, 0, guid};
+  Property guardedStruct{"GuardedStats", StructProp{"S", {}, {{"HP", IntProp{1}}}, {}}, 0, guid};
+  Property guardedByte{"GuardedByte", ByteProp{"None", uint8_t{4}}, 0, guid};
+  OpenTable t(oneRow({indexed,
+                      guarded,
+                      guardedBool,
+                      guardedArray,
+                      guardedStruct,
+                      guardedByte,
+                      {"After", IntProp{42}}}));
+  const Row& row = t.data.table.at("Alpha");
+  EXPECT_EQ(row.at("Slot").size(), 29u);
+  EXPECT_EQ(row.at("Guarded").size(), 29u + 16);
+  EXPECT_EQ(row.at("GuardedBool").size(), 26u + 16);
+  EXPECT_EQ(row.at("GuardedCosts").size(), 37u + 8 + 16);
+  EXPECT_EQ(row.at("GuardedStats").size(), 49u + 37 + 16);
+  EXPECT_EQ(row.at("GuardedByte").size(), 34u + 16);
+  EXPECT_EQ(t.data.readInt("Alpha", "After"), 42u);
+
+  EXPECT_NE(errorOf([&] { t.data.readInt("Alpha", "Slot"); }).find("array index 2"),
+            std::string::npos);
+  EXPECT_NE(errorOf([&] { t.data.patchInt("Alpha", "Guarded", 1); }).find("property GUID"),
+            std::string::npos);
+  EXPECT_NE(errorOf([&] { t.data.readBool("Alpha", "GuardedBool"); }).find("property GUID"),
+            std::string::npos);
+  EXPECT_NE(errorOf([&] { t.data.readArray("Alpha", "GuardedCosts"); }).find("property GUID"),
+            std::string::npos);
+  EXPECT_NE(errorOf([&] { t.data.readByte("Alpha", "GuardedByte"); }).find("property GUID"),
+            std::string::npos);
+
+  t.data.update();
+  EXPECT_FALSE(t.rom.isPatched(kUexp));
+  EXPECT_EQ(t.data.uexp.data, t.pair.uexp);
+}
+
+TEST(Data, RepeatedPropertyAndRowNamesAreKeptButCannotBeLookedUp) {
+  DataTable table{.objectName = "Table", .rowStruct = "TableRow"};
+  table.rows.push_back({"Same", {{"Price", IntProp{1}}, {"Price", IntProp{2}, 1}}});
+  table.rows.push_back({"Same", {{"Price", IntProp{3}}}});
+  table.rows.push_back({"Other", {{"Price", IntProp{4}}}});
+  OpenTable t(table);
+  EXPECT_EQ(t.data.table.size(), 3u);
+  EXPECT_EQ(t.data.readInt("Other", "Price"), 4u);
+  EXPECT_EQ(errorOf([&] { t.data.readInt("Same", "Price"); }),
+            "Table: the table holds row Same more than once");
+  const Row& first = t.data.table.begin()->row;
+  EXPECT_EQ(first.size(), 2u);
+  EXPECT_THROW(first.at("Price"), Error);
+  t.data.update();
+  EXPECT_FALSE(t.rom.isPatched(kUexp));
+}
+
+// ---------------------------------------------------------------- types the codec cannot measure
+
+TEST(Data, UnknownTypesStopTheLoadWithTheirOwnMessages) {
+  const std::pair<Property, const char*> cases[] = {
+      {{"Map", RawProp{"MapProperty", {}, {1, 2, 3}}}, "MapProperty not yet included!"},
+      {{"Str", RawProp{"StrProperty", {}, {1, 0, 0, 0, 0}}}, "StrProperty not yet included!"},
+      {{"Floats", ArrayProp{RawArray{"FloatProperty", 1, {0, 0, 0x80, 0x3F}}}},
+       "FloatProperty not yet included in arrays!"},
+      {{"Texts", ArrayProp{RawArray{"TextProperty", 0, {}}}},
+       "TextProperty not yet included in arrays!"},
+  };
+  for (const auto& [property, message] : cases) {
+    SCOPED_TRACE(message);
+    const PackagePair pair = writeDataTable(oneRow({{"Price", IntProp{1}}, property}));
+    ROM rom(testing::tablePak(pair, "Some/Dir/Table"));
+    std::ostringstream out;
+    EXPECT_EQ(errorOf([&] { DATA(rom, "Table", out); }), message);
+  }
+}
+
+// ---------------------------------------------------------------- malformed tables
+
+struct Damage {
+  const char* label;
+  Fields fields;
+  std::function<void(PackagePair&)> damage;
+  const char* expected;  // a part of the message
+};
+
+TEST(Data, MalformedTablesFailToLoadWithAnError) {
+  const auto uexp32 = [](size_t offset, uint64_t value) {
+    return [=](PackagePair& p) { le::set(p.uexp, offset, value, 4); };
+  };
+  const Damage cases[] = {
+      {"too short for the row count",
+       {},
+       [](PackagePair& p) { p.uexp.resize(44); },
+       "cannot hold the row count"},
+      {"negative row count", {}, uexp32(DATA::kRowCountOffset, 0xFFFFFFFF), "is negative"},
+      {"more rows than bytes", {}, uexp32(DATA::kRowCountOffset, 0x7FFFFFFF), "row 1 at offset"},
+      {"row name outside the name table", {}, uexp32(DATA::kHeaderSize, 0xFFFFFF), "name index"},
+      {"negative byte size",
+       {{"B", ByteProp{"None", uint8_t{1}}}},
+       uexp32(kFirstRecord + 16, -1),
+       "size -1"},
+      {"text past the end",
+       {{"T", TextProp{{1, 2}}}},
+       uexp32(kFirstRecord + 16, 0x7FFFFFFF),
+       "past the end of the file"},
+      {"struct past the end",
+       {{"S", StructProp{"X", {}, {}, Bytes{}}}},
+       uexp32(kFirstRecord + 16, 1000),
+       "past the end of the file"},
+      {"array count past the end",
+       {{"A", ArrayProp{IntArray{{1}}}}},
+       uexp32(kFirstRecord + 33, 0x10000000),
+       "element count"},
+      {"negative array count",
+       {{"A", ArrayProp{NameArray{{"X"}}}}},
+       uexp32(kFirstRecord + 33, -2),
+       "is negative"},
+      {"string past the end",
+       {{"L", ArrayProp{StrArray{{std::string("ab")}}}}},
+       uexp32(kFirstRecord + 37, 0x7FFFFFFF),
+       "passes the end"},
+      {"utf16 string past the end",
+       {{"L", ArrayProp{StrArray{{std::string("ab")}}}}},
+       uexp32(kFirstRecord + 37, 0x80000000),
+       "passes the end"},
+      {"string count past the end",
+       {{"L", ArrayProp{StrArray{{std::string("ab")}}}}},
+       uexp32(kFirstRecord + 33, 0x40000000),
+       "element count"},
+      {"negative struct inner size",
+       {{"S", ArrayProp{StructArray{"X", {}, {{{"HP", IntProp{1}}}}}}}},
+       uexp32(kFirstRecord + 53, -4),
+       "inner size"},
+      {"type name outside the name table",
+       {{"I", IntProp{1}}},
+       uexp32(kFirstRecord + 8, 99999),
+       "name index"},
+      {"no row terminator",
+       {{"I", IntProp{1}}},
+       [](PackagePair& p) { p.uexp.resize(kFirstRecord + 29 + 4); },
+       "truncated"},
+      {"malformed uasset",
+       {},
+       [](PackagePair& p) { le::set(p.uasset, UASSET::kGenerationNameCount, -1, 4); },
+       "Table.uasset: name count -1 is negative"},
+  };
+  for (const Damage& c : cases) {
+    SCOPED_TRACE(c.label);
+    PackagePair pair = writeDataTable(oneRow(c.fields));
+    c.damage(pair);
+    ROM rom(testing::tablePak(pair, "Some/Dir/Table"));
+    std::ostringstream out;
+    const std::string message = errorOf([&] { DATA(rom, "Table", out); });
+    EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+  }
+}
+
+TEST(Data, AMissingFileIsNamed) {
+  const PackagePair pair = writeDataTable(oneRow({}));
+  ROM rom(testing::makePak({{"Game/Content/Table.uasset", pair.uasset, false}}));
+  std::ostringstream out;
+  EXPECT_EQ(errorOf([&] { DATA(rom, "Table", out); }), "Table.uexp is not in the archive");
+}
+
+TEST(Data, EveryTruncationInsideTheRowsFailsAndTheFooterIsCarriedAsItIs) {
+  const PackagePair pair = writeDataTable(testing::everyTypeTable());
+  const size_t rowsEnd = pair.uexp.size() - 4;  // the package tag follows the rows
+  for (size_t length = 0; length <= pair.uexp.size(); ++length) {
+    PackagePair cut = pair;
+    cut.uexp.resize(length);
+    ROM rom(testing::tablePak(cut, "Some/Dir/Table", false));
+    std::ostringstream out;
+    if (length < rowsEnd) {
+      EXPECT_THROW(DATA(rom, "Table", out), Error) << length;
+    } else {
+      DATA data(rom, "Table", out);
+      data.buildTable();
+      EXPECT_EQ(data.uexp.data, cut.uexp) << length;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvanta
