@@ -1,0 +1,304 @@
+#include "randomizers/treasures.h"
+
+#include <cmath>
+#include <fstream>
+
+#include "randomizers/reference_data.h"
+#include "support/random.h"
+
+namespace orvanta {
+namespace {
+
+// Field objects of this type are no treasure; those of kHiddenType are hidden items; every
+// other type is a chest.
+constexpr uint64_t kNoTreasure = 0;
+constexpr uint64_t kHiddenType = 4;
+// NPC prices at or below this stay as they are.
+constexpr uint64_t kLowestRerolledPrice = 20;
+constexpr double kPriceFactorLow = 0.5;
+constexpr double kPriceFactorHigh = 1.1;
+
+// Log columns.
+constexpr size_t kLocationWidth = 30;
+constexpr size_t kNpcWidth = 25;
+constexpr size_t kContentWidth = 30;
+constexpr std::string_view kIndent = "     ";
+constexpr std::string_view kArrow = " <-- ";
+
+// Width of a text in characters (code points), as the log columns count them.
+size_t characters(std::string_view text) {
+  size_t n = 0;
+  for (const char c : text) n += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+void leftJustify(std::string& out, std::string_view text, size_t width) {
+  out += text;
+  const size_t n = characters(text);
+  if (n < width) out.append(width - n, ' ');
+}
+
+void rightJustify(std::string& out, std::string_view text, size_t width) {
+  const size_t n = characters(text);
+  if (n < width) out.append(width - n, ' ');
+  out += text;
+}
+
+bool shuffleSwitch(const ordered_json& data, std::string_view file, std::string_view slot) {
+  const ordered_json& value = referenceField(data, file, slot, "Shuffle");
+  require(value.is_boolean(), file, ": entry \"", slot, "\" has a Shuffle that is no boolean");
+  return value.get<bool>();
+}
+
+std::string textField(const ordered_json& data, std::string_view file, std::string_view slot,
+                      std::string_view field) {
+  const ordered_json& value = referenceField(data, file, slot, field);
+  require(value.is_string(), file, ": entry \"", slot, "\" has a ", field, " that is no text");
+  return value.get<std::string>();
+}
+
+void writeWhole(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  require(out.is_open(), "cannot create ", path.string());
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  require(!out.fail(), "cannot write ", path.string());
+}
+
+}  // namespace
+
+void TreasureSlots::assign(std::string_view name, Treasure* record) {
+  const auto it = index_.find(name);
+  if (it != index_.end()) {
+    slots_[it->second].second = record;
+    return;
+  }
+  index_.emplace(std::string(name), slots_.size());
+  slots_.emplace_back(std::string(name), record);
+}
+
+Treasure* TreasureSlots::find(std::string_view name) const {
+  const auto it = index_.find(name);
+  return it == index_.end() ? nullptr : slots_[it->second].second;
+}
+
+TREASURES::Inputs TREASURES::Inputs::fromSettings(const Settings& settings) {
+  Inputs in;
+  in.chestsOn = settingSwitch(settings, "items-chests");
+  in.hiddenOn = settingSwitch(settings, "items-hidden");
+  in.npcOn = settingSwitch(settings, "items-npc");
+  in.separately = settingSwitch(settings, "items-separately");
+  in.separateChests = settingSwitch(settings, "items-separate-chests") && in.separately;
+  in.separateHidden = settingSwitch(settings, "items-separate-hidden") && in.separately;
+  in.separateNPC = settingSwitch(settings, "items-separate-npc") && in.separately;
+  return in;
+}
+
+TREASURES::TREASURES(OBJECTS& objectTable, SHOPS& shopTable, ITEMS& itemTable,
+                     const Settings& settings)
+    : TREASURES(objectTable, shopTable, itemTable, [&settings] {
+        Inputs in = Inputs::fromSettings(settings);
+        in.hidden = loadReference(kHiddenFile);
+        in.chests = loadReference(kChestsFile);
+        in.shops = loadReference(kShopsFile);
+        return in;
+      }()) {}
+
+TREASURES::TREASURES(OBJECTS& objectTable, SHOPS& shopTable, ITEMS& itemTable,
+                     const Settings& settings, ordered_json hiddenData, ordered_json chestsData,
+                     ordered_json shopsData)
+    : TREASURES(objectTable, shopTable, itemTable, [&] {
+        Inputs in = Inputs::fromSettings(settings);
+        in.hidden = std::move(hiddenData);
+        in.chests = std::move(chestsData);
+        in.shops = std::move(shopsData);
+        return in;
+      }()) {}
+
+TREASURES::TREASURES(OBJECTS& objectTable, SHOPS& shopTable, ITEMS& itemTable, Inputs in)
+    : objects(objectTable),
+      shops(shopTable),
+      items(itemTable),
+      shuffleChests(in.chestsOn),
+      shuffleHidden(in.hiddenOn),
+      shuffleNPC(in.npcOn),
+      keepSeparate(in.separately),
+      separateChests(in.separateChests),
+      separateHidden(in.separateHidden),
+      separateNPC(in.separateNPC),
+      dataHidden(std::move(in.hidden)),
+      dataChests(std::move(in.chests)),
+      dataShops(std::move(in.shops)) {
+  collect();
+}
+
+void TREASURES::collect() {
+  for (const auto& entry : objects.table) {
+    const std::string row(entry.name);
+    const std::optional<uint64_t> type = objects.readByte(row, "ObjectType");
+    require(type.has_value(), "ObjectData row ", row, ": ObjectType holds no byte value");
+    if (*type == kNoTreasure) continue;
+    Treasure& record = records_.emplace_back();
+    record.IsMoney = objects.readBool(row, "IsMoney");
+    record.HaveItemLabel = objects.readName(row, "HaveItemLabel");
+    record.HaveItemCnt = objects.readInt(row, "HaveItemCnt");
+    if (!record.IsMoney) record.Price = items.getBuyPrice(record.HaveItemLabel);
+    (*type == kHiddenType ? hidden : chests).assign(row, &record);
+  }
+  for (const auto& entry : shops.table) {
+    const std::string row(entry.name);
+    if (shops.readInt(row, "ArrivalStatus") == 0) continue;
+    Treasure& record = records_.emplace_back();
+    record.IsMoney = false;
+    record.HaveItemLabel = shops.readName(row, "ItemLabel");
+    record.HaveItemCnt = 1;
+    record.Price = shops.readInt(row, "FCPrice");
+    npc.assign(row, &record);
+  }
+}
+
+TreasureSlots TREASURES::pool(const TreasureSlots& records, const ordered_json& data,
+                              std::string_view file) const {
+  TreasureSlots out;
+  for (const auto& [name, record] : records) {
+    if (shuffleSwitch(data, file, name)) out.assign(name, record);
+  }
+  return out;
+}
+
+void TREASURES::shuffle() {
+  TreasureSlots mixed;
+  const auto add = [&](const TreasureSlots& records, const ordered_json& data,
+                       std::string_view file, bool separate) {
+    const TreasureSlots taking = pool(records, data, file);
+    if (separate) {
+      _shuffle(taking);
+      return;
+    }
+    for (const auto& [name, record] : taking) mixed.assign(name, record);
+  };
+  if (shuffleNPC) add(npc, dataShops, kShopsFile, separateNPC);
+  if (shuffleChests) add(chests, dataChests, kChestsFile, separateChests);
+  if (shuffleHidden) add(hidden, dataHidden, kHiddenFile, separateHidden);
+  _shuffle(mixed);
+  updateObjects();
+  updateShops();
+}
+
+// A forward Fisher-Yates walk. An NPC slot redraws while the drawn record is money; NPC slots
+// stand first in every pool that holds them and each brought a record that is no money, so
+// one always lies at or after the slot's position and the redraw ends.
+void TREASURES::_shuffle(const TreasureSlots& pool) {
+  std::vector<std::string_view> names;
+  std::vector<Treasure*> records;
+  names.reserve(pool.size());
+  records.reserve(pool.size());
+  for (const auto& [name, record] : pool) {
+    names.push_back(name);
+    records.push_back(record);
+  }
+  const auto n = static_cast<int64_t>(records.size());
+  for (int64_t i = 0; i < n; ++i) {
+    int64_t j = rng().uniformRange(i, n);
+    if (npc.contains(names[static_cast<size_t>(i)])) {
+      while (records[static_cast<size_t>(j)]->IsMoney) j = rng().uniformRange(i, n);
+    }
+    std::swap(records[static_cast<size_t>(i)], records[static_cast<size_t>(j)]);
+  }
+  for (size_t k = 0; k < names.size(); ++k) slots.assign(names[k], records[k]);
+}
+
+uint64_t TREASURES::rerolledPrice(uint64_t price, double factor) {
+  const double tens = factor * static_cast<double>(price) / 10.0;
+  double rounded = std::floor(tens);
+  const double fraction = tens - rounded;
+  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(rounded, 2.0) != 0.0)) rounded += 1.0;
+  return static_cast<uint64_t>(rounded) * 10;
+}
+
+void TREASURES::updateObjects() {
+  for (const auto& entry : objects.table) {
+    const Treasure* record = slots.find(entry.name);
+    if (record == nullptr) continue;
+    const std::string row(entry.name);
+    objects.uasset.addEntry(items.uasset.getEntry(record->HaveItemLabel));
+    objects.patchName(row, "HaveItemLabel", record->HaveItemLabel);
+    objects.patchBool(row, "IsMoney", record->IsMoney);
+    objects.patchInt(row, "HaveItemCnt", static_cast<int64_t>(record->HaveItemCnt));
+  }
+}
+
+void TREASURES::updateShops() {
+  for (const auto& entry : shops.table) {
+    Treasure* record = slots.find(entry.name);
+    if (record == nullptr) continue;
+    const std::string row(entry.name);
+    shops.uasset.addEntry(items.uasset.getEntry(record->HaveItemLabel));
+    require(record->Price.has_value(), "PurchaseItemTable row ", row, " received ",
+            record->HaveItemLabel, ", which has no price");
+    if (*record->Price > kLowestRerolledPrice) {
+      const double factor = rng().uniform(kPriceFactorLow, kPriceFactorHigh);
+      record->Price = rerolledPrice(*record->Price, factor);
+    }
+    require(*record->Price < 2147483647u, "PurchaseItemTable row ", row, ": the price ",
+            *record->Price, " does not fit FCPrice");
+    shops.patchInt(row, "FCPrice", static_cast<int64_t>(*record->Price));
+    shops.patchName(row, "ItemLabel", record->HaveItemLabel);
+  }
+}
+
+void TREASURES::printLog(const std::filesystem::path& folder) const {
+  struct Log {
+    std::string_view fileName;
+    std::string_view title;
+    std::string_view dataFile;
+    const ordered_json& data;
+    const TreasureSlots& records;
+  };
+  const Log logs[] = {
+      {"spoiler_treasures_hidden_items.log", " HIDDEN ITEMS ", kHiddenFile, dataHidden, hidden},
+      {"spoiler_treasures_chests.log", " CHESTS ", kChestsFile, dataChests, chests},
+      {"spoiler_treasures_npc_items.log", " NPC ITEMS ", kShopsFile, dataShops, npc},
+  };
+  const auto content = [this](const Treasure& record) {
+    if (record.IsMoney) return std::to_string(record.HaveItemCnt) + " Leaves";
+    return items.getName(record.HaveItemLabel);
+  };
+  for (const Log& log : logs) {
+    std::string out;
+    const std::string banner(log.title.size(), '=');
+    out.append(banner).append("\n").append(log.title).append("\n");
+    out.append(banner).append("\n\n\n");
+    for (const std::string_view region : kRegions) {
+      out.append("\n\n").append(region).append("\n");
+      out.append(region.size(), '-').append("\n\n\n");
+      std::optional<std::string> previousLocation;
+      for (const auto& [slot, entry] : log.data.items()) {
+        const ordered_json& value = referenceField(log.data, log.dataFile, slot, "Region");
+        if (!value.is_string() || value.get_ref<const std::string&>() != region) continue;
+        const std::string location = textField(log.data, log.dataFile, slot, "Location");
+        if (location != previousLocation) out += '\n';
+        previousLocation = location;
+
+        const Treasure* before = log.records.find(slot);
+        require(before != nullptr, log.dataFile, ": \"", slot, "\" is not a slot of this kind in ",
+                &log.records == &npc ? "PurchaseItemTable" : "ObjectData");
+        out += kIndent;
+        leftJustify(out, location, kLocationWidth);
+        out += kIndent;
+        if (entry.is_object() && entry.contains("NPC")) {
+          leftJustify(out, textField(log.data, log.dataFile, slot, "NPC"), kNpcWidth);
+        }
+        rightJustify(out, content(*before), kContentWidth);
+        if (const Treasure* now = slots.find(slot)) {
+          out += kArrow;
+          leftJustify(out, content(*now), kContentWidth);
+        }
+        out += '\n';
+      }
+    }
+    writeWhole(folder / log.fileName, out);
+  }
+}
+
+}  // namespace orvanta
