@@ -57,7 +57,7 @@ TEST_F(GameFolderTest, RejectsOtherFolders) {
   touch("a/Paks/unrelated.pak");
   touch("b/paks/Orvanta-WindowsNoEditor.pak");
   touch("c/Paks/.Orvanta-WindowsNoEditor.pak");
-  for (const std::string path :
+  for (const std::string& path :
        {(root / "a/Paks").string(), (root / "b/paks").string(), (root / "b/paks").string() + "/",
         (root / "c/Paks").string(), (root / "missing/Paks").string()}) {
     EXPECT_FALSE(checkPath(path).has_value()) << path;
