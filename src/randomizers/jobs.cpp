@@ -1,0 +1,272 @@
+#include "randomizers/jobs.h"
+
+#include <algorithm>
+#include <fstream>
+#include <optional>
+#include <ranges>
+
+#include "support/random.h"
+
+namespace orvanta {
+
+namespace {
+
+constexpr size_t kBaseJobs = 8;
+
+std::string leftJustified(std::string_view text, size_t width) {
+  std::string out(text);
+  if (out.size() < width) out.append(width - out.size(), ' ');
+  return out;
+}
+
+std::string rightJustified(std::string_view text, size_t width) {
+  std::string out;
+  if (text.size() < width) out.append(width - text.size(), ' ');
+  out += text;
+  return out;
+}
+
+// The title between two banners of its length, then two empty lines.
+std::string banner(std::string_view title) {
+  const std::string rule(title.size(), '=');
+  return rule + "\n" + std::string(title) + "\n" + rule + "\n\n\n";
+}
+
+// The columns of the stat log: every stat but BP and SP.
+constexpr size_t kLoggedStats[] = {0, 1, 4, 5, 6, 7, 8, 9, 10, 11};
+
+std::string statHeader() {
+  std::string line(18, ' ');
+  for (const size_t s : kLoggedStats) line += " " + rightJustified(STATS::kStatNames[s], 5);
+  return line + "\n\n";
+}
+
+// One stat row; each value is shifted by offset and followed by "%".
+std::string statRow(std::string_view label, const StatsBlock& stats, int64_t offset) {
+  std::string line = "    " + leftJustified(label, 14);
+  for (const size_t s : kLoggedStats) {
+    require(s < stats.size(), "the stats of ", label, " hold ", stats.size(), " values");
+    line += " " + rightJustified(std::to_string(stats[s].second - offset) + "%", 5);
+  }
+  return line + "\n";
+}
+
+const StatsBlock& statsOf(const JOBS::StatsMap& map, std::string_view key, std::string_view what) {
+  const auto at =
+      std::find_if(map.begin(), map.end(), [&](const auto& e) { return e.first == key; });
+  require(at != map.end(), "no stats of ", what, " ", key);
+  return at->second;
+}
+
+std::string displayName(std::string_view row) {
+  for (const auto& [job, name] : JOBS::jobName) {
+    if (job == row) return name;
+  }
+  throw Error(message("the job table row ", row, " is not a known job"));
+}
+
+// The walk over positions first .. last - 1 of a stats mapping: each position exchanges its
+// whole block, or only the stat at index stat, with a position drawn from itself onward.
+void walk(JOBS::StatsMap& map, size_t first, size_t last, std::optional<size_t> stat = {}) {
+  for (size_t i = first; i < last; ++i) {
+    const auto j = static_cast<size_t>(
+        rng().uniformInt(static_cast<int64_t>(i), static_cast<int64_t>(last) - 1));
+    if (!stat) {
+      std::swap(map[i].second, map[j].second);
+    } else {
+      require(*stat < map[i].second.size() && *stat < map[j].second.size(),
+              "a stats block lacks stat ", *stat);
+      std::swap(map[i].second[*stat].second, map[j].second[*stat].second);
+    }
+  }
+}
+
+void walkStatByStat(JOBS::StatsMap& map) {
+  if (map.empty()) return;
+  for (size_t s = 0; s < map.front().second.size(); ++s) walk(map, 0, map.size(), s);
+}
+
+// 0, 0, then six values from ranges that follow one another, so the list rises from position 1.
+std::vector<uint64_t> baseRoll() {
+  static constexpr std::pair<int64_t, int64_t> kRanges[] = {{1, 5},    {6, 14},    {40, 60},
+                                                            {80, 120}, {240, 360}, {400, 600}};
+  std::vector<uint64_t> costs = {0, 0};
+  for (const auto& [low, high] : kRanges) {
+    costs.push_back(static_cast<uint64_t>(10 * rng().uniformInt(low, high)));
+  }
+  return costs;
+}
+
+// 0, six values of 1600 to 2400 and one of 4000 to 6000, ascending.
+std::vector<uint64_t> advancedRoll() {
+  std::vector<uint64_t> costs;
+  for (int i = 0; i < 6; ++i)
+    costs.push_back(static_cast<uint64_t>(10 * rng().uniformInt(160, 240)));
+  costs.push_back(static_cast<uint64_t>(10 * rng().uniformInt(400, 600)));
+  costs.insert(costs.begin(), 0);
+  std::sort(costs.begin(), costs.end());
+  return costs;
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  require(out.good(), "cannot create ", path.string());
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  require(!out.fail(), "cannot write ", path.string());
+}
+
+}  // namespace
+
+const std::vector<std::pair<std::string, std::string>> JOBS::jobName = {
+    {"eFENCER", "Warrior"},  {"eMERCHANT", "Merchant"},    {"ePROFESSOR", "Scholar"},
+    {"eDANCER", "Dancer"},   {"eHUNTER", "Hunter"},        {"eTHIEF", "Thief"},
+    {"ePRIEST", "Cleric"},   {"eALCHEMIST", "Apothecary"}, {"eWEAPON_MASTER", "Warmaster"},
+    {"eWIZARD", "Sorcerer"}, {"eASTRONOMY", "Starseer"},   {"eRUNE_MASTER", "Runelord"},
+};
+
+JOBS::JOBS(JOBDATA& jobs, PC& characters, const Settings& settings)
+    : jobData(jobs),
+      pcData(characters),
+      separateAdvanced(settingSwitch(settings, "support-separate")),
+      emFirst(settingSwitch(settings, "support-EM")),
+      statsFairly(settingSwitch(settings, "stats-fairly")),
+      randomJPCosts(settingSwitch(settings, "skills-jp-costs")),
+      baseCostsForAdv(settingSwitch(settings, "skills-jp-costs-adv")) {
+  size_t position = 0;
+  for (const auto& entry : jobData.table) {
+    statsJOB.emplace_back(std::string(entry.name), jobData.readStats(entry.name));
+    if (++position <= kBaseJobs) {
+      const std::string character = std::to_string(position);
+      statsPC.emplace_back(character, pcData.readStats(character));
+    }
+  }
+}
+
+std::vector<std::string> JOBS::jobRows() const {
+  std::vector<std::string> rows;
+  for (const auto& entry : jobData.table) rows.emplace_back(entry.name);
+  return rows;
+}
+
+void JOBS::shuffleSupportAbilities() {
+  const std::vector<std::string> rows = jobRows();
+  std::vector<std::string> names;
+  for (const std::string& row : rows) {
+    for (std::string& name : jobData.readSupportArray(row)) names.push_back(std::move(name));
+  }
+  if (separateAdvanced) {
+    const auto split =
+        names.begin() + static_cast<std::ptrdiff_t>(std::min(names.size(), 4 * kBaseJobs));
+    rng().shuffle(std::ranges::subrange(names.begin(), split));
+    rng().shuffle(std::ranges::subrange(split, names.end()));
+  } else {
+    rng().shuffle(names);
+  }
+  for (size_t k = 0; k < rows.size(); ++k) {
+    const auto first = names.begin() + static_cast<std::ptrdiff_t>(4 * k);
+    jobData.patchSupportArray(rows[k], std::vector<std::string>(first, first + 4));
+  }
+}
+
+void JOBS::randomSkillCosts() {
+  const std::vector<std::string> rows = jobRows();
+  for (size_t k = 0; k < rows.size(); ++k) {
+    const bool base = k < kBaseJobs;
+    if (randomJPCosts) {
+      jobData.patchJPCosts(rows[k], base || baseCostsForAdv ? baseRoll() : advancedRoll());
+    } else if (baseCostsForAdv && !base) {
+      jobData.patchJPCosts(rows[k], {0, 0, 30, 100, 500, 1000, 3000, 5000});
+    }
+  }
+}
+
+void JOBS::shuffleStats() {
+  if (statsFairly) {
+    const size_t base = std::min(statsJOB.size(), kBaseJobs);
+    walk(statsJOB, 0, base);
+    walk(statsJOB, base, statsJOB.size());
+    walk(statsPC, 0, statsPC.size());
+  } else {
+    walkStatByStat(statsJOB);
+    walkStatByStat(statsPC);
+  }
+  for (const auto& [row, stats] : statsJOB) jobData.patchStats(row, stats);
+  for (const auto& [row, stats] : statsPC) pcData.patchStats(row, stats);
+}
+
+void JOBS::getEMEarly() {
+  const std::vector<std::string> rows = jobRows();
+  std::optional<std::string> holder;
+  std::vector<std::string> support;
+  for (const std::string& row : rows) {
+    support = jobData.readSupportArray(row);
+    if (std::ranges::find(support, kEM) != support.end()) {
+      holder = row;
+      break;
+    }
+  }
+  require(!rows.empty(), "the job table holds no jobs");
+  const std::vector<std::string> base(
+      rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(std::min(rows.size(), kBaseJobs)));
+  const std::string drawn = rng().choice(base);
+  // Nothing is written when EM is nowhere.
+  require(holder.has_value(), "no job holds the support ability ", kEM);
+
+  if (drawn != *holder) jobData.patchSupportArray(*holder, jobData.readSupportArray(drawn));
+  std::ranges::rotate(support, std::ranges::find(support, kEM));
+  jobData.patchSupportArray(drawn, support, {3, 5, 6, 7});
+
+  std::vector<uint64_t> costs = jobData.readJPCosts(drawn);
+  require(costs.size() >= 3, "the job ", drawn, " has ", costs.size(), " JP costs, not eight");
+  costs[2] = 1;
+  jobData.patchJPCosts(drawn, costs);
+  keyWithEM = drawn;
+}
+
+void JOBS::spoilSupportSkills() {
+  for (const auto& [row, name] : jobName) jobData.supportNameQOL(row, name);
+}
+
+std::string JOBS::supportLog() const {
+  std::string log = banner(" Support Skills ");
+  for (const auto& entry : jobData.table) {
+    log += "  " + displayName(entry.name) + "\n";
+    for (const std::string& ability : jobData.readSupportNames(entry.name)) {
+      log += "     " + ability + "\n";
+    }
+    log += "\n";
+  }
+  return log;
+}
+
+std::string JOBS::statsLog() const {
+  std::string log = banner(" Base Stats ") + statHeader();
+  for (size_t i = 1; i <= kBaseJobs; ++i) {
+    log += statRow(jobName[i - 1].second, statsOf(statsPC, std::to_string(i), "character"), 0);
+  }
+  log += "\n\n\n" + banner(" Subclass Boosts ") + statHeader();
+  for (const auto& [row, name] : jobName) log += statRow(name, statsOf(statsJOB, row, "job"), 100);
+  return log;
+}
+
+std::string JOBS::jpCostLog() const {
+  std::string log = banner(" JP Costs ");
+  for (const auto& [row, name] : jobName) {
+    log += leftJustified(name, 14);
+    for (const uint64_t cost : jobData.readJPCosts(row)) {
+      log += " " + rightJustified(std::to_string(cost), 6);
+    }
+    log += "\n";
+  }
+  return log;
+}
+
+void JOBS::printLog(const std::filesystem::path& folder) const {
+  if (emFirst) writeFile(folder / "spoiler_job_with_EM.log", displayName(keyWithEM) + "\n");
+  writeFile(folder / "spoiler_job_support_skills.log", supportLog());
+  writeFile(folder / "spoiler_job_stats.log", statsLog());
+  writeFile(folder / "spoiler_job_jp_costs.log", jpCostLog());
+}
+
+}  // namespace orvanta
