@@ -180,7 +180,9 @@ TEST(ShippedGuiDescription, DefinesEveryKeyARunReadsInTheWindowsOrder) {
     EXPECT_TRUE(s.contains(key)) << key;
   }
   for (const auto& [key, value] : s.items()) {
-    if (value.is_boolean()) EXPECT_FALSE(value.get<bool>()) << key;
+    if (value.is_boolean()) {
+      EXPECT_FALSE(value.get<bool>()) << key;
+    }
   }
   EXPECT_EQ(s["scale-vets-cost-option"], "None");
   EXPECT_EQ(s["seed"], 42);
