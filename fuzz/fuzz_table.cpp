@@ -60,7 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::vector<std::pair<std::string, Row>> rows;
   for (const auto& entry : table->table) rows.emplace_back(entry.name, entry.row);
-  for (const auto& [name, row] : rows) {
+  for (const auto& entry : rows) {
+    const std::string& name = entry.first;
+    const Row& row = entry.second;
     for (size_t i = 0; i < row.size(); ++i) {
       const std::string property(row.name(i));
       tryIt([&] { table->readInt(name, property); });

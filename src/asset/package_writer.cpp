@@ -274,6 +274,7 @@ Bytes writeUasset(const DataTable& table, Names& names, size_t uexpSize) {
     appendS32(importTable, import.outer);
     le::append(importTable, names.ref(import.objectName), 8);
   }
+  require(importTable.size() == std::size(imports) * kImportSize, "import layout");
   const uint64_t objectName = names.ref(table.objectName);
   names.ref("None");
   const Bytes nameTable = names.table();

@@ -76,7 +76,7 @@ struct EnumProp {
 struct StructProp {
   NameRef structType{};
   Guid structGuid{};
-  Fields fields{};
+  Fields fields;
   std::optional<Bytes> raw{};
 };
 
@@ -102,7 +102,7 @@ struct StrArray {
 struct StructArray {
   NameRef structType{};
   Guid structGuid{};
-  std::vector<Fields> elements{};
+  std::vector<Fields> elements;
 };
 // Any element type, with the count and the element bytes as given.
 struct RawArray {
@@ -111,7 +111,7 @@ struct RawArray {
   Bytes elements{};
 };
 struct ArrayProp {
-  std::variant<BoolArray, ByteArray, IntArray, NameArray, StrArray, StructArray, RawArray> value{};
+  std::variant<BoolArray, ByteArray, IntArray, NameArray, StrArray, StructArray, RawArray> value;
 };
 
 // Any type: the type-specific part of the tag and the value, as given.
