@@ -100,8 +100,17 @@ TEST(SettingsForm, PresettingSetsKnownKeysAndRefreshesRegisteredGroups) {
   // b has no indent list, so its dependant c stays disabled though the file turned b on.
   EXPECT_TRUE(s["c"].get<bool>());
   EXPECT_FALSE(f.enabled("c"));
-  // The radio group's refresh selects its first button, as a click does.
-  EXPECT_EQ(s["r-option"], "2");
+  // The radio group keeps the option the file chose.
+  EXPECT_EQ(s["r-option"], "3");
+  EXPECT_TRUE(f.enabled("r-option"));
+}
+
+TEST(SettingsForm, APresetOptionThatIsNoneOfTheGroupsValuesSelectsTheFirst) {
+  for (const std::string option : {"7", "None"}) {
+    Form f;
+    f.form.initialize_settings(parseHjson(R"({"r": true, "r-option": ")" + option + R"("})"));
+    EXPECT_EQ(f.form.snapshot()["r-option"], "2") << option;
+  }
 }
 
 TEST(SettingsForm, DescriptionFaultsAreNamed) {

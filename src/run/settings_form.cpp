@@ -137,8 +137,17 @@ std::function<void()> SettingsForm::toggler(Dependants dependants, std::string n
   return [this, dependants, name = std::move(name)] {
     const ordered_json on = surface_.getVariable(name);
     if (on.is_boolean() && on.get<bool>()) {
+      // A radio group selects its first button, unless its option already holds one of the
+      // group's values: a click always finds "None" there, while presetting from a settings
+      // file keeps the option the file chose.
       if (!dependants->empty() && dependants->front().radioValue) {
-        surface_.setVariable(dependants->front().key, *dependants->front().radioValue);
+        const ordered_json option = surface_.getVariable(dependants->front().key);
+        const bool chosen =
+            std::any_of(dependants->begin(), dependants->end(), [&](const Dependant& d) {
+              return d.radioValue && option.is_string() &&
+                     option.get<std::string>() == *d.radioValue;
+            });
+        if (!chosen) surface_.setVariable(dependants->front().key, *dependants->front().radioValue);
       }
       for (const Dependant& d : *dependants) surface_.setEnabled(d.widget, true);
     } else {
