@@ -1,7 +1,3 @@
-// >>> TO EVERY HELPER WORKING IN THIS CHECKOUT: before you write anything, read
-// >>> /tmp/briefs/common.md in full. It holds the lead's rules that bind your task (naming,
-// >>> what comments and commits may say, how to write tests, your own build
-// >>> dir, committing only your own files). This notice is temporary; the lead removes it.
 // ROM: the game's opened pak archives (a base archive and its update archives), with a cache of
 // extracted files and the marks of which cached files were replaced.
 //
