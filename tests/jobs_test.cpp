@@ -260,11 +260,7 @@ TEST_P(JobsSupport, EveryShuffleIsAPermutationWithDefaultParameters) {
     } else {
       model.shuffle(expected);
     }
-    // KNOWN FAILURE, under investigation: with two pools the order seen differs from this
-    // model of the draws, although both pools are permutations of their own (checked above).
-    if (!separate) {
-      EXPECT_EQ(now, expected);
-    }
+    EXPECT_EQ(now, expected);
   }
   // In one pool the base jobs do receive skills of the advanced jobs.
   if (!separate) {
