@@ -211,7 +211,7 @@ TEST_P(AbilitiesShuffle, SampleGameInvariantsHoldOverManySeeds) {
 
   // What the seeds show between them.
   bool divineMoved = false, mixedDivine = false, unseparated = false, weaponMoved = false;
-  for (uint64_t seed = 1; seed <= 12; ++seed) {
+  for (uint64_t seed = 1; seed <= 16; ++seed) {
     SCOPED_TRACE(seed);
     auto abilities = sampleRun(switches(c.weapons, c.oneDivine, c.separate));
     rng().seed(seed);
@@ -325,12 +325,12 @@ TEST(AbilitiesSample, CaptureSwapsMatchTheSlotsOwnSets) {
     abilities->shuffleJobAbilities();
     const std::vector<Row> before = snapshot(tables.abilities);
     std::map<std::string, std::string> detailNames;
-    for (const auto& entry : tables.abilities.table) {
-      detailNames[std::string(entry.name)] = tables.abilities.getDetailName(entry.name);
-    }
     std::map<std::string, std::vector<std::string>> heldAbilities;
     for (const std::string& slot : game.jobSets) {
       heldAbilities[slot] = tables.sets.getAbilityNames(slot);
+      for (const std::string& name : heldAbilities[slot]) {
+        detailNames[name] = tables.abilities.getDetailName(name);
+      }
     }
     rng().seed(seed);
     abilities->randomCaptureSkills();
@@ -902,7 +902,7 @@ TEST(AbilitiesShuffleMini, WeaponsOfBoundSetsAreWrittenAndDescribed) {
 
   Mini on(content, switches(true, false, false));
   std::set<std::string> outcomes;
-  for (uint64_t seed = 1; seed <= 12; ++seed) {
+  for (uint64_t seed = 1; seed <= 16; ++seed) {
     on.game.reset();
     rng().seed(seed);
     on.abilities.shuffleJobAbilities();

@@ -233,9 +233,11 @@ const ordered_json& ABILITIES::captureEntry(std::string_view ability) const {
 std::vector<std::string> ABILITIES::filterSkills(int64_t priority, bool divine,
                                                  bool advanced) const {
   std::vector<std::string> out;
+  // Both mappings hold the job skill sets in table order.
+  auto record = sets.begin();
   for (const auto& [key, available] : isCandAvail) {
+    const SetRecord& set = (record++)->second;
     if (!available) continue;
-    const SetRecord& set = sets.at(key);
     if (priority != 0 && set.Priority > priority) continue;
     if (divine && !set.Divine) continue;
     if (advanced && !set.Advanced) continue;
@@ -244,12 +246,17 @@ std::vector<std::string> ABILITIES::filterSkills(int64_t priority, bool divine,
   return out;
 }
 
-double ABILITIES::weight(const std::string& job, const std::string& weapon) const {
+const ordered_json& ABILITIES::jobWeights(const std::string& job) const {
   const auto weights = jobWeapons.find(job);
   require(weights != jobWeapons.end() && weights->is_object(), kWeaponsFile,
           " has no weights for the job \"", job, "\"");
-  const auto value = weights->find(weapon);
-  require(value != weights->end(), kWeaponsFile, ": the job \"", job, "\" has no weight for \"",
+  return *weights;
+}
+
+double ABILITIES::weight(const ordered_json& weights, const std::string& job,
+                         const std::string& weapon) const {
+  const auto value = weights.find(weapon);
+  require(value != weights.end(), kWeaponsFile, ": the job \"", job, "\" has no weight for \"",
           weapon, "\"");
   if (value->is_boolean()) return value->get<bool>() ? 1.0 : 0.0;
   require(value->is_number(), kWeaponsFile, ": the weight of \"", weapon, "\" for \"", job,
@@ -263,12 +270,14 @@ double ABILITIES::weight(const std::string& job, const std::string& weapon) cons
 std::optional<std::string> ABILITIES::getSkillCandidate(std::string_view slot,
                                                         const std::vector<std::string>& pool) {
   const std::string& job = sets.at(slot).Job;
+  const ordered_json* weightsOfJob = nullptr;  // looked up at the first weapon met
   std::vector<double> weights;
   weights.reserve(pool.size());
   bool positive = false;
   for (const std::string& key : pool) {
     const std::optional<std::string>& weapon = candidates.at(key).Weapon;
-    weights.push_back(weapon ? weight(job, *weapon) : 1.0);
+    if (weapon && !weightsOfJob) weightsOfJob = &jobWeights(job);
+    weights.push_back(weapon ? weight(*weightsOfJob, job, *weapon) : 1.0);
     positive = positive || weights.back() > 0;
   }
   if (!positive) return std::nullopt;

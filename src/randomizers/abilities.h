@@ -212,7 +212,10 @@ class ABILITIES {
   void applySets();
   void applyCapture(const std::string& slot, const std::string& set);
   void changePower(const std::string& ability, double value, int64_t sign);
-  double weight(const std::string& job, const std::string& weapon) const;
+  // The weights of the job's weapons, and one of them; fail when the table has none.
+  const ordered_json& jobWeights(const std::string& job) const;
+  double weight(const ordered_json& weights, const std::string& job,
+                const std::string& weapon) const;
   // The entry of an ability in the ability or capture file; fails when there is none.
   const ordered_json& abilityEntry(std::string_view ability) const;
   const ordered_json& captureEntry(std::string_view ability) const;
