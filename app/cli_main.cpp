@@ -2,11 +2,19 @@
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <optional>
 
 #include "archive/pak_tools.h"
 #include "archive/rom.h"
+#include "run/game_folder.h"
+#include "run/settings_form.h"
+#include "run/world.h"
 #include "sample/sample_game.h"
 #include "support/error.h"
+#include "support/hjson.h"
+#include "support/random.h"
+#include "support/resources.h"
 
 namespace {
 
@@ -45,6 +53,43 @@ int sampleGame(const std::string& out, const std::string& edition, int scale) {
 
 }  // namespace
 
+// What a player does in the window: choose the Paks folder, preset from a settings file, pick
+// the seed, press Randomize.
+int randomizeGame(const std::string& paks, const std::string& settingsFile,
+                  const std::optional<int64_t>& seed) {
+  const auto folder = orvanta::checkPath(paks);
+  if (!folder) {
+    for (const char* line : orvanta::kInvalidFolderLines) std::cerr << line << '\n';
+    return 2;
+  }
+  std::unique_ptr<orvanta::ROM> rom;
+  try {
+    rom = orvanta::openGame(*folder);
+  } catch (const std::exception& e) {
+    for (const char* line : orvanta::kIncompatibleLines) std::cerr << line << '\n';
+    std::cerr << e.what() << std::endl;
+    return 2;
+  }
+  const orvanta::ordered_json gui = orvanta::readHjsonFile(orvanta::get_filename("json/gui.json"));
+  std::optional<orvanta::ordered_json> file;
+  if (!settingsFile.empty()) file = orvanta::readHjsonFile(settingsFile);
+  // The window draws a seed at start-up, before a settings file presets its own.
+  const int64_t drawn = orvanta::rng().uniformInt(0, 100000000);
+  orvanta::Settings settings = orvanta::headlessSettings(gui, file, drawn);
+  settings["system"] = folder->system;
+  settings["rom"] = paks;
+  if (seed) settings["seed"] = *seed;
+
+  std::string error;
+  if (orvanta::randomize(*rom, std::move(settings), std::cout, &error)) {
+    std::cout << "Randomizing...done! Good luck!" << std::endl;
+    return 0;
+  }
+  std::cout << "Randomizing failed." << std::endl;
+  std::cerr << error << std::endl;
+  return 1;
+}
+
 int main(int argc, char** argv) {
   CLI::App app{"Orvanta Randomizer command line"};
   app.require_subcommand(1);
@@ -71,12 +116,21 @@ int main(int argc, char** argv) {
   sample->add_option("--scale", scale, "multiplies table sizes and other entries")
       ->check(CLI::Range(1, 100));
 
+  auto* run = app.add_subcommand("randomize", "Randomize the game in a Paks folder");
+  std::string paks;
+  std::string settingsFile;
+  std::optional<int64_t> seed;
+  run->add_option("--paks", paks, "the game's Paks folder")->required();
+  run->add_option("--settings", settingsFile, "a settings file to preset from");
+  run->add_option("--seed", seed, "the seed (default: the settings file's, else a random one)");
+
   CLI11_PARSE(app, argc, argv);
   try {
     if (list->parsed()) return pakList(archive);
     if (check->parsed()) return pakCheck(archive);
     if (extract->parsed()) return pakExtract(archive, outDir);
     if (sample->parsed()) return sampleGame(outDir, edition, scale);
+    if (run->parsed()) return randomizeGame(paks, settingsFile, seed);
   } catch (const std::exception& e) {
     std::cerr << "error: " << e.what() << std::endl;
     return 2;

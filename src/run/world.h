@@ -1,0 +1,93 @@
+// One randomization run: the world of an edition loads the nine game tables, constructs the
+// three randomizers, runs the enabled stages and quality-of-life steps, and writes the output
+// folder (patch archive, spoiler logs, settings file). Everything here lives for one run.
+#pragma once
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "archive/rom.h"
+#include "randomizers/abilities.h"
+#include "randomizers/jobs.h"
+#include "randomizers/treasures.h"
+#include "run/settings.h"
+#include "tables/ability_tables.h"
+#include "tables/job_tables.h"
+#include "tables/text_tables.h"
+#include "tables/treasure_tables.h"
+
+namespace orvanta {
+
+// What a failing run must know to clean up: the output folder, and whether this run created
+// it (only then is it removed).
+struct RunOutput {
+  std::filesystem::path outPath;
+  bool created = false;
+};
+
+class WORLD {
+ public:
+  // Empties and creates the output folder "seed_<seed>" in the working directory, loads the
+  // tables in the run's order, constructs the randomizers and renames the title screen's
+  // start button. Progress lines go to out. Throws on any failure; output.created tells
+  // whether the folder exists by then.
+  WORLD(ROM& rom, Settings settings, RunOutput& output, std::ostream& out = std::cout);
+  virtual ~WORLD() = default;
+  WORLD(const WORLD&) = delete;
+  WORLD& operator=(const WORLD&) = delete;
+
+  // Prints "Randomizer failed! Removing directory <folder>." and removes the folder.
+  static void failed(const std::filesystem::path& outPath, std::ostream& out = std::cout);
+  // The enabled quality-of-life steps, in their order, without reseeding.
+  void qualityOfLife();
+  // The enabled stages, in their order, each after reseeding the generator with the seed.
+  void randomize();
+  // The spoiler logs of the three randomizers, into the output folder.
+  void spoilerLog();
+  // Writes the tables back into the ROM, the logs and the settings file; the editions then
+  // write the patch archive.
+  virtual void dump();
+
+  Settings settings;
+  ROM& rom;
+  const std::filesystem::path outPath;
+
+  std::unique_ptr<GAMETEXT> gameText;
+  std::unique_ptr<TALKDATA> talkData;
+  std::unique_ptr<OBJECTS> objectData;
+  std::unique_ptr<ITEMS> itemData;
+  std::unique_ptr<PC> pcData;
+  std::unique_ptr<SHOPS> shopData;
+  std::unique_ptr<ABILITYDATA> abilityData;
+  std::unique_ptr<ABILITYSETS> abilitySetData;
+  std::unique_ptr<JOBDATA> jobData;
+  std::unique_ptr<TREASURES> treasures;
+  std::unique_ptr<ABILITIES> abilities;
+  std::unique_ptr<JOBS> jobs;
+};
+
+// The PC edition: the patch archive "rando_P.pak" in the output folder, copied into the game
+// folder when copy-pak is on.
+class STEAM : public WORLD {
+ public:
+  using WORLD::WORLD;
+  void dump() override;
+};
+
+// The console edition: the patch archive "Vessamir-Switch_8_P.pak" in
+// romfs/Vessamir/Content/Paks below the output folder; nothing is copied.
+class SWITCH : public WORLD {
+ public:
+  SWITCH(ROM& rom, Settings settings, RunOutput& output, std::ostream& out = std::cout);
+  void dump() override;
+};
+
+// The run function: one run from a settings mapping and the opened game to a finished output
+// folder. True when the output is complete; false after any failure, with the output folder
+// removed when this run had created it. Never throws. When error is given it receives the
+// failure's message (the window does not show it; a script wants it).
+bool randomize(ROM& rom, Settings settings, std::ostream& out = std::cout,
+               std::string* error = nullptr);
+
+}  // namespace orvanta

@@ -1,0 +1,259 @@
+// One randomization run end to end on the sample game of both editions, through the run
+// function and through orvanta-cli, and every way a run can fail.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "archive/pak_tools.h"
+#include "cli_runner.h"
+#include "run/game_folder.h"
+#include "run/settings_form.h"
+#include "run/world.h"
+#include "sample/sample_game.h"
+#include "support/resources.h"
+
+namespace orvanta {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The sample game of an edition, written once per test program.
+const fs::path& samplePaks(Edition edition) {
+  static std::map<Edition, fs::path> written;
+  auto it = written.find(edition);
+  if (it == written.end()) {
+    const fs::path dir = fs::temp_directory_path() /
+                         ("orvanta-run-game-" + std::to_string(getpid())) /
+                         (edition == Edition::pc ? "pc" : "console");
+    const SampleGame game = buildSampleGame(edition, 1, 300);
+    for (const auto& archive : game.archives) {
+      fs::create_directories(dir / game.paksFolder);
+      std::ofstream(dir / game.paksFolder / archive.fileName, std::ios::binary)
+          .write(reinterpret_cast<const char*>(archive.bytes.data()),
+                 static_cast<std::streamsize>(archive.bytes.size()));
+    }
+    it = written.emplace(edition, dir / game.paksFolder).first;
+  }
+  return it->second;
+}
+
+// Each test runs in a fresh working directory; the data files come from the program's folder.
+class Run : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setResourceFolder(fs::path(ORVANTA_CLI_PATH).parent_path());
+    previous = fs::current_path();
+    dir = fs::temp_directory_path() /
+          ("orvanta-run-" + std::to_string(getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::current_path(dir);
+  }
+  void TearDown() override {
+    fs::current_path(previous);
+    fs::remove_all(dir);
+  }
+
+  struct Game {
+    std::string paks;
+    std::string system;
+    std::unique_ptr<ROM> rom;
+  };
+  Game open(Edition edition) {
+    const auto folder = checkPath(samplePaks(edition).string());
+    EXPECT_TRUE(folder.has_value());
+    return {samplePaks(edition).string(), folder->system, openGame(*folder)};
+  }
+  Settings settings(const Game& game, const std::optional<ordered_json>& file, int64_t seed) {
+    Settings s = headlessSettings(readHjsonFile(get_filename("json/gui.json")), file, seed);
+    s["system"] = game.system;
+    s["rom"] = game.paks;
+    s["seed"] = seed;
+    return s;
+  }
+  static ordered_json everything() {
+    return readHjsonFile(fs::path(ORVANTA_SOURCE_DIR) / "examples/everything.json");
+  }
+  bool run(Game& game, const Settings& s) {
+    log.str("");
+    return randomize(*game.rom, s, log, &error);
+  }
+
+  fs::path previous, dir;
+  std::ostringstream log;
+  std::string error;
+};
+
+const char* const kLogs[] = {
+    "spoiler_treasures_hidden_items.log", "spoiler_treasures_chests.log",
+    "spoiler_treasures_npc_items.log",    "spoiler_job_skills.log",
+    "spoiler_job_support_skills.log",     "spoiler_job_stats.log",
+    "spoiler_job_jp_costs.log",
+};
+
+TEST_F(Run, EverySwitchOnWritesTheWholeOutputForBothEditions) {
+  for (const Edition edition : {Edition::pc, Edition::console}) {
+    SCOPED_TRACE(edition == Edition::pc ? "pc" : "console");
+    Game game = open(edition);
+    ASSERT_TRUE(run(game, settings(game, everything(), 77))) << error << log.str();
+    const fs::path out = "seed_77";
+    for (const char* name : kLogs) EXPECT_TRUE(fs::exists(out / name)) << name;
+    EXPECT_TRUE(fs::exists(out / "spoiler_job_with_EM.log"));
+    const fs::path pak = edition == Edition::pc
+                             ? out / "rando_P.pak"
+                             : out / "romfs/Vessamir/Content/Paks/Vessamir-Switch_8_P.pak";
+    ASSERT_TRUE(fs::exists(pak));
+    EXPECT_NE(log.str().find("Loading data from Database/JobData"), std::string::npos);
+
+    // The patch archive is sound and carries the changes, made on the newest tables.
+    ROM patch(pak);
+    EXPECT_TRUE(checkPak(patch).empty());
+    for (const char* table :
+         {"GameTextEN", "TalkData_EN", "ObjectData", "ItemDB", "PlayableCharacterDB",
+          "PurchaseItemTable", "AbilityData", "AbilitySetData", "JobData"}) {
+      EXPECT_FALSE(patch.fileNames(std::string(table) + ".uexp").empty()) << table;
+    }
+    std::ostringstream quiet;
+    GAMETEXT text(patch, quiet);
+    EXPECT_EQ(text.getText("TITLE_START_BUTTON"), "RANDOMIZER");
+    ABILITYDATA abilities(patch, text, quiet);
+    EXPECT_EQ(abilities.readInt("BT_ABI_471", ABILITYDATA::kCostValue), 60u);  // 20 x 3
+
+    const ordered_json written = readHjsonFile(out / "settings.json");
+    EXPECT_EQ(written["copy-pak"], false);
+    EXPECT_EQ(written["scale-vets-cost-option"], "3");
+    EXPECT_EQ(written["release"], "0.2.1");
+    fs::remove_all(out);
+  }
+}
+
+TEST_F(Run, TheSameSeedGivesTheSameBytes) {
+  Game game = open(Edition::pc);
+  const Settings s = settings(game, everything(), 5);
+  std::map<std::string, std::string> first;
+  ASSERT_TRUE(run(game, s)) << error;
+  for (const auto& entry : fs::recursive_directory_iterator("seed_5")) {
+    if (entry.is_regular_file()) first[entry.path().string()] = slurp(entry.path());
+  }
+  ASSERT_TRUE(run(game, s)) << error;
+  std::map<std::string, std::string> second;
+  for (const auto& entry : fs::recursive_directory_iterator("seed_5")) {
+    if (entry.is_regular_file()) second[entry.path().string()] = slurp(entry.path());
+  }
+  EXPECT_EQ(first.size(), 10u);
+  EXPECT_TRUE(first == second);
+  // Another seed gives another game.
+  ASSERT_TRUE(run(game, settings(game, everything(), 6))) << error;
+  EXPECT_NE(slurp("seed_6/rando_P.pak"), first["seed_5/rando_P.pak"]);
+}
+
+TEST_F(Run, WithEverythingOffOnlyTheStartButtonChanges) {
+  Game game = open(Edition::pc);
+  const Settings s = settings(game, std::nullopt, 3);
+  ASSERT_TRUE(run(game, s)) << error;
+  ROM patch(fs::path("seed_3/rando_P.pak"));
+  std::vector<std::string> names;
+  for (const auto& e : patch.entries()) names.emplace_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"GameTextEN.uasset", "GameTextEN.uexp"}));
+  for (const char* name : kLogs) EXPECT_TRUE(fs::exists(fs::path("seed_3") / name)) << name;
+  EXPECT_FALSE(fs::exists("seed_3/spoiler_job_with_EM.log"));
+  const ordered_json written = readHjsonFile("seed_3/settings.json");
+  EXPECT_EQ(written, s);
+}
+
+TEST_F(Run, FailuresRemoveOnlyWhatTheRunCreated) {
+  Game game = open(Edition::pc);
+  const Settings good = settings(game, everything(), 9);
+
+  // A plain file of the output folder's name: no failure line, the file untouched.
+  std::ofstream("seed_9") << "mine";
+  EXPECT_FALSE(run(game, good));
+  EXPECT_EQ(log.str(), "");
+  EXPECT_EQ(slurp("seed_9"), "mine");
+  fs::remove("seed_9");
+
+  // An unknown edition creates nothing.
+  Settings other = good;
+  other["system"] = "Dreamcast";
+  EXPECT_FALSE(run(game, other));
+  EXPECT_EQ(error, "Dreamcast not included in the randomizer!");
+  EXPECT_FALSE(fs::exists("seed_9"));
+
+  // A missing key, and an unwritable copy target, remove the folder the run made.
+  Settings missing = good;
+  missing.erase("stats");
+  Settings badCopy = good;
+  badCopy["copy-pak"] = true;
+  badCopy["rom"] = (dir / "no/such/folder").string();
+  Settings badOption = good;
+  badOption["scale-vets-cost-option"] = "x3";
+  for (const Settings& s : {missing, badCopy, badOption}) {
+    EXPECT_FALSE(run(game, s));
+    EXPECT_NE(log.str().find("Randomizer failed! Removing directory seed_9.\n"), std::string::npos)
+        << log.str();
+    EXPECT_FALSE(fs::exists("seed_9"));
+  }
+}
+
+TEST_F(Run, TheCopyGoesWhereTheSettingsSay) {
+  Game pc = open(Edition::pc);
+  Settings s = settings(pc, std::nullopt, 4);
+  s["copy-pak"] = true;
+  s["rom"] = "";  // an empty folder name: the working directory
+  ASSERT_TRUE(run(pc, s)) << error;
+  EXPECT_EQ(slurp("rando_P.pak"), slurp("seed_4/rando_P.pak"));
+
+  Game console = open(Edition::console);
+  Settings c = settings(console, std::nullopt, 4);
+  c["copy-pak"] = true;
+  c["rom"] = (dir / "target").string();
+  fs::create_directories(dir / "target");
+  ASSERT_TRUE(run(console, c)) << error;
+  EXPECT_TRUE(fs::is_empty(dir / "target"));
+  EXPECT_EQ(readHjsonFile("seed_4/settings.json")["copy-pak"], false);
+  EXPECT_EQ(c["copy-pak"], true);  // the caller's mapping is untouched
+}
+
+TEST_F(Run, TheCommandLineRandomizesLikeTheWindow) {
+  const std::string paks = samplePaks(Edition::console).string();
+  const std::string settingsFile =
+      (fs::path(ORVANTA_SOURCE_DIR) / "examples/everything.json").string();
+  const auto ok = testing::runCli("randomize --paks " + paks + " --settings " + settingsFile);
+  EXPECT_EQ(ok.status, 0) << ok.out;
+  EXPECT_NE(ok.out.find("Randomizing...done! Good luck!"), std::string::npos);
+  EXPECT_TRUE(fs::exists("seed_20261215/romfs/Vessamir/Content/Paks/Vessamir-Switch_8_P.pak"));
+
+  const auto seeded = testing::runCli("randomize --paks " + paks + " --seed 12");
+  EXPECT_EQ(seeded.status, 0) << seeded.out;
+  EXPECT_TRUE(fs::exists("seed_12/settings.json"));
+
+  const auto invalid = testing::runCli("randomize --paks " + dir.string());
+  EXPECT_EQ(invalid.status, 2);
+  EXPECT_NE(
+      invalid.out.find("The folder selected is invalid or does not contained the required paks."),
+      std::string::npos);
+
+  fs::create_directories("broken/Paks");
+  std::ofstream("broken/Paks/Orvanta-WindowsNoEditor.pak") << "not an archive";
+  const auto broken = testing::runCli("randomize --paks broken/Paks");
+  EXPECT_EQ(broken.status, 2);
+  EXPECT_NE(broken.out.find("Your game is incompatible with this randomizer."), std::string::npos);
+
+  std::ofstream("seed_1") << "in the way";
+  const auto failed = testing::runCli("randomize --paks " + paks + " --seed 1");
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.out.find("Randomizing failed."), std::string::npos);
+  EXPECT_NE(failed.out.find("exists and is not a folder"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvanta
