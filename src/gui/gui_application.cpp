@@ -1,0 +1,239 @@
+#include "gui/gui_application.h"
+
+#include <tk.h>
+
+#include "run/world.h"
+#include "support/error.h"
+#include "support/random.h"
+#include "support/release.h"
+#include "support/resources.h"
+
+namespace orvanta {
+
+const std::string MAIN_TITLE = std::string("Orvanta Randomizer v") + RELEASE;
+
+const std::string kBrowseHelp =
+    "\n"
+    "This loads the pak files needed. It may take a few seconds.\n"
+    "\n"
+    "SWITCH: Input the game folder containing \"Vessamir\" pak files. It is in \n"
+    "RomFS\\Orvanta v262144....\\Vessamir\\Content\\Paks.\n"
+    "\n"
+    "STEAM: Input the game folder that contains \"Orvanta-WindowsNoEditor.pak\". It is usally "
+    "something like\n"
+    "...\\ORVANTA\\Orvanta\\Content\\Paks.\n" +
+    std::string(26, ' ');
+
+namespace {
+
+const ordered_json& member(const ordered_json& object, const char* name, const char* what) {
+  const auto it = object.find(name);
+  require(it != object.end(), "the GUI description's ", what, " has no \"", name, "\"");
+  return *it;
+}
+
+std::string text(const ordered_json& object, const char* name, const char* what) {
+  const ordered_json& value = member(object, name, what);
+  require(value.is_string(), "the GUI description's ", what, ": \"", name, "\" is not a text");
+  return value.get<std::string>();
+}
+
+ordered_json readDescription() {
+  ordered_json gui = readHjsonFile(get_filename("json/gui.json"));
+  require(gui.is_object(), "the GUI description does not hold an object");
+  return gui;
+}
+
+}  // namespace
+
+GuiApplication::GuiApplication(const std::optional<ordered_json>& file)
+    : gui_(readDescription()),
+      tcl_(std::make_unique<Tcl>()),
+      surface_(*tcl_, settingsTab),
+      settings(surface_) {
+  try {
+    build(file);
+  } catch (...) {
+    tcl_.reset();  // as in the destructor: widgets go before the callbacks they name
+    throw;
+  }
+}
+
+void GuiApplication::build(const std::optional<ordered_json>& file) {
+  require(!file || file->is_object(), "the settings file does not hold an object");
+  chooseFolder = [this]() -> std::optional<std::string> {
+    std::string chosen = tcl_->eval({"tk_chooseDirectory", "-parent", master});
+    if (chosen.empty()) return std::nullopt;
+    return chosen;
+  };
+  tcl_->eval({"wm", "geometry", master, "730x685"});
+  // The layout is sized in pixels (the window) and in characters (entries, buttons), and the
+  // two meet only with characters about 7 pixels wide and buttons and entries without extra
+  // padding or focus rings. Tk's defaults on X11 are wider (a 10-point font with 9-pixel
+  // digits, 3 mm of button padding): the Folder and Seed frames alone would need 887 pixels.
+  for (const char* font : {"TkDefaultFont", "TkTextFont"}) {
+    tcl_->eval({"font", "configure", font, "-size", -11});
+  }
+  tcl_->eval({"option", "add", "*Button.padX", 1});
+  for (const char* cls : {"*Button", "*Entry", "*Spinbox"}) {
+    tcl_->eval({"option", "add", std::string(cls) + ".highlightThickness", 0});
+  }
+  tcl_->eval({"wm", "title", master, MAIN_TITLE});
+  initialize_gui();
+  settings.initialize_settings(file);
+  tcl_->eval({"wm", "deiconify", master});
+}
+
+// The interpreter goes first: deleting it destroys the widgets while the callbacks that their
+// bindings name are still alive.
+GuiApplication::~GuiApplication() { tcl_.reset(); }
+
+void GuiApplication::initialize_gui() {
+  Tcl& tcl = *tcl_;
+  warnings_.clear();
+  settings.addVariable("release", "");
+  settings.addVariable("system", "");
+  rom_.reset();
+  const ordered_json& romEntry = member(gui_, "ROM", "top level");
+  const std::string copyKey = text(romEntry, "name", "\"ROM\" entry");
+  const std::string copyLabel = text(romEntry, "label", "\"ROM\" entry");
+  const ordered_json& tab = member(gui_, "Settings", "top level");
+
+  // The Folder frame.
+  tcl.eval({"labelframe", folderFrame, "-text", "Folder", "-font", {"Helvetica", 14, "bold"}});
+  tcl.eval({"grid", folderFrame, "-row", 0, "-column", 0, "-columnspan", 2, "-sticky", "nsew",
+            "-padx", 5, "-pady", 5, "-ipadx", 5, "-ipady", 5});
+  settings.addVariable("rom", "");
+  tcl.eval({"entry", pathDisplay, "-state", "readonly", "-width", 65, "-textvariable",
+            surface_.variableName("rom")});
+  tcl.eval({"grid",
+            pathDisplay,
+            "-row",
+            0,
+            "-column",
+            0,
+            "-columnspan",
+            2,
+            "-padx",
+            {10, 0},
+            "-pady",
+            3});
+  const std::string pathLabel = folderFrame + ".label";
+  tcl.eval({"label", pathLabel, "-text", "Path to \"Paks\" folder"});
+  tcl.eval({"grid", pathLabel, "-row", 1, "-column", 0, "-sticky", "w", "-padx", 5, "-pady", 2});
+  tcl.eval({"button", browseBtn, "-text", "Browse ...", "-width", 20, "-command",
+            tcl.command([this] { getPakPath(); })});
+  tcl.eval({"grid", browseBtn, "-row", 1, "-column", 1, "-sticky", "e", "-padx", 5, "-pady", 2});
+  surface_.attachTooltip(surface_.adopt(browseBtn, "", false), kBrowseHelp, 500);
+  settings.addVariable(copyKey, false);
+  tcl.eval({"ttk::checkbutton", copyBtn, "-text", copyLabel, "-variable",
+            surface_.variableName(copyKey)});
+  tcl.eval({"grid", copyBtn, "-row", 2, "-column", 0, "-sticky", "ew", "-padx", 10});
+  settings.buildToolTip(surface_.adopt(copyBtn, copyKey, true), romEntry);
+
+  // The Seed frame; the first seed is drawn before its spin box exists.
+  tcl.eval({"labelframe", seedFrame, "-text", "Seed", "-font", {"Helvetica", 14, "bold"}});
+  tcl.eval({"grid", seedFrame, "-row", 0, "-column", 2, "-columnspan", 2, "-sticky", "nsew",
+            "-padx", 5, "-pady", 5, "-ipadx", 5, "-ipady", 5});
+  settings.addVariable("seed", 0);
+  randomSeed();
+  tcl.eval({"spinbox", seedBox, "-from", 0, "-to", 100000000, "-increment", 1, "-width", 9,
+            "-textvariable", surface_.variableName("seed")});
+  tcl.eval({"grid", seedBox, "-row", 2, "-column", 0, "-sticky", "e", "-padx", 60});
+  tcl.eval({"button", randomSeedBtn, "-text", "Random Seed", "-width", 12, "-height", 1, "-command",
+            tcl.command([this] { randomSeed(); })});
+  tcl.eval({"grid", randomSeedBtn, "-row", 3, "-column", 0, "-columnspan", 1, "-sticky", "ew",
+            "-padx", 30, "-ipadx", 30});
+  tcl.eval({"button", randomizeBtn, "-text", "Randomize", "-height", 1, "-command",
+            tcl.command([this] { randomize(); })});
+  tcl.eval({"grid", randomizeBtn, "-row", 4, "-column", 0, "-columnspan", 1, "-sticky", "ew",
+            "-padx", 30, "-ipadx", 30});
+
+  // The notebook with its one tab.
+  tcl.eval({"ttk::notebook", notebook});
+  tcl.eval({"ttk::frame", settingsTab});
+  tcl.eval({notebook, "add", settingsTab, "-text", "Settings"});
+  tcl.eval({"grid", notebook, "-row", 2, "-column", 0, "-columnspan", 20, "-sticky", "nsew"});
+  settings.buildTab(tab);
+
+  // The status area.
+  tcl.eval({"canvas", canvas});
+  tcl.eval({"grid", canvas, "-row", 6, "-column", 0, "-columnspan", 20, "-pady", 10});
+}
+
+void GuiApplication::mainloop() { Tk_MainLoop(); }
+
+std::optional<GameFolder> GuiApplication::checkPath(const std::string& path) {
+  auto folder = orvanta::checkPath(nativeOf(path));
+  if (folder) surface_.setVariable("system", folder->system);
+  return folder;
+}
+
+void GuiApplication::getPakPath() {
+  clearBottomLabels();
+  const std::optional<std::string> chosen = chooseFolder();
+  if (!chosen) return;
+  const std::optional<GameFolder> folder = checkPath(*chosen);
+  if (!folder) {
+    surface_.setVariable("rom", "");
+    for (int row = 0; row < 3; ++row) bottomLabel(kInvalidFolderLines[row], "red", row);
+    return;
+  }
+  bottomLabel("Loading Paks....", "blue", 0);
+  std::unique_ptr<ROM> loaded;
+  try {
+    loaded = openGame(*folder);
+  } catch (const std::exception&) {
+    clearBottomLabels();
+    for (int row = 0; row < 2; ++row) bottomLabel(kIncompatibleLines[row], "red", row);
+    return;
+  }
+  rom_ = std::move(loaded);
+  surface_.setVariable("rom", *chosen);
+  bottomLabel("Done.", "blue", 1);
+}
+
+void GuiApplication::randomSeed() { surface_.setVariable("seed", rng().uniformInt(0, 100000000)); }
+
+void GuiApplication::randomize() {
+  if (!rom_) {
+    clearBottomLabels();
+    bottomLabel("Must specify the path to your \"Paks\" folder", "red", 0);
+    return;
+  }
+  Settings snapshot;
+  try {
+    snapshot = settings.snapshot();
+  } catch (const Error&) {
+    return;  // a seed that is no number starts nothing
+  }
+  clearBottomLabels();
+  bottomLabel("Randomizing....", "blue", 0);
+  // Drawing the label processed pending events; the archives are taken only now.
+  const bool done = orvanta::randomize(*rom_, std::move(snapshot), *out);
+  clearBottomLabels();
+  if (done) {
+    bottomLabel("Randomizing...done! Good luck!", "blue", 0);
+  } else {
+    bottomLabel("Randomizing failed.", "red", 0);
+  }
+}
+
+void GuiApplication::bottomLabel(const std::string& label, const std::string& colour, int row) {
+  const std::string path = tcl_->uniqueName(canvas + ".label");
+  tcl_->eval({"label", path, "-text", label, "-fg", colour});
+  tcl_->eval({"grid", path, "-row", row, "-column", 0, "-columnspan", 20});
+  warnings_.push_back(path);
+  tcl_->eval({"update"});
+}
+
+void GuiApplication::clearBottomLabels() {
+  while (!warnings_.empty()) {
+    const std::string path = warnings_.back();
+    warnings_.pop_back();
+    tcl_->eval({"destroy", path});
+  }
+  tcl_->eval({"update"});
+}
+
+}  // namespace orvanta

@@ -1,0 +1,98 @@
+// The program's window: the Folder frame (choosing the game's Paks folder), the Seed frame,
+// the notebook with the settings tab built from the GUI description, and the status area.
+// Everything runs on the thread that built the window, inside the Tk event loop.
+#pragma once
+
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/rom.h"
+#include "gui/tcl.h"
+#include "gui/tk_surface.h"
+#include "run/game_folder.h"
+#include "run/settings_form.h"
+#include "support/hjson.h"
+
+namespace orvanta {
+
+extern const std::string MAIN_TITLE;
+// The tooltip of "Browse ...", nine lines.
+extern const std::string kBrowseHelp;
+
+class GuiApplication {
+ public:
+  // Reads the GUI description "json/gui.json" (through get_filename) before anything of the
+  // window exists, opens the window, builds it, then presets it from the settings file's
+  // mapping (every switch off without one). Throws when the description cannot be read or
+  // lacks what the window needs, when a settings file holds no object, or when Tk cannot open
+  // a window; nothing has been shown then.
+  explicit GuiApplication(const std::optional<ordered_json>& file = std::nullopt);
+  ~GuiApplication();
+  GuiApplication(const GuiApplication&) = delete;
+  GuiApplication& operator=(const GuiApplication&) = delete;
+
+  // Runs the event loop until the window is closed.
+  void mainloop();
+
+  // "Browse ...": chooses the Paks folder, recognises the edition and opens the archives.
+  void getPakPath();
+  // The edition of path and its archives (descending order); sets "system" when it finds one.
+  std::optional<GameFolder> checkPath(const std::string& path);
+  // "Random Seed": a seed in [0, 100000000] from the process's generator.
+  void randomSeed();
+  // "Randomize": one run with a snapshot of every setting.
+  void randomize();
+  // Adds a status label in "blue" or "red" at row of the status area and draws it at once.
+  void bottomLabel(const std::string& text, const std::string& colour, int row);
+  // Removes every status label, the last added first, and draws the window at once.
+  void clearBottomLabels();
+
+  Tcl& tcl() { return *tcl_; }
+  TkSurface& surface() { return surface_; }
+  // The loaded archives; null until a Browse succeeds.
+  ROM* rom() const { return rom_.get(); }
+  // The status labels shown, in the order they were added.
+  const std::vector<std::string>& warnings() const { return warnings_; }
+
+  // The folder chooser: the chosen folder, or nothing when the player cancels. Tk's chooser
+  // unless replaced.
+  std::function<std::optional<std::string>()> chooseFolder;
+  // Where runs print their lines.
+  std::ostream* out = &std::cout;
+
+  // Window paths.
+  const std::string master = ".";
+  const std::string folderFrame = ".folder";
+  const std::string pathDisplay = ".folder.path";
+  const std::string browseBtn = ".folder.browse";
+  const std::string copyBtn = ".folder.copy";
+  const std::string seedFrame = ".seed";
+  const std::string seedBox = ".seed.box";
+  const std::string randomSeedBtn = ".seed.random";
+  const std::string randomizeBtn = ".seed.randomize";
+  const std::string notebook = ".notebook";
+  const std::string settingsTab = ".notebook.settings";
+  const std::string canvas = ".status";
+
+ private:
+  void build(const std::optional<ordered_json>& file);
+  void initialize_gui();
+
+  const ordered_json gui_;
+  std::unique_ptr<Tcl> tcl_;
+  TkSurface surface_;
+
+ public:
+  // Every setting of the window, in creation order; the snapshot a run receives.
+  SettingsForm settings;
+
+ private:
+  std::unique_ptr<ROM> rom_;
+  std::vector<std::string> warnings_;
+};
+
+}  // namespace orvanta
