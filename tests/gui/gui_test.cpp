@@ -1,0 +1,631 @@
+// The window, for real: Tk under an X display (scripts/test runs this program under xvfb-run).
+// Buttons are pressed with "invoke", tooltips shown with generated pointer events, the folder
+// chooser replaced by a function that answers a path or cancels.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "gui/gui_application.h"
+#include "sample/sample_game.h"
+#include "support/hjson.h"
+#include "support/resources.h"
+
+// Fontconfig, which Tk's fonts use, keeps its caches until the process ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
+namespace orvanta {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path tempRoot() {
+  return fs::temp_directory_path() / ("orvanta-gui-" + std::to_string(getpid()));
+}
+
+// The sample game of an edition, written once per test program.
+std::string samplePaks(Edition edition) {
+  static std::map<Edition, fs::path> written;
+  auto it = written.find(edition);
+  if (it == written.end()) {
+    const fs::path dir = tempRoot() / "game" / (edition == Edition::pc ? "pc" : "console");
+    const SampleGame game = buildSampleGame(edition, 1, 300);
+    fs::create_directories(dir / game.paksFolder);
+    for (const auto& archive : game.archives) {
+      std::ofstream(dir / game.paksFolder / archive.fileName, std::ios::binary)
+          .write(reinterpret_cast<const char*>(archive.bytes.data()),
+                 static_cast<std::streamsize>(archive.bytes.size()));
+    }
+    it = written.emplace(edition, dir / game.paksFolder).first;
+  }
+  return it->second.string();
+}
+
+struct Status {
+  std::string text, colour;
+  int row;
+  bool operator==(const Status&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Status& s) {
+  return out << "{\"" << s.text << "\", " << s.colour << ", row " << s.row << "}";
+}
+
+struct ProgramResult {
+  int status;
+  std::string out;
+};
+
+// Runs orvanta-randomizer in the working directory without an X display, so that a window it
+// tried to open would fail the start.
+ProgramResult runProgram(const std::string& args) {
+  const std::string command =
+      "env -u DISPLAY " + std::string(ORVANTA_RANDOMIZER_PATH) + " " + args + " 2>&1";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  std::string out;
+  std::array<char, 4096> buffer;
+  size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+  const int status = pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+// Each test runs in a fresh working directory; the installed data files come from the test
+// program's folder unless a test writes its own json/gui.json there.
+class Window : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous = fs::current_path();
+    dir = tempRoot() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::current_path(dir);
+  }
+  void TearDown() override {
+    app.reset();
+    fs::current_path(previous);
+    fs::remove_all(dir);
+  }
+
+  // The GUI description of this test, found before the installed one.
+  void describe(const std::string& description) {
+    fs::create_directories("json");
+    std::ofstream("json/gui.json") << description;
+  }
+
+  GuiApplication& open(const std::optional<ordered_json>& file = std::nullopt) {
+    app = std::make_unique<GuiApplication>(file);
+    app->out = &log;
+    app->chooseFolder = [this] { return chosen; };
+    eval({"update"});
+    // The pointer leaves the window, so that only the events a test makes reach it.
+    eval({"event", "generate", ".", "<Motion>", "-warp", 1, "-x",
+          std::stoi(eval({"winfo", "screenwidth", "."})) - 1, "-y",
+          std::stoi(eval({"winfo", "screenheight", "."})) - 1});
+    eval({"update"});
+    return *app;
+  }
+
+  std::string eval(std::initializer_list<Word> words) { return app->tcl().eval(words); }
+  std::string option(const std::string& widget, const char* name) {
+    return eval({widget, "cget", name});
+  }
+  int gridOf(const std::string& widget, const char* what) {
+    return std::stoi(eval({"dict", "get", eval({"grid", "info", widget}), what}));
+  }
+  ordered_json value(const std::string& key) { return app->surface().getVariable(key); }
+  std::string widget(const std::string& key, size_t i = 0) {
+    const auto widgets = app->surface().widgetsOf(key);
+    if (i >= widgets.size()) throw Error("no widget " + std::to_string(i) + " for " + key);
+    return widgets[i];
+  }
+  bool enabled(const std::string& path) {
+    if (eval({"winfo", "class", path}).starts_with("T")) {
+      return eval({path, "instate", "disabled"}) == "0";
+    }
+    return option(path, "-state") != "disabled";
+  }
+  void click(const std::string& path) { eval({path, "invoke"}); }
+  void typeSeed(const std::string& text) {
+    eval({app->seedBox, "delete", 0, "end"});
+    eval({app->seedBox, "insert", 0, text});
+  }
+  std::vector<Status> statuses() {
+    std::vector<Status> out;
+    for (const std::string& label : app->warnings()) {
+      out.push_back({option(label, "-text"), option(label, "-fg"), gridOf(label, "-row")});
+    }
+    return out;
+  }
+
+  fs::path previous, dir;
+  std::unique_ptr<GuiApplication> app;
+  std::optional<std::string> chosen;
+  std::ostringstream log;
+};
+
+// A description with every kind of item, a skipped one, and dependants of dependants.
+const char* kSmallDescription = R"({
+  "ROM": {"name": "copy-pak", "label": "Copy"},
+  "Settings": {
+    "First": [
+      {"name": "b", "type": "checkbutton", "label": "B"},
+      {"name": "a", "type": "checkbutton", "label": "A", "help": "a help",
+       "indent": [{"name": "a1", "label": "A1"}, {"name": "a2", "label": "A2", "toggle": "b"}]},
+      {"name": "c", "type": "checkbutton", "label": "C", "toggle": "b"},
+      {"name": "d", "type": "checkbutton", "label": "D", "toggle": "c"},
+      {"name": "skipped", "type": "slider", "label": "S"},
+      {"name": "n", "type": "spinbox", "label": "Count", "help": "n help",
+       "spinbox": {"min": 1, "max": 9, "default": 4}},
+      {"name": "long", "type": "spinbox", "label": "A label of nineteen",
+       "spinbox": {"min": 0, "max": 5, "default": 0}}
+    ],
+    "Second": [
+      {"name": "r", "type": "radiobutton", "label": "R",
+       "radio": [{"label": "x2", "value": 2, "help": "twice"}, {"label": "x3", "value": "3"}]}
+    ]
+  }
+})";
+
+TEST_F(Window, StartsFromTheShippedDescriptionWithEverySwitchOff) {
+  open();
+  EXPECT_EQ(eval({"wm", "title", "."}), MAIN_TITLE);
+  EXPECT_EQ(eval({"winfo", "width", "."}), "730");
+  EXPECT_EQ(eval({"winfo", "height", "."}), "685");
+
+  // The window hands a run exactly the mapping the command line builds: same keys, order and
+  // values.
+  const Settings snapshot = app->settings.snapshot();
+  const int64_t seed = snapshot["seed"].get<int64_t>();
+  EXPECT_GE(seed, 0);
+  EXPECT_LE(seed, 100000000);
+  EXPECT_EQ(eval({app->seedBox, "get"}), std::to_string(seed));
+  EXPECT_EQ(
+      snapshot.dump(),
+      headlessSettings(readHjsonFile(get_filename("json/gui.json")), std::nullopt, seed).dump());
+
+  for (const char* key : {"items-chests", "items-separately", "items-separate-npc",
+                          "support-separate", "stats-fairly", "skills-capture"}) {
+    EXPECT_FALSE(enabled(widget(key))) << key;
+  }
+  for (size_t i = 0; i < 3; ++i) EXPECT_FALSE(enabled(widget("scale-vets-cost-option", i)));
+  for (const char* key : {"copy-pak", "items", "support", "support-EM", "scale-vets-cost"}) {
+    EXPECT_TRUE(enabled(widget(key))) << key;
+  }
+
+  // The frames stand side by side, titled as the description names them.
+  const ordered_json gui = readHjsonFile(get_filename("json/gui.json"));
+  int column = 0;
+  for (const auto& [title, items] : gui["Settings"].items()) {
+    const std::string frame =
+        eval({"grid", "slaves", app->settingsTab, "-row", 0, "-column", column++});
+    ASSERT_FALSE(frame.empty()) << title;
+    EXPECT_EQ(option(frame, "-text"), title);
+    EXPECT_EQ(option(frame, "-font"), "Helvetica 14 bold");
+  }
+}
+
+TEST_F(Window, LaysOutEachKindOfItem) {
+  describe(kSmallDescription);
+  open();
+  const std::string first = eval({"grid", "slaves", app->settingsTab, "-column", 0});
+  const std::string second = eval({"grid", "slaves", app->settingsTab, "-column", 1});
+  EXPECT_EQ(option(first, "-text"), "First");
+  EXPECT_EQ(option(second, "-text"), "Second");
+
+  // Each widget on the next row of its frame; the item of unknown type takes none.
+  const std::map<std::string, int> rows = {{"b", 0}, {"a", 1}, {"a1", 2}, {"a2", 3},
+                                           {"c", 4}, {"d", 5}, {"n", 6},  {"long", 7}};
+  for (const auto& [key, row] : rows) EXPECT_EQ(gridOf(widget(key), "-row"), row) << key;
+  EXPECT_EQ(gridOf(widget("n"), "-column"), 1);
+  EXPECT_TRUE(app->surface().widgetsOf("skipped").empty());
+  EXPECT_EQ(gridOf(widget("r"), "-row"), 0);
+  EXPECT_EQ(gridOf(widget("r-option", 0), "-row"), 1);
+  EXPECT_EQ(gridOf(widget("r-option", 1), "-row"), 2);
+
+  // Spin-box labels: padded with blanks to 20 characters, never cut.
+  EXPECT_EQ(option(eval({"grid", "slaves", first, "-row", 6, "-column", 0}), "-text"),
+            "Count:" + std::string(14, ' '));
+  EXPECT_EQ(option(eval({"grid", "slaves", first, "-row", 7, "-column", 0}), "-text"),
+            "A label of nineteen:");
+  EXPECT_EQ(eval({widget("n"), "get"}), "4");
+  EXPECT_EQ(option(widget("n"), "-state"), "readonly");
+  EXPECT_EQ(eval({widget("long"), "get"}), "0");
+
+  // Tooltips only where the description has a help text.
+  EXPECT_EQ(app->surface().tooltipOf(widget("a"))->text, "a help");
+  EXPECT_EQ(app->surface().tooltipOf(widget("a"))->wraplength, 200);
+  EXPECT_EQ(app->surface().tooltipOf(widget("r-option", 0))->text, "twice");
+  for (const std::string& path : {widget("b"), widget("copy-pak"), widget("r-option", 1)}) {
+    EXPECT_EQ(app->surface().tooltipOf(path), nullptr) << path;
+    EXPECT_EQ(eval({"bind", path, "<Enter>"}), "") << path;
+  }
+}
+
+TEST_F(Window, ClicksEnableResetAndSelect) {
+  describe(kSmallDescription);
+  open();
+  click(widget("a1"));  // disabled: nothing happens
+  EXPECT_EQ(value("a1"), false);
+
+  click(widget("a"));
+  EXPECT_TRUE(enabled(widget("a1")));
+  EXPECT_TRUE(enabled(widget("a2")));
+  EXPECT_EQ(value("a1"), false);  // enabled, not ticked
+  click(widget("a1"));
+  EXPECT_EQ(value("a1"), true);
+  click(widget("a"));  // off: unticked and disabled
+  EXPECT_EQ(value("a1"), false);
+  EXPECT_FALSE(enabled(widget("a1")));
+
+  // An indent entry naming another master follows either; a dependant's own dependants keep
+  // their state when their master is reset.
+  click(widget("b"));
+  EXPECT_TRUE(enabled(widget("a2")));
+  EXPECT_TRUE(enabled(widget("c")));
+  click(widget("c"));
+  EXPECT_TRUE(enabled(widget("d")));
+  click(widget("d"));
+  click(widget("b"));
+  EXPECT_EQ(value("c"), false);
+  EXPECT_FALSE(enabled(widget("c")));
+  EXPECT_FALSE(enabled(widget("a2")));
+  EXPECT_EQ(value("d"), true);
+  EXPECT_TRUE(enabled(widget("d")));
+
+  // A radio group: on selects its first button and enables all; off clears and disables.
+  click(widget("r"));
+  EXPECT_EQ(value("r-option"), "2");
+  EXPECT_TRUE(enabled(widget("r-option", 0)));
+  EXPECT_TRUE(enabled(widget("r-option", 1)));
+  click(widget("r-option", 1));
+  EXPECT_EQ(value("r-option"), "3");
+  EXPECT_EQ(app->settings.snapshot()["r-option"], "3");
+  click(widget("r"));
+  EXPECT_EQ(value("r-option"), "None");
+  EXPECT_FALSE(enabled(widget("r-option", 0)));
+  EXPECT_FALSE(enabled(widget("r-option", 1)));
+}
+
+TEST_F(Window, SettingsFilePresetsVariablesAndRegisteredGroups) {
+  describe(kSmallDescription);
+  open(parseHjson(R"({"rom": "/somewhere", "release": "9.9", "unknown": true, "system": "Switch",
+                      "copy-pak": true, "seed": 1234, "a": true, "b": true, "c": true, "n": 7,
+                      "r": true, "r-option": "3"})"));
+  EXPECT_EQ(value("rom"), "");
+  EXPECT_EQ(eval({app->pathDisplay, "get"}), "");
+  EXPECT_EQ(value("release"), "0.2.1");
+  EXPECT_EQ(value("system"), "Switch");
+  EXPECT_EQ(eval({app->seedBox, "get"}), "1234");
+  EXPECT_EQ(eval({widget("n"), "get"}), "7");
+  EXPECT_EQ(value("copy-pak"), true);
+  EXPECT_EQ(eval({"info", "exists", "unknown"}), "0");
+  // a's group (it has an indent list) is brought in line with a.
+  EXPECT_TRUE(enabled(widget("a1")));
+  // b has no indent list: its group is not refreshed, so c stays disabled though ticked.
+  EXPECT_EQ(value("c"), true);
+  EXPECT_FALSE(enabled(widget("c")));
+  // The radio group is enabled and keeps the preset choice, which is one of its values.
+  EXPECT_EQ(value("r-option"), "3");
+  EXPECT_TRUE(enabled(widget("r-option", 1)));
+}
+
+TEST_F(Window, TooltipsShowWhileThePointerIsOver) {
+  describe(kSmallDescription);
+  open();
+  struct Case {
+    std::string widget, text;
+    int wraplength;
+  } cases[] = {{widget("a"), "a help", 200},
+               {widget("n"), "n help", 200},
+               {app->browseBtn, kBrowseHelp, 500}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.widget);
+    eval({"event", "generate", c.widget, "<Enter>"});
+    eval({"update"});
+    const CreateToolTip* tip = app->surface().tooltipOf(c.widget);
+    ASSERT_NE(tip, nullptr);
+    ASSERT_TRUE(tip->tw.has_value());
+    const std::string window = *tip->tw;
+    EXPECT_EQ(eval({"wm", "overrideredirect", window}), "1");
+    const std::string label = eval({"winfo", "children", window});
+    EXPECT_EQ(option(label, "-text"), c.text);
+    EXPECT_EQ(option(label, "-wraplength"), std::to_string(c.wraplength));
+    EXPECT_EQ(option(label, "-font"), "times 12 normal");
+    EXPECT_EQ(option(label, "-justify"), "left");
+    EXPECT_EQ(option(label, "-relief"), "solid");
+    // 25 right of and 20 below the widget, moved on by the insertion cursor's character in a
+    // spin box.
+    int bx = 0, by = 0;
+    if (c.widget == widget("n")) {
+      std::istringstream(eval({c.widget, "bbox", "insert"})) >> bx >> by;
+      EXPECT_GT(bx, 0);
+    }
+    EXPECT_EQ(std::stoi(eval({"winfo", "rootx", window})),
+              std::stoi(eval({"winfo", "rootx", c.widget})) + 25 + bx);
+    EXPECT_EQ(std::stoi(eval({"winfo", "rooty", window})),
+              std::stoi(eval({"winfo", "rooty", c.widget})) + 20 + by);
+
+    eval({"event", "generate", c.widget, "<Leave>"});
+    EXPECT_FALSE(tip->tw.has_value());
+    EXPECT_EQ(eval({"winfo", "exists", window}), "0");
+  }
+}
+
+TEST_F(Window, BrowseRecognisesEachEditionAndReportsEveryFailure) {
+  open();
+  const std::vector<Status> loaded = {{"Loading Paks....", "blue", 0}, {"Done.", "blue", 1}};
+  const struct {
+    Edition edition;
+    const char* system;
+  } editions[] = {{Edition::pc, "Steam"}, {Edition::console, "Switch"}};
+  for (const auto& e : editions) {
+    SCOPED_TRACE(e.system);
+    const ROM* before = app->rom();
+    chosen = samplePaks(e.edition);
+    click(app->browseBtn);
+    EXPECT_EQ(statuses(), loaded);
+    EXPECT_EQ(value("system"), e.system);
+    EXPECT_EQ(value("rom"), *chosen);
+    EXPECT_EQ(eval({app->pathDisplay, "get"}), *chosen);
+    EXPECT_NE(app->rom(), nullptr);
+    EXPECT_NE(app->rom(), before);
+  }
+  const ROM* console = app->rom();
+  const std::string consolePath = samplePaks(Edition::console);
+
+  // Cancelling clears the status area and changes nothing else.
+  chosen.reset();
+  click(app->browseBtn);
+  EXPECT_TRUE(statuses().empty());
+  EXPECT_EQ(value("rom"), consolePath);
+  EXPECT_EQ(app->rom(), console);
+
+  // A game that fails to open: the loaded one stays, system names the failed edition.
+  fs::create_directories("Broken/Paks");
+  std::ofstream("Broken/Paks/Orvanta-WindowsNoEditor.pak") << "no archive";
+  chosen = (dir / "Broken/Paks").string();
+  click(app->browseBtn);
+  EXPECT_EQ(statuses(), (std::vector<Status>{{kIncompatibleLines[0], "red", 0},
+                                             {kIncompatibleLines[1], "red", 1}}));
+  EXPECT_EQ(value("rom"), consolePath);
+  EXPECT_EQ(app->rom(), console);
+  EXPECT_EQ(value("system"), "Steam");
+
+  // Invalid folders: the path display empties, the loaded game stays.
+  const std::vector<Status> invalid = {{kInvalidFolderLines[0], "red", 0},
+                                       {kInvalidFolderLines[1], "red", 1},
+                                       {kInvalidFolderLines[2], "red", 2}};
+  fs::create_directories("Empty/Paks");
+  fs::create_directories("lower/paks");
+  fs::copy_file(samplePaks(Edition::pc) + "/Orvanta-WindowsNoEditor.pak",
+                "lower/paks/Orvanta-WindowsNoEditor.pak");
+  for (const fs::path& folder : {dir / "Empty/Paks", dir / "lower/paks", dir / "Empty/Paks/"}) {
+    SCOPED_TRACE(folder);
+    chosen = folder.string();
+    click(app->browseBtn);
+    EXPECT_EQ(statuses(), invalid);
+    EXPECT_EQ(value("rom"), "");
+    EXPECT_EQ(app->rom(), console);
+    EXPECT_EQ(value("system"), "Steam");
+  }
+}
+
+TEST_F(Window, RandomizeRunsWithTheSnapshotAndShowsTheResult) {
+  open();
+  click(app->randomizeBtn);
+  EXPECT_EQ(statuses(),
+            (std::vector<Status>{{"Must specify the path to your \"Paks\" folder", "red", 0}}));
+
+  chosen = samplePaks(Edition::pc);
+  click(app->browseBtn);
+  const std::vector<Status> loaded = statuses();
+
+  // A seed that is no number starts nothing and changes nothing.
+  for (const char* seed : {"abc", "", "12x", "1e400"}) {
+    typeSeed(seed);
+    click(app->randomizeBtn);
+    EXPECT_EQ(statuses(), loaded) << seed;
+  }
+  EXPECT_TRUE(fs::is_empty(dir));
+  EXPECT_EQ(log.str(), "");
+
+  // 12.7 runs as 12.
+  typeSeed("12.7");
+  click(widget("items"));
+  click(widget("items-chests"));
+  click(app->randomizeBtn);
+  EXPECT_EQ(statuses(), (std::vector<Status>{{"Randomizing...done! Good luck!", "blue", 0}}));
+  EXPECT_TRUE(fs::exists("seed_12/rando_P.pak"));
+  EXPECT_NE(log.str().find("Loading data from"), std::string::npos);
+  ordered_json written = readHjsonFile("seed_12/settings.json");
+  EXPECT_EQ(written, app->settings.snapshot());
+  EXPECT_EQ(written["seed"], 12);
+  EXPECT_EQ(written["items-chests"], true);
+  EXPECT_EQ(written["rom"], *chosen);
+
+  // The console edition never copies; the window's box stays ticked.
+  chosen = samplePaks(Edition::console);
+  click(app->browseBtn);
+  click(app->copyBtn);
+  typeSeed("5");
+  click(app->randomizeBtn);
+  EXPECT_EQ(statuses(), (std::vector<Status>{{"Randomizing...done! Good luck!", "blue", 0}}));
+  EXPECT_TRUE(fs::exists("seed_5/romfs/Vessamir/Content/Paks/Vessamir-Switch_8_P.pak"));
+  EXPECT_EQ(readHjsonFile("seed_5/settings.json")["copy-pak"], false);
+  EXPECT_EQ(value("copy-pak"), true);
+
+  // After an invalid folder the loaded game still runs, with an empty rom.
+  fs::create_directories("Empty/Paks");
+  chosen = (dir / "Empty/Paks").string();
+  click(app->browseBtn);
+  typeSeed("6");
+  click(app->randomizeBtn);
+  EXPECT_EQ(statuses(), (std::vector<Status>{{"Randomizing...done! Good luck!", "blue", 0}}));
+  written = readHjsonFile("seed_6/settings.json");
+  EXPECT_EQ(written["rom"], "");
+  EXPECT_EQ(written["system"], "Switch");
+}
+
+TEST_F(Window, AFailedRunShowsTheRedLine) {
+  // A description without "stats", which every run reads.
+  ordered_json gui = readHjsonFile(get_filename("json/gui.json"));
+  for (auto& [title, items] : gui["Settings"].items()) {
+    ordered_json kept = ordered_json::array();
+    for (const auto& item : items) {
+      if (item["name"] != "stats") kept.push_back(item);
+    }
+    items = kept;
+  }
+  describe(writeHjson(gui));
+  open();
+  chosen = samplePaks(Edition::pc);
+  click(app->browseBtn);
+  typeSeed("3");
+  click(app->randomizeBtn);
+  EXPECT_EQ(statuses(), (std::vector<Status>{{"Randomizing failed.", "red", 0}}));
+  EXPECT_FALSE(fs::exists("seed_3"));
+}
+
+// Texts from files and from the player stay text: nothing in them runs.
+TEST_F(Window, BracketsBracesDollarsAndQuotesStayText) {
+  const std::string evil = "[set ::pwned 1] $::tcl_version {\"} \\ ; exit 3 {";
+  ordered_json gui = parseHjson(kSmallDescription);
+  gui["ROM"]["label"] = evil;
+  gui["ROM"]["help"] = evil + " help";
+  ordered_json& first = gui["Settings"]["First"];
+  first[0]["label"] = evil;
+  first[1]["help"] = evil;
+  first[5]["label"] = evil;
+  ordered_json& radio = gui["Settings"]["Second"][0]["radio"];
+  radio[0]["label"] = evil;
+  radio[1]["value"] = evil;
+  ordered_json settings = gui["Settings"];
+  gui["Settings"] = ordered_json::object();
+  gui["Settings"][evil] = settings["First"];
+  gui["Settings"]["Second"] = settings["Second"];
+  describe(writeHjson(gui));
+
+  const std::string odd = "[set ::pwned 1]$x{\"}\\";
+  fs::create_directories(dir / odd / "Paks");
+  fs::create_symlink(samplePaks(Edition::pc) + "/Orvanta-WindowsNoEditor.pak",
+                     dir / odd / "Paks/Orvanta-WindowsNoEditor.pak");
+
+  open(parseHjson(R"({"system": "[set ::pwned 1]"})"));
+  EXPECT_EQ(value("system"), "[set ::pwned 1]");
+  EXPECT_EQ(option(app->copyBtn, "-text"), evil);
+  EXPECT_EQ(option(widget("b"), "-text"), evil);
+  EXPECT_EQ(option(eval({"grid", "slaves", app->settingsTab, "-column", 0}), "-text"), evil);
+  EXPECT_EQ(option(eval({"grid", "slaves", eval({"winfo", "parent", widget("n")}), "-row", 6,
+                         "-column", 0}),
+                   "-text"),
+            spinboxLabel(evil));
+  EXPECT_EQ(option(widget("r-option", 0), "-text"), evil);
+
+  for (const std::string& path : {widget("a"), app->copyBtn}) {
+    eval({"event", "generate", path, "<Enter>"});
+    const std::string label = eval({"winfo", "children", *app->surface().tooltipOf(path)->tw});
+    EXPECT_EQ(option(label, "-text"), app->surface().tooltipOf(path)->text);
+    eval({"event", "generate", path, "<Leave>"});
+  }
+
+  click(widget("r"));
+  click(widget("r-option", 1));
+  EXPECT_EQ(value("r-option"), evil);
+
+  chosen = (dir / odd / "Paks").string();
+  click(app->browseBtn);
+  EXPECT_EQ(statuses().back().text, "Done.");
+  EXPECT_EQ(value("rom"), *chosen);
+  EXPECT_EQ(eval({app->pathDisplay, "get"}), *chosen);
+
+  EXPECT_EQ(eval({"info", "exists", "::pwned"}), "0");
+}
+
+TEST_F(Window, StartUpFailuresEndBeforeAnyWindow) {
+  // The program runs without a display here: a window it tried to open would fail otherwise.
+  ProgramResult r = runProgram("one two");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "Usage: orvanta-randomizer [settings.json]\n");
+
+  std::ofstream("broken.json") << "{\"items\": tru";
+  std::ofstream("list.json") << "[1, 2]";
+  const struct {
+    const char* args;
+    const char* message;
+  } cases[] = {
+      {"missing.json", "cannot open missing.json"},
+      {"broken.json", "broken.json: line"},
+      {"list.json", "list.json: the settings file does not hold an object"},
+  };
+  for (const auto& c : cases) {
+    r = runProgram(c.args);
+    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+  }
+
+  describe("{\"ROM\": ");
+  r = runProgram("");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("json/gui.json: line"), std::string::npos) << r.out;
+}
+
+TEST_F(Window, DescriptionFaultsEndStartUp) {
+  const struct {
+    const char* description;
+    const char* message;
+  } cases[] = {
+      {R"({"Settings": {}})", "has no \"ROM\""},
+      {R"({"ROM": {"name": "copy-pak", "label": "Copy"}})", "has no \"Settings\""},
+      {R"({"ROM": {"label": "Copy"}, "Settings": {}})", "has no \"name\""},
+      {R"({"ROM": {"name": "copy-pak", "label": "Copy"},
+           "Settings": {"F": [{"name": "a", "type": "checkbutton", "label": "A", "toggle": "z"}]}})",
+       "no earlier check button"},
+  };
+  for (const auto& c : cases) {
+    describe(c.description);
+    try {
+      GuiApplication failed;
+      ADD_FAILURE() << c.description;
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(ReadInteger, ReadsWholeNumbersAndCutsFractions) {
+  const struct {
+    const char* text;
+    std::optional<int64_t> value;
+  } cases[] = {
+      {"42", 42},
+      {" 42 ", 42},
+      {"+7", 7},
+      {"007", 7},
+      {"-3", -3},
+      {"12.7", 12},
+      {"-3.9", -3},
+      {".5", 0},
+      {"1e3", 1000},
+      {"", {}},
+      {"abc", {}},
+      {"12x", {}},
+      {"+", {}},
+      {"+-1", {}},
+      {"1e400", {}},
+      {"inf", {}},
+      {"nan", {}},
+      {"0x10", {}},
+      {"9223372036854775807", INT64_MAX},
+      {"9223372036854775808", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(readInteger(c.text), c.value) << c.text;
+}
+
+}  // namespace
+}  // namespace orvanta
