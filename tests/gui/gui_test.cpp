@@ -207,6 +207,12 @@ TEST_F(Window, StartsFromTheShippedDescriptionWithEverySwitchOff) {
     ASSERT_FALSE(frame.empty()) << title;
     EXPECT_EQ(option(frame, "-text"), title);
     EXPECT_EQ(option(frame, "-font"), "Helvetica 14 bold");
+    // Nothing is cut off at the window's start size: each frame, at the width it asks for,
+    // ends inside the window.
+    EXPECT_LE(std::stoi(eval({"winfo", "rootx", frame})) +
+                  std::stoi(eval({"winfo", "reqwidth", frame})),
+              std::stoi(eval({"winfo", "rootx", "."})) + 730)
+        << title;
   }
 }
 
