@@ -204,6 +204,49 @@ TEST_F(Run, FailuresRemoveOnlyWhatTheRunCreated) {
   }
 }
 
+TEST_F(Run, AReferenceEntryMissingForAGameRowFailsTheRun) {
+  Game game = open(Edition::pc);
+  // A json/ folder in the working directory shadows the installed one, file by file.
+  ordered_json chests = readHjsonFile(get_filename("json/chests.json"));
+  ASSERT_TRUE(chests.contains("CliffM_TB_01"));
+  chests.erase("CliffM_TB_01");
+  fs::create_directories("json");
+  std::ofstream("json/chests.json") << chests.dump(2);
+
+  EXPECT_FALSE(run(game, settings(game, everything(), 9)));
+  EXPECT_NE(error.find("CliffM_TB_01"), std::string::npos) << error;
+  EXPECT_NE(log.str().find("Randomizer failed! Removing directory seed_9.\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists("seed_9"));
+}
+
+// Each stage starts from the seed: turning the treasure stage on or off leaves what the later
+// stages draw unchanged.
+TEST_F(Run, EachStageIsReseeded) {
+  Game game = open(Edition::pc);
+  ordered_json noTreasures = everything();
+  noTreasures["items"] = false;
+  std::map<std::string, std::string> results[2];
+  int i = 0;
+  for (const ordered_json& file : {everything(), noTreasures}) {
+    ASSERT_TRUE(run(game, settings(game, file, 31))) << error;
+    ROM patch(fs::path("seed_31/rando_P.pak"));
+    for (const char* table : {"AbilityData.uexp", "AbilitySetData.uexp", "JobData.uexp"}) {
+      const auto names = patch.fileNames(table);
+      ASSERT_EQ(names.size(), 1u) << table;
+      const Bytes* bytes = patch.extractFile(table);
+      ASSERT_NE(bytes, nullptr) << table;
+      results[i][table] = std::string(bytes->begin(), bytes->end());
+    }
+    for (const char* name : {"spoiler_job_skills.log", "spoiler_job_support_skills.log",
+                             "spoiler_job_stats.log", "spoiler_job_jp_costs.log",
+                             "spoiler_job_with_EM.log"}) {
+      results[i][name] = slurp(fs::path("seed_31") / name);
+    }
+    ++i;
+  }
+  EXPECT_TRUE(results[0] == results[1]);
+}
+
 TEST_F(Run, TheCopyGoesWhereTheSettingsSay) {
   Game pc = open(Edition::pc);
   Settings s = settings(pc, std::nullopt, 4);
