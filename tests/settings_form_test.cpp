@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "support/hjson.h"
 #include "support/resources.h"
 
@@ -87,15 +89,17 @@ TEST(SettingsForm, TogglesEnableAndResetTheirDependants) {
 
 TEST(SettingsForm, PresettingSetsKnownKeysAndRefreshesRegisteredGroups) {
   Form f;
+  std::ostringstream warnings;
   f.form.initialize_settings(parseHjson(R"({
     "rom": "/somewhere", "release": "9.9", "unknown": true, "a": true, "b": true, "c": true,
-    "seed": 12.7, "n": "text for a number", "r": true, "r-option": "3"})"));
+    "seed": 12, "n": 6.0, "r": true, "r-option": "3"})"),
+                             warnings);
   const Settings s = f.form.snapshot();
   EXPECT_EQ(s["release"], "0.2.1");
   EXPECT_FALSE(s.contains("rom"));
   EXPECT_FALSE(s.contains("unknown"));
   EXPECT_EQ(s["seed"], 12);
-  EXPECT_EQ(s["n"], 4);          // a value of the wrong kind keeps the start value
+  EXPECT_EQ(s["n"], 6);          // a whole number written with a point is still whole
   EXPECT_TRUE(f.enabled("a1"));  // a has an indent list: its group is refreshed
   // b has no indent list, so its dependant c stays disabled though the file turned b on.
   EXPECT_TRUE(s["c"].get<bool>());
@@ -103,6 +107,40 @@ TEST(SettingsForm, PresettingSetsKnownKeysAndRefreshesRegisteredGroups) {
   // The radio group keeps the option the file chose.
   EXPECT_EQ(s["r-option"], "3");
   EXPECT_TRUE(f.enabled("r-option"));
+  EXPECT_EQ(warnings.str(), "");
+}
+
+// A value of another kind than its variable's keeps the start value, with a warning that names
+// the key; the other keys of the file still apply.
+TEST(SettingsForm, ValuesOfTheWrongKindAreSkippedWithAWarning) {
+  const struct {
+    const char* key;
+    const char* value;
+    ordered_json kept;
+    const char* kind;
+  } cases[] = {
+      {"seed", "12.7", 7, "a whole number"},
+      {"seed", "\"../../x\"", 7, "a whole number"},
+      {"seed", "true", 7, "a whole number"},
+      {"seed", "1e300", 7, "a whole number"},
+      {"n", "\"text for a number\"", 4, "a whole number"},
+      {"a", "\"yes\"", false, "true or false"},
+      {"a", "1", false, "true or false"},
+      {"r-option", "3", "None", "a text"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+    Form f;
+    std::ostringstream warnings;
+    f.form.initialize_settings(
+        parseHjson(std::string(R"({"b": true, ")") + c.key + "\": " + c.value + "}"), warnings);
+    const Settings s = f.form.snapshot();
+    EXPECT_EQ(s[c.key], c.kept);
+    EXPECT_TRUE(s["b"].get<bool>());
+    EXPECT_EQ(warnings.str(), std::string("Warning: the settings file's value of \"") + c.key +
+                                  "\" (" + parseHjson(c.value).dump() + ") is not " + c.kind +
+                                  "; it is ignored.\n");
+  }
 }
 
 TEST(SettingsForm, APresetOptionThatIsNoneOfTheGroupsValuesSelectsTheFirst) {

@@ -1,12 +1,21 @@
 #include "run/settings_form.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <ostream>
 
 #include "support/release.h"
 
 namespace orvanta {
 namespace {
+
+// How a warning names the kind of value a variable takes.
+const char* kindName(const ordered_json& value) {
+  if (value.is_boolean()) return "true or false";
+  if (value.is_number_integer()) return "a whole number";
+  return "a text";
+}
 
 const ordered_json& field(const ordered_json& item, std::string_view name, std::string_view what) {
   const auto it = item.find(name);
@@ -247,7 +256,8 @@ void SettingsForm::turnBoolsOff() {
   }
 }
 
-void SettingsForm::initialize_settings(const std::optional<ordered_json>& file) {
+void SettingsForm::initialize_settings(const std::optional<ordered_json>& file,
+                                       std::ostream& warnings) {
   if (std::find(keys_.begin(), keys_.end(), "release") != keys_.end()) {
     surface_.setVariable("release", std::string(RELEASE));
   }
@@ -259,17 +269,23 @@ void SettingsForm::initialize_settings(const std::optional<ordered_json>& file) 
   for (const auto& [key, value] : file->items()) {
     if (key == "rom" || key == "release") continue;
     if (std::find(keys_.begin(), keys_.end(), key) == keys_.end()) continue;
-    // A value of another kind than the variable's (a text for a switch) would only make a
-    // later run fail; the variable keeps its start value instead. A number for an integer
-    // variable is cut toward zero, as the window reads its spin boxes.
+    // A value of another kind than the variable's (a text for a switch, a seed that is no
+    // whole number) would only make a later run fail, or worse; the variable keeps its start
+    // value and the player learns which key was skipped.
     const ordered_json current = surface_.getVariable(key);
     if (current.is_boolean() && value.is_boolean()) {
       surface_.setVariable(key, value);
-    } else if (current.is_number_integer() && value.is_number()) {
+    } else if (current.is_number_integer() && value.is_number_integer()) {
+      surface_.setVariable(key, value);
+    } else if (current.is_number_integer() && value.is_number_float() &&
+               std::trunc(value.get<double>()) == value.get<double>() &&
+               std::abs(value.get<double>()) < 9.0e15) {
       surface_.setVariable(key, static_cast<int64_t>(value.get<double>()));
-      if (value.is_number_integer()) surface_.setVariable(key, value.get<int64_t>());
     } else if (current.is_string() && value.is_string()) {
       surface_.setVariable(key, value);
+    } else {
+      warnings << "Warning: the settings file's value of \"" << key << "\" (" << value.dump()
+               << ") is not " << kindName(current) << "; it is ignored." << std::endl;
     }
   }
   for (const auto& toggle : togglers_) toggle();
@@ -286,7 +302,7 @@ Settings SettingsForm::snapshot() const {
 namespace orvanta {
 
 Settings headlessSettings(const ordered_json& gui, const std::optional<ordered_json>& file,
-                          int64_t seed) {
+                          int64_t seed, std::ostream& warnings) {
   require(gui.is_object(), "the GUI description does not hold an object");
   HeadlessSurface surface;
   SettingsForm form(surface);
@@ -300,7 +316,7 @@ Settings headlessSettings(const ordered_json& gui, const std::optional<ordered_j
   const auto tab = gui.find("Settings");
   require(tab != gui.end(), "the GUI description has no \"Settings\"");
   form.buildTab(*tab);
-  form.initialize_settings(file);
+  form.initialize_settings(file, warnings);
   return form.snapshot();
 }
 

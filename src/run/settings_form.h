@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -97,8 +98,10 @@ class SettingsForm {
   void buildTab(const ordered_json& settingsDescription);
   // Every boolean variable set to false.
   void turnBoolsOff();
-  // Presets from a settings file's mapping, or turns every switch off without one.
-  void initialize_settings(const std::optional<ordered_json>& file);
+  // Presets from a settings file's mapping, or turns every switch off without one. A value of
+  // another kind than its variable's is skipped with a line naming the key on warnings.
+  void initialize_settings(const std::optional<ordered_json>& file,
+                           std::ostream& warnings = std::cerr);
   // The snapshot a run receives: every key in creation order with its current value.
   Settings snapshot() const;
   const std::vector<std::string>& keys() const { return keys_; }
@@ -133,6 +136,6 @@ namespace orvanta {
 // entry, seed), the settings tab from the description, then presetting from the settings
 // file (or every switch off without one). seed is the value drawn at start-up.
 Settings headlessSettings(const ordered_json& gui, const std::optional<ordered_json>& file,
-                          int64_t seed);
+                          int64_t seed, std::ostream& warnings = std::cerr);
 
 }  // namespace orvanta
