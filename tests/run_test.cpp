@@ -279,6 +279,17 @@ TEST_F(Run, TheCommandLineRandomizesLikeTheWindow) {
   EXPECT_EQ(seeded.status, 0) << seeded.out;
   EXPECT_TRUE(fs::exists("seed_12/settings.json"));
 
+  // A value of the wrong kind is skipped with a warning; a seed that is no whole number never
+  // reaches the folder name.
+  std::ofstream("odd.json") << R"({"items": "yes", "stats": true, "seed": "../x"})";
+  const auto odd = testing::runCli("randomize --paks " + paks + " --settings odd.json --seed 13");
+  EXPECT_EQ(odd.status, 0) << odd.out;
+  EXPECT_NE(odd.out.find("Warning: the settings file's value of \"items\""), std::string::npos);
+  EXPECT_NE(odd.out.find("Warning: the settings file's value of \"seed\""), std::string::npos);
+  const ordered_json oddSettings = readHjsonFile("seed_13/settings.json");
+  EXPECT_EQ(oddSettings["items"], false);
+  EXPECT_EQ(oddSettings["stats"], true);
+
   const auto invalid = testing::runCli("randomize --paks " + dir.string());
   EXPECT_EQ(invalid.status, 2);
   EXPECT_NE(
