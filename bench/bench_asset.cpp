@@ -2,7 +2,11 @@
 // (about 5.5 MB of .uexp):
 //   decoding (DATA from the archive, and loadTable alone)   vs memcpy of the same bytes
 //   rebuilding (buildTable, and update with both files)     vs copying them into a new buffer
+//   what a caller does: decoding, then one accessor read per row (by row and property name)
 //   getIndex of numbered and of whole names
+// The table fits in the caches of most machines, and the codec works on bytes just extracted,
+// so the plain memcpy floor copies cache-resident bytes. BM_Floor_MemcpyCold copies between
+// buffers of a ring far larger than the caches, for the cost of the same copy from memory.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -46,6 +50,21 @@ void BM_Floor_Memcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_Floor_Memcpy)->Unit(benchmark::kMillisecond);
 
+void BM_Floor_MemcpyCold(benchmark::State& state) {
+  const Bytes& source = bigPair().uexp;
+  constexpr size_t kRing = 64;  // about 350 MB
+  std::vector<Bytes> ring(kRing, source);
+  size_t i = 0;
+  for (auto _ : state) {
+    const size_t next = (i + 1) % kRing;
+    std::memcpy(ring[next].data(), ring[i].data(), source.size());
+    benchmark::ClobberMemory();
+    i = next;
+  }
+  setBytes(state, source.size());
+}
+BENCHMARK(BM_Floor_MemcpyCold)->Unit(benchmark::kMillisecond);
+
 void BM_Floor_CopyIntoNewBuffer(benchmark::State& state) {
   const Bytes& source = bigPair().uexp;
   for (auto _ : state) {
@@ -78,6 +97,22 @@ void BM_LoadTable(benchmark::State& state) {
   setBytes(state, data.uexp.data.size());
 }
 BENCHMARK(BM_LoadTable)->Unit(benchmark::kMillisecond);
+
+// loadTable, then readInt of one property of every row, each looked up by its names.
+void BM_LoadAndReadEveryRow(benchmark::State& state) {
+  std::ostringstream out;
+  DATA data(bigRom(), "Big", out);
+  std::vector<std::string> rows;
+  for (const auto& entry : data.table) rows.emplace_back(entry.name);
+  for (auto _ : state) {
+    data.loadTable();
+    uint64_t sum = 0;
+    for (const std::string& row : rows) sum += data.readInt(row, "Price");
+    benchmark::DoNotOptimize(sum);
+  }
+  setBytes(state, data.uexp.data.size());
+}
+BENCHMARK(BM_LoadAndReadEveryRow)->Unit(benchmark::kMillisecond);
 
 void BM_BuildTable(benchmark::State& state) {
   std::ostringstream out;

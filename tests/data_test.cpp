@@ -165,6 +165,30 @@ TEST(Data, RowNamesAreWrittenAsTheirTextEncodes) {
   EXPECT_EQ(t.data.uexp.data, expected);
 }
 
+TEST(Data, RowsTakenOutOfTheTableStayIndependentOfItsPatchesAndReloads) {
+  DataTable table = testing::scaledTable(6);
+  OpenTable t(table);
+  const Row copied = t.data.table.at("Row_2");
+  const Row moved = std::move(t.data.table.at("Row_4"));
+  t.data.table.at("Row_4") = t.data.table.at("Row_0");  // a larger row: later rows shift
+  t.data.patchInt("Row_2", "Price", 77);
+  t.data.patchInt("Row_3", "Price", 78);
+
+  // Only the patched values and the replaced row differ from the input.
+  table.rows[2].properties[3] = {"Price", IntProp{77}};
+  table.rows[3].properties[3] = {"Price", IntProp{78}};
+  table.rows[4].properties = table.rows[0].properties;
+  t.data.buildTable();
+  EXPECT_EQ(t.data.uexp.data, writeDataTable(table).uexp);
+
+  t.data.loadTable();
+  EXPECT_EQ(t.data.readInt("Row_2", "Price"), 77u);
+  EXPECT_EQ(DATA::readOffset(copied.at("Price"), 25, 4), 14u);
+  EXPECT_EQ(DATA::readOffset(moved.at("Price"), 25, 4), 28u);
+  EXPECT_EQ(moved.size(), 7u);
+  EXPECT_TRUE(t.data.table.at("Row_4") == t.data.table.at("Row_0"));
+}
+
 TEST(Data, TheRowCountIsWrittenAsItWasRead) {
   OpenTable t(testing::everyTypeTable());
   t.data.buildTable();

@@ -1,8 +1,14 @@
 #include "asset/data.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <iterator>
 #include <limits>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace orvanta {
 
@@ -69,35 +75,51 @@ Kind kindOfName(std::string_view type) {
   return Kind::Other;
 }
 
-// Where the GUID flag of a top-level record of the kind lies: after the type's part of the tag.
-size_t guidFlagAt(Kind kind) {
-  switch (kind) {
-    case Kind::Byte:
-    case Kind::Enum:
-    case Kind::Array:
-      return 32;  // after an 8-byte name reference
-    case Kind::Bool:
-      return 25;  // after the value byte
-    case Kind::Struct:
-      return 48;  // after the struct name and GUID
-    default:
-      return kTagDataAt;
-  }
+// Where the GUID flag of a top-level record of each kind lies (after the type's part of the
+// tag), and how a record is measured when nothing about it is unusual: the value's fixed
+// length, and whether the size field adds to it. Records of kinds that are not plain are
+// measured by DATA::measure alone.
+struct Rule {
+  uint8_t flagAt = kTagDataAt;
+  uint8_t fixed = 0;
+  bool sized = false;
+  bool plain = false;
+};
+
+constexpr std::array<Rule, static_cast<size_t>(Kind::Unclassified) + 1> kRules = {{
+    {32, 0, true, true},    // Byte: after an 8-byte enum name reference
+    {24, 8, false, true},   // Name
+    {25, 0, false, true},   // Bool: after the value byte
+    {24, 4, false, true},   // Int
+    {24, 4, false, true},   // Object
+    {24, 0, true, true},    // Text
+    {32, 8, false, true},   // Enum: after an 8-byte enum name reference
+    {48, 0, true, true},    // Struct: after the struct name and GUID
+    {32, 0, false, false},  // Array: after the element type reference
+    {},                     // Str
+    {},                     // None
+    {},                     // Other
+    {},                     // Unclassified
+}};
+
+[[gnu::always_inline]] inline size_t guidFlagAt(Kind kind) {
+  return kRules[static_cast<size_t>(kind)].flagAt;
 }
 
-uint64_t readAt(ByteView data, size_t offset, size_t width) {
+// The helpers below run for every record while decoding; they are kept inline.
+[[gnu::always_inline]] inline uint64_t readAt(ByteView data, size_t offset, size_t width) {
   return Cursor(data, offset).readU(width, "record field");
 }
 
 // A signed 32-bit size or count that must not be negative.
-uint64_t readCount(ByteView data, size_t offset, const char* what) {
+[[gnu::always_inline]] inline uint64_t readCount(ByteView data, size_t offset, const char* what) {
   const int64_t value = Cursor(data, offset).readS(4, what);
   require(value >= 0, what, " ", value, " at offset ", offset, " is negative");
   return static_cast<uint64_t>(value);
 }
 
 // Bytes a GUID flag at offset adds after it: 16 when set.
-size_t guidAfter(ByteView data, size_t offset) {
+[[gnu::always_inline]] inline size_t guidAfter(ByteView data, size_t offset) {
   return readAt(data, offset, 1) != 0 ? kGuidSize : 0;
 }
 
@@ -131,19 +153,71 @@ std::string announced(std::ostream& out, std::string fileName) {
 
 // Row
 
+Row::Row(const Row& other) { adopt(other.bytes(), other.slots()); }
+
+Row& Row::operator=(const Row& other) {
+  if (this != &other) adopt(other.bytes(), other.slots());
+  return *this;
+}
+
+Row::Row(Row&& other) { *this = std::move(other); }
+
+Row& Row::operator=(Row&& other) {
+  if (this == &other) return *this;
+  if (other.own_ == nullptr && other.bytes_ != nullptr) {
+    adopt(other.bytes(), other.slots());  // a viewing row's records stay in its table
+    return *this;
+  }
+  // The storage moves whole, so the views into it stay valid.
+  own_ = std::move(other.own_);
+  bytes_ = std::exchange(other.bytes_, nullptr);
+  slots_ = std::exchange(other.slots_, nullptr);
+  size_ = std::exchange(other.size_, 0);
+  count_ = std::exchange(other.count_, 0);
+  return *this;
+}
+
+void Row::adopt(ByteView bytes, std::span<const Slot> slots) {
+  if (bytes.empty() && slots.empty()) {
+    own_.reset();  // an empty row needs no storage
+    bytes_ = nullptr;
+    slots_ = nullptr;
+    size_ = count_ = 0;
+    return;
+  }
+  auto storage = std::make_unique<Storage>(
+      Storage{Bytes(bytes.begin(), bytes.end()), std::vector<Slot>(slots.begin(), slots.end())});
+  own_ = std::move(storage);
+  bytes_ = own_->bytes.data();
+  slots_ = own_->slots.data();
+  size_ = static_cast<uint32_t>(own_->bytes.size());
+  count_ = static_cast<uint32_t>(own_->slots.size());
+}
+
+bool Row::operator==(const Row& other) const {
+  const ByteView mine = bytes(), theirs = other.bytes();
+  return std::equal(mine.begin(), mine.end(), theirs.begin(), theirs.end()) &&
+         std::ranges::equal(slots(), other.slots());
+}
+
+const Row::Slot& Row::slot(size_t i) const {
+  if (i >= count_) throw std::out_of_range("no record " + std::to_string(i) + " in the row");
+  return slots_[i];
+}
+
 std::span<uint8_t> Row::record(size_t i) {
-  const Slot& slot = slots_.at(i);
-  return std::span<uint8_t>(bytes_).subspan(slot.offset, slot.size);
+  const Slot& s = slot(i);
+  return std::span<uint8_t>(bytes_ + s.offset, s.size);
 }
 
 ByteView Row::record(size_t i) const {
-  const Slot& slot = slots_.at(i);
-  return ByteView(bytes_).subspan(slot.offset, slot.size);
+  const Slot& s = slot(i);
+  return ByteView(bytes_ + s.offset, s.size);
 }
 
 std::optional<size_t> Row::find(std::string_view name) const {
   std::optional<size_t> found;
-  for (size_t i = 0; i < slots_.size(); ++i) {
+  for (size_t i = 0; i < count_; ++i) {
     if (slots_[i].name != name) continue;
     require(!found, "the row holds property ", name, " more than once");
     found = i;
@@ -164,41 +238,68 @@ ByteView Row::at(std::string_view name) const {
 }
 
 void Row::replace(size_t i, ByteView record) {
-  Slot& slot = slots_.at(i);
-  const size_t total = bytes_.size() - slot.size + record.size();
+  const Slot old = slot(i);
+  const size_t total = size_ - old.size + record.size();
   require(total <= std::numeric_limits<uint32_t>::max(), "row too large");
-  Bytes bytes;
-  bytes.reserve(total);
-  bytes.insert(bytes.end(), bytes_.begin(), bytes_.begin() + slot.offset);
-  appendBytes(bytes, record);
-  bytes.insert(bytes.end(), bytes_.begin() + slot.offset + slot.size, bytes_.end());
-  const auto grown = static_cast<int64_t>(record.size()) - static_cast<int64_t>(slot.size);
-  slot.size = static_cast<uint32_t>(record.size());
-  for (size_t k = i + 1; k < slots_.size(); ++k) {
-    slots_[k].offset = static_cast<uint32_t>(slots_[k].offset + grown);
+  auto storage = std::make_unique<Storage>();
+  Bytes& out = storage->bytes;
+  out.reserve(total);
+  out.insert(out.end(), bytes_, bytes_ + old.offset);
+  appendBytes(out, record);
+  out.insert(out.end(), bytes_ + old.offset + old.size, bytes_ + size_);
+  storage->slots.assign(slots_, slots_ + count_);
+  const auto grown = static_cast<int64_t>(record.size()) - static_cast<int64_t>(old.size);
+  storage->slots[i].size = static_cast<uint32_t>(record.size());
+  for (size_t k = i + 1; k < count_; ++k) {
+    Slot& later = storage->slots[k];
+    later.offset = static_cast<uint32_t>(later.offset + grown);
   }
-  bytes_ = std::move(bytes);
+  own_ = std::move(storage);
+  bytes_ = own_->bytes.data();
+  slots_ = own_->slots.data();
+  size_ = static_cast<uint32_t>(total);
 }
 
 // Table
 
+namespace {
+
+uint32_t hashOfName(std::string_view name) {
+  return static_cast<uint32_t>(std::hash<std::string_view>{}(name));
+}
+
+}  // namespace
+
 const Row* Table::find(std::string_view name) const {
-  const auto nameOf = [this](uint32_t i) { return rows_[i].name; };
+  const auto nameAt = [this](uint32_t slot) { return rows_[(slot & ~kRepeated) - 1].name; };
   if (!indexed_) {
-    index_ = NameTable();
-    index_.reserve(rows_.size());
+    size_t capacity = 16;
+    while (capacity < 2 * rows_.size()) capacity *= 2;
+    index_.assign(capacity, 0);
+    const size_t mask = capacity - 1;
     for (size_t i = 0; i < rows_.size(); ++i) {
-      bool inserted = false;
-      NameTable::Slot& slot =
-          index_.findOrInsert(rows_[i].name, static_cast<uint32_t>(i), nameOf, inserted);
-      slot.last = static_cast<uint32_t>(i);
+      for (size_t at = hashOfName(rows_[i].name) & mask;; at = (at + 1) & mask) {
+        uint32_t& slot = index_[at];
+        if (slot == 0) {
+          slot = static_cast<uint32_t>(i + 1);
+          break;
+        }
+        if (nameAt(slot) == rows_[i].name) {
+          slot |= kRepeated;
+          break;
+        }
+      }
     }
     indexed_ = true;
   }
-  const NameTable::Slot* hit = index_.find(name, nameOf);
-  if (hit == nullptr) return nullptr;
-  require(hit->first == hit->last, "the table holds row ", name, " more than once");
-  return &rows_[hit->first].row;
+  const size_t mask = index_.size() - 1;
+  for (size_t at = hashOfName(name) & mask;; at = (at + 1) & mask) {
+    const uint32_t slot = index_[at];
+    if (slot == 0) return nullptr;
+    if (nameAt(slot) != name) continue;
+    require((slot & kRepeated) == 0, "the table holds row ", name, " more than once");
+    return &rows_[slot - 1].row;
+  }
 }
 
 Row* Table::find(std::string_view name) {
@@ -234,15 +335,100 @@ std::string_view DATA::resolve(uint64_t reference) {
   return text;
 }
 
-PropertyKind DATA::kindOf(uint64_t reference) {
+std::string_view DATA::rowName(uint64_t reference) {
+  const std::string_view base = uasset.nameAt(reference & 0xFFFFFFFFu);
+  const uint64_t number = reference >> 32;
+  if (number == 0) return base;
+  char digits[24];
+  const auto [end, error] = std::to_chars(digits, std::end(digits), number - 1);
+  const auto digitCount = static_cast<size_t>(end - digits);
+  const size_t length = base.size() + 1 + digitCount;
+  if (length > rowNameLeft_) {
+    constexpr size_t kBlock = 64 * 1024;
+    const size_t size = std::max(kBlock, length);
+    rowNameBlocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+    rowNameNext_ = rowNameBlocks_.back().get();
+    rowNameLeft_ = size;
+  }
+  char* text = rowNameNext_;
+  std::memcpy(text, base.data(), base.size());
+  text[base.size()] = '_';
+  std::memcpy(text + base.size() + 1, digits, digitCount);
+  rowNameNext_ += length;
+  rowNameLeft_ -= length;
+  return std::string_view(text, length);
+}
+
+PropertyKind DATA::classify(uint64_t reference) {
   if (reference < kinds_.size()) {
     Kind& kind = kinds_[static_cast<size_t>(reference)];
-    if (kind == Kind::Unclassified) kind = kindOfName(uasset.nameAt(reference));
+    kind = kindOfName(uasset.nameAt(reference));
     return kind;
   }
   const std::string_view name = uasset.nameAt(reference & 0xFFFFFFFFu);
   // A numbered name ends in "_" and digits, which no type name and not "None" does.
   return (reference >> 32) != 0 ? Kind::Other : kindOfName(name);
+}
+
+inline PropertyKind DATA::kindOf(uint64_t reference) {
+  if (reference < kinds_.size()) [[likely]] {
+    const Kind kind = kinds_[static_cast<size_t>(reference)];
+    if (kind != Kind::Unclassified) [[likely]]
+      return kind;
+  }
+  return classify(reference);
+}
+
+namespace {
+
+// Element widths of the arrays measured by count alone; 0 for the others.
+constexpr size_t widthOf(Kind kind) {
+  switch (kind) {
+    case Kind::Bool:
+      return 1;
+    case Kind::Int:
+      return 4;
+    case Kind::Byte:
+    case Kind::Name:
+      return 8;
+    default:
+      return 0;
+  }
+}
+
+// The bytes past a record's start that measureQuickly reads without checking: tags up to the
+// struct's GUID flag at 48, and an array's count after a set GUID flag (49 + 4).
+constexpr size_t kQuickReach = 53;
+
+}  // namespace
+
+size_t DATA::measureQuickly(ByteView data, size_t start) {
+  if (data.size() - start < kQuickReach) return 0;
+  const uint8_t* record = data.data() + start;
+  const Kind kind = kindOf(le::load(record + kTypeAt, 8));
+  const Rule rule = kRules[static_cast<size_t>(kind)];
+  uint64_t end = 0;
+  if (rule.plain) {
+    const size_t valueAt = rule.flagAt + 1u + (record[rule.flagAt] != 0 ? kGuidSize : 0);
+    uint64_t size = 0;
+    if (rule.sized) {
+      const auto field = static_cast<int32_t>(le::load(record + kSizeAt, 4));
+      if (field < 0) return 0;
+      size = static_cast<uint64_t>(field);
+    }
+    end = start + valueAt + rule.fixed + size;
+  } else if (kind == Kind::Array) {
+    const uint64_t elementType = le::load(record + kTagDataAt, 8);
+    const size_t width = elementType < kinds_.size() ? widthOf(kindOf(elementType)) : 0;
+    if (width == 0) return 0;
+    const size_t countAt = 33 + (record[32] != 0 ? kGuidSize : 0);
+    const auto count = static_cast<int32_t>(le::load(record + countAt, 4));
+    if (count < 0) return 0;
+    end = start + countAt + 4 + static_cast<uint64_t>(count) * width;
+  } else {
+    return 0;
+  }
+  return end <= data.size() ? static_cast<size_t>(end) : 0;
 }
 
 // The end of the record that starts at start, by its type.
@@ -334,14 +520,19 @@ size_t DATA::measure(ByteView data, size_t start) {
 }
 
 void DATA::loadTable() {
-  table.rows_.clear();
+  table.rows_.clear();  // no row views source_ any more (see Row)
   table.indexed_ = false;
+  slots_.clear();
+  rowNameBlocks_.clear();
+  rowNameNext_ = nullptr;
+  rowNameLeft_ = 0;
   kinds_.assign(uasset.entries().size(), Kind::Unclassified);
-  const ByteView data(uexp.data);
   const std::string where = fileName + ".uexp";
-  require(data.size() >= kHeaderSize, where, ": ", data.size(),
+  require(uexp.data.size() >= kHeaderSize, where, ": ", uexp.data.size(),
           " bytes cannot hold the row count at ", kRowCountOffset);
-  require(data.size() <= std::numeric_limits<uint32_t>::max(), where, " is too large");
+  require(uexp.data.size() <= std::numeric_limits<uint32_t>::max(), where, " is too large");
+  source_ = uexp.data;
+  const ByteView data(source_);
   const int64_t count = le::getS(data, kRowCountOffset, 4);
   require(count >= 0, where, ": row count ", count, " is negative");
   header_.assign(data.begin(), data.begin() + kHeaderSize);
@@ -349,40 +540,51 @@ void DATA::loadTable() {
   Cursor cursor(data, kHeaderSize);
   table.rows_.reserve(static_cast<size_t>(std::min<uint64_t>(
       static_cast<uint64_t>(count), (data.size() - kHeaderSize) / kEmptyRowSize)));
-  std::vector<Row::Slot> slots;
-  for (int64_t i = 0; i < count; ++i) {
-    const size_t rowAt = cursor.pos();
-    std::string_view rowName;
-    try {
-      const uint64_t rowReference = cursor.readU(8, "row name");
-      rowName = resolve(rowReference);
-      const size_t first = cursor.pos();
-      slots.clear();
-      for (;;) {
-        const size_t at = cursor.pos();
-        const uint64_t nameReference = cursor.readU(8, "property name");
-        if (kindOf(nameReference) == Kind::None) break;
-        const std::string_view name = resolve(nameReference);
-        const size_t end = measure(data, at);
-        slots.push_back(
-            Row::Slot{name, static_cast<uint32_t>(at - first), static_cast<uint32_t>(end - at)});
-        cursor = Cursor(data, end);  // end lies inside data
+  try {
+    for (int64_t i = 0; i < count; ++i) {
+      const size_t rowAt = cursor.pos();
+      std::string_view name;
+      try {
+        const uint64_t rowReference = cursor.readU(8, "row name");
+        name = rowName(rowReference);
+        const size_t first = cursor.pos();
+        const size_t firstSlot = slots_.size();
+        for (;;) {
+          const size_t at = cursor.pos();
+          const uint64_t nameReference = cursor.readU(8, "property name");
+          if (kindOf(nameReference) == Kind::None) break;
+          const std::string_view property = nameReference < kinds_.size()
+                                                ? uasset.entries()[nameReference].name
+                                                : resolve(nameReference);
+          size_t end = measureQuickly(data, at);
+          if (end == 0) end = measure(data, at);
+          slots_.push_back(Row::Slot{property, static_cast<uint32_t>(at - first),
+                                     static_cast<uint32_t>(end - at)});
+          cursor = Cursor(data, end);  // end lies inside data
+        }
+        Table::Entry& entry = table.rows_.emplace_back(Table::Entry{name, rowReference, Row()});
+        // The slots are pointed at once they all stand (the vector still grows).
+        entry.row.bytes_ = source_.data() + first;
+        entry.row.size_ = static_cast<uint32_t>(cursor.pos() - 8 - first);
+        entry.row.count_ = static_cast<uint32_t>(slots_.size() - firstSlot);
+      } catch (const UnsupportedType&) {
+        throw;
+      } catch (const Error& e) {
+        const std::string named = name.empty() ? "" : " (" + std::string(name) + ")";
+        throw Error(where + ": row " + std::to_string(i) + named + " at offset " +
+                    std::to_string(rowAt) + ": " + e.what());
       }
-      const size_t last = cursor.pos() - 8;
-      Row row;
-      row.bytes_.assign(data.begin() + static_cast<long>(first),
-                        data.begin() + static_cast<long>(last));
-      row.slots_.assign(slots.begin(), slots.end());
-      table.rows_.push_back(Table::Entry{rowName, rowReference, std::move(row)});
-    } catch (const UnsupportedType&) {
-      throw;
-    } catch (const Error& e) {
-      const std::string named = rowName.empty() ? "" : " (" + std::string(rowName) + ")";
-      throw Error(where + ": row " + std::to_string(i) + named + " at offset " +
-                  std::to_string(rowAt) + ": " + e.what());
     }
+  } catch (...) {
+    table.rows_.clear();
+    throw;
   }
-  footer_.assign(data.begin() + static_cast<long>(cursor.pos()), data.end());
+  Row::Slot* slots = slots_.data();
+  for (Table::Entry& entry : table.rows_) {
+    entry.row.slots_ = slots;
+    slots += entry.row.count_;
+  }
+  footerAt_ = cursor.pos();
 }
 
 uint64_t DATA::readOffset(ByteView record, size_t offset, size_t size) {
@@ -402,8 +604,11 @@ std::pair<const Row*, size_t> DATA::find(std::string_view row, std::string_view 
 
 void DATA::check(ByteView record, std::string_view row, std::string_view property,
                  std::string_view type) const {
-  const std::string actual = uasset.getName(readOffset(record, kTypeAt, 8));
-  if (actual != type) {
+  const uint64_t typeReference = readOffset(record, kTypeAt, 8);
+  // A plain reference is compared without building its text.
+  const bool plainMatch = (typeReference >> 32) == 0 && uasset.nameAt(typeReference) == type;
+  const std::string actual = plainMatch ? std::string() : uasset.getName(typeReference);
+  if (!plainMatch && actual != type) {
     if (type == "ByteProperty") throw Error(actual + " rather than ByteProperty");
     throw Error(describe(fileName, row, property) + " has type " + actual + " where " +
                 std::string(type) + " was expected");
@@ -536,27 +741,45 @@ void DATA::patchArray(std::string_view row, std::string_view property,
 
 void DATA::buildTable() {
   const uint64_t terminator = uasset.getIndex(kNone);
-  size_t total = header_.size() + footer_.size();
-  for (const Table::Entry& entry : table) total += kEmptyRowSize + entry.row.bytes().size();
-  Bytes out(total);
-  size_t at = 0;
-  const auto put = [&](ByteView bytes) {
-    std::copy(bytes.begin(), bytes.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
-    at += bytes.size();
+  const ByteView footer = ByteView(source_).subspan(footerAt_);
+  size_t total = header_.size() + footer.size();
+  for (const Table::Entry& entry : table) total += kEmptyRowSize + entry.row.size_;
+  Bytes out;
+  out.reserve(total);
+  appendBytes(out, header_);
+  // Rows that still view source_ under the references they were read from are copied from it
+  // with their name and terminator, adjacent ones in one piece.
+  const uint8_t* runBegin = nullptr;
+  const uint8_t* runEnd = nullptr;
+  const auto flush = [&] {
+    out.insert(out.end(), runBegin, runEnd);
+    runBegin = runEnd = nullptr;
   };
-  const auto putReference = [&](uint64_t reference) {
-    le::set(out, at, reference, 8);
-    at += 8;
-  };
-  put(header_);
   for (const Table::Entry& entry : table) {
     // Row names are written as getIndex encodes their text, which is mostly the reference
     // they were read from.
-    putReference(uasset.reencodes(entry.reference) ? entry.reference : uasset.getIndex(entry.name));
-    put(entry.row.bytes());
-    putReference(terminator);
+    const uint64_t reference =
+        uasset.reencodes(entry.reference) ? entry.reference : uasset.getIndex(entry.name);
+    const Row& row = entry.row;
+    if (row.views()) {
+      const uint8_t* begin = row.bytes_ - 8;
+      const uint8_t* end = row.bytes_ + row.size_ + 8;
+      if (le::load(begin, 8) == reference && le::load(end - 8, 8) == terminator) {
+        if (begin != runEnd) {
+          if (runBegin != nullptr) flush();
+          runBegin = begin;
+        }
+        runEnd = end;
+        continue;
+      }
+    }
+    if (runBegin != nullptr) flush();
+    le::append(out, reference, 8);
+    appendBytes(out, row.bytes());
+    le::append(out, terminator, 8);
   }
-  put(footer_);
+  if (runBegin != nullptr) flush();
+  appendBytes(out, footer);
   uexp.data = std::move(out);
   uexp.addr = 0;
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <deque>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,7 +22,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "archive/name_table.h"
 #include "archive/rom.h"
 #include "asset/file.h"
 #include "asset/uasset.h"
@@ -36,12 +36,24 @@ enum class PropertyKind : uint8_t;
 // back as the table writes them. A row is a value: copying it copies its records, and a row
 // of a table may be replaced wholesale by another row of the same table.
 //
+// A row decoded by a table does not copy its records: it views its own stretch of the table's
+// private copy of the .uexp, which no other row shares, and patches land there. Copying or
+// moving such a row out gives the new row storage of its own, so nothing outside the table
+// ever views the table's copy; replacing a record with one of another length does the same.
+//
 // Property names are views into the storage of the DATA that decoded the row; a row is valid
 // while that table lives.
 class Row {
  public:
-  size_t size() const { return slots_.size(); }
-  std::string_view name(size_t i) const { return slots_.at(i).name; }
+  Row() = default;
+  Row(const Row& other);
+  Row& operator=(const Row& other);
+  Row(Row&& other);
+  Row& operator=(Row&& other);
+  ~Row() = default;
+
+  size_t size() const { return count_; }
+  std::string_view name(size_t i) const { return slot(i).name; }
   std::span<uint8_t> record(size_t i);
   ByteView record(size_t i) const;
   // Position of the property, or nothing when the row has none. Throws when the row holds the
@@ -53,9 +65,10 @@ class Row {
   // Replaces the record at position i by bytes of any length.
   void replace(size_t i, ByteView record);
   // The records back to back.
-  ByteView bytes() const { return bytes_; }
+  ByteView bytes() const { return ByteView(bytes_, size_); }
 
-  bool operator==(const Row& other) const = default;
+  // Same records under the same names, in the same order.
+  bool operator==(const Row& other) const;
 
  private:
   friend class DATA;
@@ -65,8 +78,24 @@ class Row {
     uint32_t size = 0;
     bool operator==(const Slot& other) const = default;
   };
-  Bytes bytes_;
-  std::vector<Slot> slots_;
+  struct Storage {
+    Bytes bytes;
+    std::vector<Slot> slots;
+  };
+
+  const Slot& slot(size_t i) const;
+  std::span<const Slot> slots() const { return {slots_, count_}; }
+  // Whether the row views the decoding table's copy of the .uexp.
+  bool views() const { return own_ == nullptr && bytes_ != nullptr; }
+  // Gives the row storage of its own holding bytes and slots.
+  void adopt(ByteView bytes, std::span<const Slot> slots);
+
+  // The records and slots: the table's (a viewing row) or own_'s.
+  uint8_t* bytes_ = nullptr;
+  Slot* slots_ = nullptr;
+  uint32_t size_ = 0;
+  uint32_t count_ = 0;
+  std::unique_ptr<Storage> own_;
 };
 
 // The rows of a table in file order, with lookup by row name. Rows are never added or
@@ -74,8 +103,10 @@ class Row {
 class Table {
  public:
   struct Entry {
-    const std::string_view name;  // a view as for property names
-    const uint64_t reference;     // the name reference the row name was read from
+    // A view into the table's storage; a numbered row name's text lasts until loadTable runs
+    // again.
+    const std::string_view name;
+    const uint64_t reference;  // the name reference the row name was read from
     Row row;
   };
   using iterator = std::vector<Entry>::iterator;
@@ -98,9 +129,11 @@ class Table {
  private:
   friend class DATA;
   std::vector<Entry> rows_;
-  // Built on the first lookup: decoding and rebuilding never need it. A slot's first and last
-  // rows differ for a name the table holds more than once.
-  mutable NameTable index_;
+  // Open addressing over row positions, built on the first lookup: decoding and rebuilding
+  // never need it. A slot holds the position of the first row of its name, plus 1 (0 when
+  // empty); the kRepeated bit marks a name the table holds more than once.
+  static constexpr uint32_t kRepeated = 0x80000000u;
+  mutable std::vector<uint32_t> index_;
   mutable bool indexed_ = false;
 };
 
@@ -125,7 +158,8 @@ class DATA {
   FILE uexp;
   Table table;
 
-  // Decodes uexp into table (run by the constructor).
+  // Decodes uexp into table (run by the constructor). Rows of the previous decoding are
+  // dropped; copies of them stay valid. On failure the table is left empty.
   void loadTable();
 
   // The size bytes of record at offset, unsigned little-endian; throws when out of range.
@@ -180,16 +214,33 @@ class DATA {
   // The checks of the typed accessors.
   void check(ByteView record, std::string_view row, std::string_view property,
              std::string_view type) const;
+  // The end of the record that starts at start, by its type; throws when it cannot be
+  // measured. measureQuickly gives the same end for the usual records, and 0 for any it
+  // leaves to measure (unknown types, string and struct arrays, damage, too few bytes left).
   size_t measure(ByteView data, size_t start);
+  size_t measureQuickly(ByteView data, size_t start);
+
+  // The text of a row name; that of a numbered one is kept until the next loadTable.
+  std::string_view rowName(uint64_t reference);
 
   Bytes header_;
-  Bytes footer_;
-  // Texts of numbered names met while decoding, by reference.
+  // The .uexp as loadTable decoded it; the table's rows view their records in it (see Row).
+  Bytes source_;
+  // Where the footer starts in source_.
+  size_t footerAt_ = 0;
+  // The slots of every viewing row, in row order.
+  std::vector<Row::Slot> slots_;
+  // Texts of numbered row names, in blocks that never move.
+  std::vector<std::unique_ptr<char[]>> rowNameBlocks_;
+  char* rowNameNext_ = nullptr;
+  size_t rowNameLeft_ = 0;
+  // Texts of numbered property names met while decoding, by reference.
   std::deque<std::string> numberedNames_;
   std::unordered_map<uint64_t, std::string_view> numberedByRef_;
   // What a name reference stands for to the codec, remembered per name-table index while
   // decoding.
   PropertyKind kindOf(uint64_t reference);
+  PropertyKind classify(uint64_t reference);
   std::vector<PropertyKind> kinds_;
 };
 
