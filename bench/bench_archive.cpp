@@ -1,5 +1,7 @@
 // Archive speed against its floor, measured in the same run:
 //   opening 100,000 entries            vs SHA-1 of the index bytes
+//     (opening hashes the index on a second thread while it reads the records: both report
+//     wall time, and the CPU column of the opening is that of the whole process)
 //   extracting a 4 MiB compressed file vs plain inflate of its blocks
 //   buildPak of 18 files (~8 MiB)      vs plain deflate + SHA-1 of the same bytes
 #include <benchmark/benchmark.h>
@@ -62,7 +64,10 @@ void BM_OpenArchive100k(benchmark::State& state) {
   state.counters["entries"] = static_cast<double>(rom.entries().size());
   state.counters["index_MiB"] = static_cast<double>(rom.fileSectionSize) / (1 << 20);
 }
-BENCHMARK(BM_OpenArchive100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenArchive100k)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 void BM_Floor_Sha1OfIndex(benchmark::State& state) {
   ROM rom(bigArchive());
@@ -70,7 +75,7 @@ void BM_Floor_Sha1OfIndex(benchmark::State& state) {
   rom.source().read(static_cast<uint64_t>(rom.fileSectionStart), index);
   for (auto _ : state) benchmark::DoNotOptimize(getSHA(index));
 }
-BENCHMARK(BM_Floor_Sha1OfIndex)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_Sha1OfIndex)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 const fs::path& extractArchive() {
   static const fs::path path = [] {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 
@@ -390,6 +391,81 @@ TEST(PakDamage, OpeningFailsWithAClearError) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
   }
+}
+
+// An index large enough that opening hashes it on a second thread while it reads the
+// records: the outcome, and which error wins, must be those of checking the digest first.
+class LargeIndex : public ::testing::Test {
+ protected:
+  static constexpr int kEntries = 4000;
+  static constexpr const char* kMismatch = "index digest does not match the index";
+  static std::string nameOf(int i) {
+    if (i == 100 || i == 2100 || i == 3900)
+      return "G/Content/S" + std::to_string(i) + "/Same.uasset";
+    std::string digits = std::to_string(i);
+    return "G/Content/D/F" + std::string(5 - digits.size(), '0') + digits + ".uexp";
+  }
+  LargeIndex() {
+    std::vector<FixtureFile> files;
+    for (int i = 0; i < kEntries; ++i) {
+      files.push_back({nameOf(i), Bytes{static_cast<uint8_t>(i)}, i % 500 == 0});
+    }
+    pak = makePak(files);
+  }
+  // Where the bytes of a name lie in the archive.
+  size_t nameAt(const std::string& name) const {
+    const auto it = std::search(pak.begin(), pak.end(), name.begin(), name.end());
+    EXPECT_NE(it, pak.end()) << name;
+    return static_cast<size_t>(it - pak.begin());
+  }
+  void rename(int from, int to) {
+    const std::string was = nameOf(from), now = nameOf(to);
+    std::copy(now.begin(), now.end(), pak.begin() + static_cast<long>(nameAt(was)));
+  }
+  std::string openingError() const {
+    try {
+      ROM rom(pak);
+    } catch (const Error& e) {
+      return e.what();
+    }
+    return "opened";
+  }
+  Bytes pak;
+};
+
+TEST_F(LargeIndex, OpensWithEveryNameResolved) {
+  ASSERT_GE(static_cast<size_t>(testing::indexSize(pak)), ROM::kDigestBesideFrom);
+  ROM rom(pak);
+  ASSERT_EQ(rom.entries().size(), static_cast<size_t>(kEntries));
+  for (int i = 0; i < kEntries; i += 333) {
+    SCOPED_TRACE(i);
+    ASSERT_NE(rom.findEntry(nameOf(i)), nullptr);
+    EXPECT_EQ(rom.findEntry(nameOf(i)), &rom.entries()[static_cast<size_t>(i)]);
+  }
+  EXPECT_EQ(*rom.extractFile(nameOf(kEntries - 1)), Bytes{static_cast<uint8_t>(kEntries - 1)});
+  const std::vector<std::string> same = {nameOf(100), nameOf(2100), nameOf(3900)};
+  const std::vector<std::string_view> listed = rom.fileNames("Same.uasset");
+  EXPECT_EQ(std::vector<std::string>(listed.begin(), listed.end()), same);
+}
+
+TEST_F(LargeIndex, TheDigestIsCheckedBeforeWhatTheRecordsSay) {
+  // The digest alone.
+  pak[nameAt(nameOf(1234)) + 3] ^= 1;
+  EXPECT_EQ(openingError(), kMismatch);
+  // A record that cannot be read, in an index whose digest does not match.
+  le::set(pak, nameAt(nameOf(2000)) - 4, 0x7FFFFFFF, 4);
+  EXPECT_EQ(openingError(), kMismatch);
+  // The same record once the digest matches.
+  reseal(pak);
+  EXPECT_NE(openingError().find("truncated entry name"), std::string::npos) << openingError();
+}
+
+TEST_F(LargeIndex, TheFirstRepeatedNameInIndexOrderIsReported) {
+  rename(3000, 10);
+  rename(2000, 5);
+  EXPECT_EQ(openingError(), kMismatch);
+  reseal(pak);
+  EXPECT_EQ(openingError(), "the index names " + nameOf(5) + " twice");
 }
 
 TEST(PakDamage, ExtractionFailsWithAClearErrorAndCheckReportsIt) {

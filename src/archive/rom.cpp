@@ -7,9 +7,15 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <iostream>
+#include <optional>
+#include <ranges>
+#include <system_error>
+#include <thread>
 
 #include "support/utf8.h"
 
@@ -123,6 +129,8 @@ size_t lastCharacterStart(ByteView s) {
   return i;
 }
 
+constexpr const char* kDigestMismatch = "index digest does not match the index";
+
 bool addOverflows(int64_t a, int64_t b, int64_t* out) { return __builtin_add_overflow(a, b, out); }
 
 // Inflates one block, a complete zlib stream, appending to out. Bytes after the stream's end
@@ -162,7 +170,20 @@ void inflateBlock(ByteView in, Bytes& out, uint64_t limit, size_t blockNumber) {
 }  // namespace
 
 std::string_view baseName(std::string_view path) {
+  // Eight bytes at a time from the end: each byte that is a separator sets its top bit in the
+  // mask, and the highest one is the last separator of the word.
+  constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
+  const auto zeroBytes = [](uint64_t v) { return ~(((v & kLow7) + kLow7) | v | kLow7); };
+  const auto* bytes = reinterpret_cast<const uint8_t*>(path.data());
   size_t i = path.size();
+  for (; i >= 8; i -= 8) {
+    const uint64_t word = le::load(bytes + i - 8, 8);
+    const uint64_t separators = zeroBytes(word ^ 0x2f2f2f2f2f2f2f2full) |  // '/'
+                                zeroBytes(word ^ 0x5c5c5c5c5c5c5c5cull);   // backslash
+    if (separators != 0) {
+      return path.substr(i - 8 + static_cast<size_t>(63 - std::countl_zero(separators)) / 8 + 1);
+    }
+  }
   while (i > 0 && path[i - 1] != '/' && path[i - 1] != '\\') --i;
   return path.substr(i);
 }
@@ -238,8 +259,43 @@ void ROM::load() {
     source_->read(indexAt, indexCopy_);
     index_ = indexCopy_;
   }
-  require(getSHA(index_) == fileSectionSHA1, "index digest does not match the index");
+  // A large index is hashed on a second thread while this one reads it. The records count
+  // only once the digest matches, and a mismatch is reported whatever the reading found, as
+  // when the digest is checked first.
+  std::optional<Sha1> digest;
+  std::exception_ptr digestFailure;
+  std::thread worker;
+  if (index_.size() >= kDigestBesideFrom) {
+    try {
+      worker = std::thread([&] {
+        try {
+          digest = getSHA(index_);
+        } catch (...) {
+          digestFailure = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: check the digest first, below.
+    }
+  }
+  if (!worker.joinable()) {
+    require(getSHA(index_) == fileSectionSHA1, kDigestMismatch);
+    readIndex();
+    return;
+  }
+  std::exception_ptr readFailure;
+  try {
+    readIndex();
+  } catch (...) {
+    readFailure = std::current_exception();
+  }
+  worker.join();
+  if (digestFailure) std::rethrow_exception(digestFailure);
+  require(digest == fileSectionSHA1, kDigestMismatch);
+  if (readFailure) std::rethrow_exception(readFailure);
+}
 
+void ROM::readIndex() {
   Cursor index(index_);
   baseDir = readCountedString(index, static_cast<int32_t>(index.readS(4, "mount point")));
   // The count is not trusted: records are read by position. It only sizes the tables, and
@@ -249,8 +305,11 @@ void ROM::load() {
       std::clamp<int64_t>(declared, 0, static_cast<int64_t>(index.remaining() / 57)));
   entries_.reserve(expected);
   blocks_.reserve(expected);
-  while (!index.atEnd()) readFileEntry(index);
-  indexNames();
+  NameKeys keys;
+  keys.paths.reserve(expected);
+  keys.bases.reserve(expected);
+  while (!index.atEnd()) readFileEntry(index, keys);
+  indexNames(keys);
 }
 
 std::string_view ROM::keepName(std::string text) {
@@ -258,7 +317,7 @@ std::string_view ROM::keepName(std::string text) {
   return *convertedNames_.back();
 }
 
-void ROM::readFileEntry(Cursor& index) {
+void ROM::readFileEntry(Cursor& index, NameKeys& keys) {
   // The name: plain UTF-8 names stay views into the index; others are decoded and kept.
   const auto length = static_cast<int32_t>(index.readS(4, "entry name length"));
   std::string_view name;
@@ -273,16 +332,34 @@ void ROM::readFileEntry(Cursor& index) {
     name = keepName(readCountedString(copy, length));
     index = copy;
   }
+  // Hashed now, while the name's bytes are in the cache.
+  const auto position = static_cast<uint32_t>(entries_.size());
+  keys.paths.push_back({PositionTable::hashOf(name), position});
+  keys.bases.push_back({PositionTable::hashOf(baseName(name)), position});
 
-  PakEntry entry;
+  // Built in place: the vector's memory is written once.
+  PakEntry& entry = entries_.emplace_back();
   entry.name = name;
-  entry.base = index.readS(8, "entry offset");
-  entry.size = index.readS(8, "entry size");
-  entry.decompSize = index.readS(8, "entry uncompressed size");
-  entry.isComp = static_cast<int32_t>(index.readS(4, "entry compression"));
-  ByteView sha = index.readBytes(20, "entry digest");
-  std::copy(sha.begin(), sha.end(), entry.sha1.begin());
-  entry.count = static_cast<int32_t>(index.readS(4, "entry block count"));
+  constexpr size_t kFixedFields = 8 + 8 + 8 + 4 + 20 + 4;
+  if (index.remaining() >= kFixedFields) {
+    const uint8_t* p = index_.data() + index.pos();
+    entry.base = static_cast<int64_t>(le::load(p, 8));
+    entry.size = static_cast<int64_t>(le::load(p + 8, 8));
+    entry.decompSize = static_cast<int64_t>(le::load(p + 16, 8));
+    entry.isComp = static_cast<int32_t>(static_cast<uint32_t>(le::load(p + 24, 4)));
+    std::memcpy(entry.sha1.data(), p + 28, 20);
+    entry.count = static_cast<int32_t>(static_cast<uint32_t>(le::load(p + 48, 4)));
+    index.skip(kFixedFields);
+  } else {
+    // A short record: field by field, so that the error names the field that is cut off.
+    entry.base = index.readS(8, "entry offset");
+    entry.size = index.readS(8, "entry size");
+    entry.decompSize = index.readS(8, "entry uncompressed size");
+    entry.isComp = static_cast<int32_t>(index.readS(4, "entry compression"));
+    ByteView sha = index.readBytes(20, "entry digest");
+    std::copy(sha.begin(), sha.end(), entry.sha1.begin());
+    entry.count = static_cast<int32_t>(index.readS(4, "entry block count"));
+  }
   entry.firstBlock = static_cast<uint32_t>(blocks_.size());
   if (entry.isComp != 0) {
     require(entry.count >= 0 && static_cast<uint64_t>(entry.count) * 16 + 5 <= index.remaining(),
@@ -305,54 +382,39 @@ void ROM::readFileEntry(Cursor& index) {
     blocks_.push_back(block);
     entry.blockCount = 1;
   }
-
-  entries_.push_back(entry);
 }
 
-void ROM::indexNames() {
+void ROM::indexNames(const NameKeys& keys) {
   const size_t n = entries_.size();
-  files_.reserve(n);
-  baseNames_.reserve(n);
-  struct Keys {
-    std::string_view base;
-    uint32_t pathHash, baseHash;
-  };
-  std::vector<Keys> keys(n);
-  for (size_t i = 0; i < n; ++i) {
-    keys[i].base = baseName(entries_[i].name);
-    keys[i].pathHash = NameTable::hashOf(entries_[i].name);
-    keys[i].baseHash = NameTable::hashOf(keys[i].base);
-  }
-  constexpr size_t kAhead = 16;
-  for (size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) {
-      files_.prefetch(keys[i + kAhead].pathHash);
-      baseNames_.prefetch(keys[i + kAhead].baseHash);
-    }
-    const auto position = static_cast<uint32_t>(i);
-    const std::string_view name = entries_[i].name;
-    bool inserted = false;
-    files_.findOrInsert(name, keys[i].pathHash, position, fullPathOf(), inserted);
-    require(inserted, "the index names ", name, " twice");
-    NameTable::Slot& chain =
-        baseNames_.findOrInsert(keys[i].base, keys[i].baseHash, position, baseNameOf(), inserted);
-    if (!inserted) {
-      entries_[chain.last].nextSameBase = position;
-      chain.last = position;
-    }
-  }
+  // Full paths. The table is filled in groups, not in index order, so the repeated name
+  // reported is found afterwards: the first entry, in index order, whose path came before.
+  size_t firstRepeat = n;
+  files_.insertGrouped(keys.paths, fullPathOf(),
+                       [&](uint32_t position, PositionTable::Slot&, bool inserted) {
+                         if (!inserted) firstRepeat = std::min<size_t>(firstRepeat, position);
+                       });
+  if (firstRepeat != n)
+    throw Error(message("the index names ", entries_[firstRepeat].name, " twice"));
+  // Base names from the last entry back: each entry goes in front of its chain, which so
+  // lists its entries in index order, and the slot needs to know only the chain's head.
+  baseNames_.insertGrouped(std::views::reverse(keys.bases), baseNameOf(),
+                           [&](uint32_t position, PositionTable::Slot& chain, bool inserted) {
+                             if (inserted) return;
+                             entries_[position].nextSameBase = chain.value();
+                             chain.set(position);
+                           });
 }
 
 const PakEntry* ROM::findEntry(std::string_view fullPath) const {
-  const NameTable::Slot* slot = files_.find(fullPath, fullPathOf());
-  return slot == nullptr ? nullptr : &entries_[slot->first];
+  const PositionTable::Slot* slot = files_.find(fullPath, fullPathOf());
+  return slot == nullptr ? nullptr : &entries_[slot->value()];
 }
 
 std::vector<std::string_view> ROM::fileNames(std::string_view base) const {
   std::vector<std::string_view> paths;
-  const NameTable::Slot* slot = baseNames_.find(base, baseNameOf());
+  const PositionTable::Slot* slot = baseNames_.find(base, baseNameOf());
   if (slot == nullptr) return paths;
-  for (uint32_t i = slot->first; i != NameTable::kNone; i = entries_[i].nextSameBase) {
+  for (uint32_t i = slot->value(); i != PositionTable::kNone; i = entries_[i].nextSameBase) {
     paths.push_back(entries_[i].name);
   }
   return paths;

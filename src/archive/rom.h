@@ -81,6 +81,9 @@ class ROM {
   // Largest file that extraction produces. Tables are a few MiB; the bound keeps a hostile
   // block (zlib expands up to about 1000:1) from exhausting memory.
   static constexpr uint64_t kMaxExtractedSize = uint64_t{1} << 30;
+  // From this index size on, opening computes the index digest on a second thread while it
+  // reads the records; below it, starting a thread costs more than it saves.
+  static constexpr size_t kDigestBesideFrom = size_t{256} << 10;
 
   // Opens the base archive at fileName and each update archive in patches, in order. Throws
   // Error when an archive cannot be opened or its footer or index is malformed.
@@ -150,10 +153,16 @@ class ROM {
   const std::string& description() const { return description_; }
 
  private:
+  // The hashes of each entry's full path and base name, taken while its record is read.
+  struct NameKeys {
+    std::vector<PositionTable::Keyed> paths, bases;
+  };
   void load();
-  void readFileEntry(Cursor& index);
+  // Reads the mount point and the entry records; does not check the digest.
+  void readIndex();
+  void readFileEntry(Cursor& index, NameKeys& keys);
   // Fills the full-path and base-name tables from entries_; fails on a name listed twice.
-  void indexNames();
+  void indexNames(const NameKeys& keys);
   std::string_view keepName(std::string text);
   auto fullPathOf() const {
     return [this](uint32_t i) { return entries_[i].name; };
@@ -174,8 +183,8 @@ class ROM {
   std::vector<std::unique_ptr<std::string>> convertedNames_;  // names decoded from UTF-16
   std::vector<PakEntry> entries_;
   std::vector<BlockRange> blocks_;
-  NameTable files_;      // full path -> position in entries_
-  NameTable baseNames_;  // base name -> first and last entry of its chain through nextSameBase
+  PositionTable files_;      // full path -> position in entries_
+  PositionTable baseNames_;  // base name -> first entry of its chain through nextSameBase
 
   std::deque<CachedFile> cache_;  // a deque: extractFile hands out stable pointers
   std::unordered_map<std::string, size_t> cacheIndex_;
