@@ -1,5 +1,6 @@
 // The pak archive: reading (index, names, extraction, cache) and writing (patch archives).
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -608,7 +609,8 @@ TEST(PatchArchive, HoldsExactlyTheReplacedFilesAndReadsBack) {
   for (const auto& [name, bytes] : replaced) rom.patchFile(bytes, name);
   rom.patchFile(patternBytes(300, 5), "Same.uexp");  // equal bytes: not a change
 
-  const auto out = std::filesystem::temp_directory_path() / "orvanta-patch-test.pak";
+  const auto out = std::filesystem::temp_directory_path() /
+                   ("orvanta-patch-test-" + std::to_string(::getpid()) + ".pak");
   rom.buildPak(out);
   ROM patch(out);
   std::filesystem::remove(out);

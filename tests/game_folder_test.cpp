@@ -2,6 +2,7 @@
 #include "run/game_folder.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,7 +15,10 @@ namespace fs = std::filesystem;
 class GameFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / "orvanta-game-folder";
+    // One folder per process and test: ctest runs the tests of this fixture side by side.
+    root = fs::temp_directory_path() /
+           ("orvanta-game-folder-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
   }
   void TearDown() override { fs::remove_all(root); }
