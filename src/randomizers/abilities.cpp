@@ -69,24 +69,16 @@ std::vector<std::vector<std::string>> reorderLists() {
 }
 
 // Fields of a reference entry (the value of key in file), each checked for its kind.
-const ordered_json& field(const ordered_json& entry, std::string_view file, std::string_view key,
-                          std::string_view name) {
-  require(entry.is_object(), file, ": entry \"", key, "\" is not an object");
-  const auto value = entry.find(name);
-  require(value != entry.end(), file, ": entry \"", key, "\" has no field \"", name, "\"");
-  return *value;
-}
-
 bool boolField(const ordered_json& entry, std::string_view file, std::string_view key,
                std::string_view name) {
-  const ordered_json& value = field(entry, file, key, name);
+  const ordered_json& value = entryField(entry, file, key, name);
   require(value.is_boolean(), file, ": field \"", name, "\" of \"", key, "\" is not a boolean");
   return value.get<bool>();
 }
 
 int64_t intField(const ordered_json& entry, std::string_view file, std::string_view key,
                  std::string_view name) {
-  const ordered_json& value = field(entry, file, key, name);
+  const ordered_json& value = entryField(entry, file, key, name);
   const bool fits =
       value.is_number_integer() &&
       (!value.is_number_unsigned() ||
@@ -97,7 +89,7 @@ int64_t intField(const ordered_json& entry, std::string_view file, std::string_v
 
 std::string textField(const ordered_json& entry, std::string_view file, std::string_view key,
                       std::string_view name) {
-  const ordered_json& value = field(entry, file, key, name);
+  const ordered_json& value = entryField(entry, file, key, name);
   require(value.is_string(), file, ": field \"", name, "\" of \"", key, "\" is not a text");
   return value.get<std::string>();
 }
@@ -105,7 +97,7 @@ std::string textField(const ordered_json& entry, std::string_view file, std::str
 // A Weapon field: a weapon word, or false for a set that needs no weapon.
 std::optional<std::string> weaponField(const ordered_json& entry, std::string_view file,
                                        std::string_view key) {
-  const ordered_json& value = field(entry, file, key, "Weapon");
+  const ordered_json& value = entryField(entry, file, key, "Weapon");
   if (value.is_boolean() && !value.get<bool>()) return std::nullopt;
   require(value.is_string(), file, ": field \"Weapon\" of \"", key,
           "\" is neither a weapon word nor false");
@@ -198,7 +190,7 @@ ABILITIES::ABILITIES(ABILITYSETS& setTable, ABILITYDATA& data, const Settings& s
       set.Divine = boolField(entry, kAbilityFile, first, "Divine");
       set.Advanced = boolField(entry, kAbilityFile, first, "Advanced");
       set.Weapon = weaponField(entry, kAbilityFile, first);
-      set.Element = field(entry, kAbilityFile, first, "Element");
+      set.Element = entryField(entry, kAbilityFile, first, "Element");
       set.Priority = intField(entry, kAbilityFile, first, "Priority");
       candidates.add(name, Candidate{name, set.Weapon, set.Element, row.row});
       sets.add(name, std::move(set));
@@ -210,7 +202,7 @@ ABILITIES::ABILITIES(ABILITYSETS& setTable, ABILITYDATA& data, const Settings& s
     } else if (captureIndex_.contains(first)) {
       const ordered_json& entry = captureEntry(first);
       capture.add(name, CaptureRecord{weaponField(entry, kCaptureFile, first),
-                                      field(entry, kCaptureFile, first, "Element"),
+                                      entryField(entry, kCaptureFile, first, "Element"),
                                       textField(entry, kCaptureFile, first, "Icon")});
     }
   }

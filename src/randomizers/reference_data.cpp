@@ -14,9 +14,14 @@ const ordered_json& referenceField(const ordered_json& data, std::string_view fi
                                    std::string_view key, std::string_view field) {
   const auto entry = data.find(key);
   require(entry != data.end(), file, " has no entry \"", key, "\"");
-  require(entry->is_object(), file, ": entry \"", key, "\" is not an object");
-  const auto value = entry->find(field);
-  require(value != entry->end(), file, ": entry \"", key, "\" has no field \"", field, "\"");
+  return entryField(*entry, file, key, field);
+}
+
+const ordered_json& entryField(const ordered_json& entry, std::string_view file,
+                               std::string_view key, std::string_view field) {
+  require(entry.is_object(), file, ": entry \"", key, "\" is not an object");
+  const auto value = entry.find(field);
+  require(value != entry.end(), file, ": entry \"", key, "\" has no field \"", field, "\"");
   return *value;
 }
 

@@ -19,4 +19,9 @@ ordered_json loadReference(std::string_view relativePath);
 const ordered_json& referenceField(const ordered_json& data, std::string_view file,
                                    std::string_view key, std::string_view field);
 
+// The field of an entry already found (the value of key in file); throws an Error naming the
+// file, the key and the field when the entry is no object or the field is missing.
+const ordered_json& entryField(const ordered_json& entry, std::string_view file,
+                               std::string_view key, std::string_view field);
+
 }  // namespace orvanta
