@@ -1,4 +1,4 @@
-// Runs orvanta-cli as a program, for end-to-end tests.
+// Runs the programs (orvanta-cli, orvanta-randomizer) as a player would, for end-to-end tests.
 #pragma once
 
 #include <sys/wait.h>
@@ -14,8 +14,9 @@ struct CliResult {
   std::string out;  // standard output and standard error together
 };
 
-inline CliResult runCli(const std::string& args) {
-  const std::string command = std::string(ORVANTA_CLI_PATH) + " " + args + " 2>&1";
+// Runs a shell command line, collecting what it prints on both streams.
+inline CliResult runCommand(const std::string& commandLine) {
+  const std::string command = commandLine + " 2>&1";
   std::FILE* pipe = popen(command.c_str(), "r");
   std::string out;
   std::array<char, 4096> buffer;
@@ -24,5 +25,11 @@ inline CliResult runCli(const std::string& args) {
   const int status = pclose(pipe);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
+
+#ifdef ORVANTA_CLI_PATH
+inline CliResult runCli(const std::string& args) {
+  return runCommand(std::string(ORVANTA_CLI_PATH) + " " + args);
+}
+#endif
 
 }  // namespace orvanta::testing

@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 
+#include "cli_runner.h"
 #include "gui/gui_application.h"
 #include "sample/sample_game.h"
 #include "support/hjson.h"
@@ -56,23 +57,10 @@ std::ostream& operator<<(std::ostream& out, const Status& s) {
   return out << "{\"" << s.text << "\", " << s.colour << ", row " << s.row << "}";
 }
 
-struct ProgramResult {
-  int status;
-  std::string out;
-};
-
 // Runs orvanta-randomizer in the working directory without an X display, so that a window it
 // tried to open would fail the start.
-ProgramResult runProgram(const std::string& args) {
-  const std::string command =
-      "env -u DISPLAY " + std::string(ORVANTA_RANDOMIZER_PATH) + " " + args + " 2>&1";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buffer;
-  size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+testing::CliResult runProgram(const std::string& args) {
+  return testing::runCommand("env -u DISPLAY " + std::string(ORVANTA_RANDOMIZER_PATH) + " " + args);
 }
 
 // Each test runs in a fresh working directory; the installed data files come from the test
@@ -555,7 +543,7 @@ TEST_F(Window, BracketsBracesDollarsAndQuotesStayText) {
 
 TEST_F(Window, StartUpFailuresEndBeforeAnyWindow) {
   // The program runs without a display here: a window it tried to open would fail otherwise.
-  ProgramResult r = runProgram("one two");
+  testing::CliResult r = runProgram("one two");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "Usage: orvanta-randomizer [settings.json]\n");
 
