@@ -149,8 +149,11 @@ void inflateBlock(ByteView in, Bytes& out, uint64_t limit, size_t blockNumber) {
     if (out.size() == out.capacity()) out.reserve(std::max<size_t>(2 * out.capacity(), 65536));
     const size_t had = out.size();
     // One byte of room past the limit tells a stream that ends at it from one that goes on.
+    // The room is zeroed before zlib writes it, so it is handed out a step at a time: zeroing
+    // the whole reserved rest for every block would cost the square of the block count.
+    constexpr uint64_t kStep = 256 * 1024;
     const size_t room = static_cast<size_t>(
-        std::min<uint64_t>({out.capacity() - had, limit + 1 - had, UINT32_MAX}));
+        std::min<uint64_t>({out.capacity() - had, limit + 1 - had, kStep}));
     out.resize(had + room);
     z.next_out = out.data() + had;
     z.avail_out = static_cast<uInt>(room);
