@@ -489,6 +489,18 @@ TEST(Data, MalformedTablesFailToLoadWithAnError) {
   }
 }
 
+TEST(Data, ATableThatFailedToDecodeIsNotRebuilt) {
+  OpenTable t(testing::everyTypeTable());
+  Bytes damaged = t.data.uexp.data;
+  damaged.resize(kFirstRecord + 20);  // inside the first record of the first row
+  t.data.uexp.data = damaged;
+  EXPECT_THROW(t.data.loadTable(), Error);
+  EXPECT_EQ(t.data.table.size(), 0u);
+  const std::string message = errorOf([&] { t.data.buildTable(); });
+  EXPECT_NE(message.find("was not decoded"), std::string::npos) << message;
+  EXPECT_EQ(t.data.uexp.data, damaged);
+}
+
 TEST(Data, AMissingFileIsNamed) {
   const PackagePair pair = writeDataTable(oneRow({}));
   ROM rom(testing::makePak({{"Game/Content/Table.uasset", pair.uasset, false}}));

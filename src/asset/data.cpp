@@ -75,35 +75,26 @@ Kind kindOfName(std::string_view type) {
   return Kind::Other;
 }
 
-// Where the GUID flag of a top-level record of each kind lies (after the type's part of the
-// tag), and how a record is measured when nothing about it is unusual: the value's fixed
-// length, and whether the size field adds to it. Records of kinds that are not plain are
-// measured by DATA::measure alone.
-struct Rule {
-  uint8_t flagAt = kTagDataAt;
-  uint8_t fixed = 0;
-  bool sized = false;
-  bool plain = false;
+// Where the GUID flag of a top-level record of each kind lies: after the type's part of the
+// tag.
+constexpr std::array<uint8_t, static_cast<size_t>(Kind::Unclassified) + 1> kFlagAt = {
+    32,  // Byte: after an 8-byte enum name reference
+    24,  // Name
+    25,  // Bool: after the value byte
+    24,  // Int
+    24,  // Object
+    24,  // Text
+    32,  // Enum: after an 8-byte enum name reference
+    48,  // Struct: after the struct name and GUID
+    32,  // Array: after the element type reference
+    24,  // Str
+    24,  // None
+    24,  // Other
+    24,  // Unclassified
 };
 
-constexpr std::array<Rule, static_cast<size_t>(Kind::Unclassified) + 1> kRules = {{
-    {32, 0, true, true},    // Byte: after an 8-byte enum name reference
-    {24, 8, false, true},   // Name
-    {25, 0, false, true},   // Bool: after the value byte
-    {24, 4, false, true},   // Int
-    {24, 4, false, true},   // Object
-    {24, 0, true, true},    // Text
-    {32, 8, false, true},   // Enum: after an 8-byte enum name reference
-    {48, 0, true, true},    // Struct: after the struct name and GUID
-    {32, 0, false, false},  // Array: after the element type reference
-    {},                     // Str
-    {},                     // None
-    {},                     // Other
-    {},                     // Unclassified
-}};
-
 [[gnu::always_inline]] inline size_t guidFlagAt(Kind kind) {
-  return kRules[static_cast<size_t>(kind)].flagAt;
+  return kFlagAt[static_cast<size_t>(kind)];
 }
 
 // The helpers below run for every record while decoding; they are kept inline.
@@ -396,40 +387,77 @@ constexpr size_t widthOf(Kind kind) {
   }
 }
 
-// The bytes past a record's start that measureQuickly reads without checking: tags up to the
-// struct's GUID flag at 48, and an array's count after a set GUID flag (49 + 4).
-constexpr size_t kQuickReach = 53;
+// The bytes past a record's start that quickEnd reads without checking: tags up to the
+// struct's GUID flag at 48, and an array's count (33 + 4).
+constexpr size_t kQuickReach = 49;
+
+// The end of the usual record that starts at start: a type of the table's name table that is
+// measured by its tag alone, no property GUID, no negative size or count, inside the data.
+// 0 for any other record, which DATA::measure then measures with every check. The caller has
+// checked that kQuickReach bytes are left from start.
+//
+// Each kind is a branch of its own, not a look-up in a table of rules: the branches follow the
+// table's pattern of types, so the processor runs ahead into the next record while the bytes
+// of this one are still arriving.
+[[gnu::always_inline]] inline size_t quickEnd(const uint8_t* data, size_t size, size_t start,
+                                              const Kind* kinds, size_t kindCount) {
+  const uint8_t* record = data + start;
+  const uint64_t typeReference = le::load(record + kTypeAt, 8);
+  if (typeReference >= kindCount) [[unlikely]]
+    return 0;
+  const auto sized = [record](size_t valueAt) -> uint64_t {
+    const auto field = static_cast<int32_t>(le::load(record + kSizeAt, 4));
+    return field < 0 ? 0 : valueAt + static_cast<uint64_t>(field);
+  };
+  uint64_t length = 0;
+  switch (kinds[typeReference]) {
+    case Kind::Int:
+    case Kind::Object:
+      if (record[24] != 0) return 0;
+      length = 29;
+      break;
+    case Kind::Name:
+      if (record[24] != 0) return 0;
+      length = 33;
+      break;
+    case Kind::Bool:
+      if (record[25] != 0) return 0;
+      length = 26;
+      break;
+    case Kind::Enum:
+      if (record[32] != 0) return 0;
+      length = 41;
+      break;
+    case Kind::Byte:
+      if (record[32] != 0) return 0;
+      length = sized(33);
+      break;
+    case Kind::Text:
+      if (record[24] != 0) return 0;
+      length = sized(25);
+      break;
+    case Kind::Struct:
+      if (record[48] != 0) return 0;
+      length = sized(49);
+      break;
+    case Kind::Array: {
+      if (record[32] != 0) return 0;
+      const uint64_t elementType = le::load(record + kTagDataAt, 8);
+      if (elementType >= kindCount) return 0;
+      const size_t width = widthOf(kinds[elementType]);
+      const auto count = static_cast<int32_t>(le::load(record + kArrayCountAt, 4));
+      if (width == 0 || count < 0) return 0;
+      length = kArrayElementsAt + static_cast<uint64_t>(count) * width;
+      break;
+    }
+    default:
+      return 0;
+  }
+  // A length of 0 (a negative size) leaves the record to measure as well.
+  return length != 0 && length <= size - start ? start + static_cast<size_t>(length) : 0;
+}
 
 }  // namespace
-
-size_t DATA::measureQuickly(ByteView data, size_t start) {
-  if (data.size() - start < kQuickReach) return 0;
-  const uint8_t* record = data.data() + start;
-  const Kind kind = kindOf(le::load(record + kTypeAt, 8));
-  const Rule rule = kRules[static_cast<size_t>(kind)];
-  uint64_t end = 0;
-  if (rule.plain) {
-    const size_t valueAt = rule.flagAt + 1u + (record[rule.flagAt] != 0 ? kGuidSize : 0);
-    uint64_t size = 0;
-    if (rule.sized) {
-      const auto field = static_cast<int32_t>(le::load(record + kSizeAt, 4));
-      if (field < 0) return 0;
-      size = static_cast<uint64_t>(field);
-    }
-    end = start + valueAt + rule.fixed + size;
-  } else if (kind == Kind::Array) {
-    const uint64_t elementType = le::load(record + kTagDataAt, 8);
-    const size_t width = elementType < kinds_.size() ? widthOf(kindOf(elementType)) : 0;
-    if (width == 0) return 0;
-    const size_t countAt = 33 + (record[32] != 0 ? kGuidSize : 0);
-    const auto count = static_cast<int32_t>(le::load(record + countAt, 4));
-    if (count < 0) return 0;
-    end = start + countAt + 4 + static_cast<uint64_t>(count) * width;
-  } else {
-    return 0;
-  }
-  return end <= data.size() ? static_cast<size_t>(end) : 0;
-}
 
 // The end of the record that starts at start, by its type.
 size_t DATA::measure(ByteView data, size_t start) {
@@ -521,6 +549,7 @@ size_t DATA::measure(ByteView data, size_t start) {
 
 void DATA::loadTable() {
   table.rows_.clear();  // no row views source_ any more (see Row)
+  loaded_ = false;
   table.indexed_ = false;
   slots_.clear();
   rowNameBlocks_.clear();
@@ -531,8 +560,24 @@ void DATA::loadTable() {
   require(uexp.data.size() >= kHeaderSize, where, ": ", uexp.data.size(),
           " bytes cannot hold the row count at ", kRowCountOffset);
   require(uexp.data.size() <= std::numeric_limits<uint32_t>::max(), where, " is too large");
-  source_ = uexp.data;
-  const ByteView data(source_);
+  // The rows view a private copy of the .uexp. It is made a stretch at a time just ahead of
+  // the decoding, which then reads bytes the copy has just brought into the caches.
+  const ByteView data(uexp.data);
+  if (sourceCapacity_ < data.size()) {
+    sourceCapacity_ = sourceSize_ = 0;
+    source_.reset();
+    source_ = std::make_unique_for_overwrite<uint8_t[]>(data.size());
+    sourceCapacity_ = data.size();
+  }
+  sourceSize_ = data.size();
+  size_t copied = 0;
+  constexpr size_t kCopyStep = 32 * 1024;
+  const auto copyUpTo = [&](size_t at) {
+    if (at <= copied) return;
+    const size_t until = std::min(data.size(), std::max(at, copied + kCopyStep));
+    std::memcpy(source_.get() + copied, data.data() + copied, until - copied);
+    copied = until;
+  };
   const int64_t count = le::getS(data, kRowCountOffset, 4);
   require(count >= 0, where, ": row count ", count, " is negative");
   header_.assign(data.begin(), data.begin() + kHeaderSize);
@@ -545,26 +590,56 @@ void DATA::loadTable() {
       const size_t rowAt = cursor.pos();
       std::string_view name;
       try {
+        copyUpTo(rowAt + kCopyStep / 2);
         const uint64_t rowReference = cursor.readU(8, "row name");
         name = rowName(rowReference);
         const size_t first = cursor.pos();
         const size_t firstSlot = slots_.size();
+        const std::vector<UASSET::NameEntry>& names = uasset.entries();
         for (;;) {
-          const size_t at = cursor.pos();
+          // The usual records, one after another, kept to locals the stores cannot touch.
+          size_t at = cursor.pos();
+          bool ended = false;
+          {
+            const uint8_t* const bytes = data.data();
+            const size_t size = data.size();
+            const Kind* const kinds = kinds_.data();
+            const size_t kindCount = kinds_.size();
+            const UASSET::NameEntry* const entries = names.data();
+            while (size - at >= kQuickReach) {
+              const uint64_t nameReference = le::load(bytes + at, 8);
+              if (nameReference >= kindCount) break;
+              const Kind kind = kinds[nameReference];
+              if (kind == Kind::None) {
+                at += 8;
+                ended = true;
+                break;
+              }
+              if (kind == Kind::Unclassified) break;
+              const size_t end = quickEnd(bytes, size, at, kinds, kindCount);
+              if (end == 0) break;
+              slots_.push_back(Row::Slot{entries[nameReference].name,
+                                         static_cast<uint32_t>(at - first),
+                                         static_cast<uint32_t>(end - at)});
+              at = end;
+            }
+          }
+          cursor = Cursor(data, at);
+          if (ended) break;
+          // Anything else, measured with every check.
           const uint64_t nameReference = cursor.readU(8, "property name");
           if (kindOf(nameReference) == Kind::None) break;
           const std::string_view property = nameReference < kinds_.size()
-                                                ? uasset.entries()[nameReference].name
+                                                ? names[static_cast<size_t>(nameReference)].name
                                                 : resolve(nameReference);
-          size_t end = measureQuickly(data, at);
-          if (end == 0) end = measure(data, at);
+          const size_t end = measure(data, at);
           slots_.push_back(Row::Slot{property, static_cast<uint32_t>(at - first),
                                      static_cast<uint32_t>(end - at)});
           cursor = Cursor(data, end);  // end lies inside data
         }
-        Table::Entry& entry = table.rows_.emplace_back(Table::Entry{name, rowReference, Row()});
+        Table::Entry& entry = table.rows_.emplace_back(name, rowReference);
         // The slots are pointed at once they all stand (the vector still grows).
-        entry.row.bytes_ = source_.data() + first;
+        entry.row.bytes_ = source_.get() + first;
         entry.row.size_ = static_cast<uint32_t>(cursor.pos() - 8 - first);
         entry.row.count_ = static_cast<uint32_t>(slots_.size() - firstSlot);
       } catch (const UnsupportedType&) {
@@ -579,12 +654,14 @@ void DATA::loadTable() {
     table.rows_.clear();
     throw;
   }
+  copyUpTo(data.size());
   Row::Slot* slots = slots_.data();
   for (Table::Entry& entry : table.rows_) {
     entry.row.slots_ = slots;
     slots += entry.row.count_;
   }
   footerAt_ = cursor.pos();
+  loaded_ = true;
 }
 
 uint64_t DATA::readOffset(ByteView record, size_t offset, size_t size) {
@@ -741,7 +818,8 @@ void DATA::patchArray(std::string_view row, std::string_view property,
 
 void DATA::buildTable() {
   const uint64_t terminator = uasset.getIndex(kNone);
-  const ByteView footer = ByteView(source_).subspan(footerAt_);
+  require(loaded_, fileName, ".uexp was not decoded; there is no table to rebuild");
+  const ByteView footer(source_.get() + footerAt_, sourceSize_ - footerAt_);
   size_t total = header_.size() + footer.size();
   for (const Table::Entry& entry : table) total += kEmptyRowSize + entry.row.size_;
   Bytes out;

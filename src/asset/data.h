@@ -189,6 +189,7 @@ class DATA {
                   std::span<const uint64_t> values);
 
   // Rebuilds uexp from the header, the rows (names re-encoded with getIndex) and the footer.
+  // Throws, leaving uexp as it is, when the last loadTable failed.
   void buildTable();
   // buildTable, then sets the export's serial size, rebuilds the .uasset and hands both files
   // to the ROM, which marks a file changed only when its bytes differ.
@@ -215,19 +216,23 @@ class DATA {
   void check(ByteView record, std::string_view row, std::string_view property,
              std::string_view type) const;
   // The end of the record that starts at start, by its type; throws when it cannot be
-  // measured. measureQuickly gives the same end for the usual records, and 0 for any it
-  // leaves to measure (unknown types, string and struct arrays, damage, too few bytes left).
+  // measured.
   size_t measure(ByteView data, size_t start);
-  size_t measureQuickly(ByteView data, size_t start);
 
   // The text of a row name; that of a numbered one is kept until the next loadTable.
   std::string_view rowName(uint64_t reference);
 
   Bytes header_;
   // The .uexp as loadTable decoded it; the table's rows view their records in it (see Row).
-  Bytes source_;
+  // It is filled by copying, so it grows without being cleared first, and is kept for the
+  // next decoding.
+  std::unique_ptr<uint8_t[]> source_;
+  size_t sourceSize_ = 0;
+  size_t sourceCapacity_ = 0;
   // Where the footer starts in source_.
   size_t footerAt_ = 0;
+  // Whether the last loadTable succeeded; a table that failed to decode is never rebuilt.
+  bool loaded_ = false;
   // The slots of every viewing row, in row order.
   std::vector<Row::Slot> slots_;
   // Texts of numbered row names, in blocks that never move.
