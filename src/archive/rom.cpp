@@ -13,7 +13,6 @@
 #include <exception>
 #include <iostream>
 #include <optional>
-#include <ranges>
 #include <system_error>
 #include <thread>
 
@@ -21,6 +20,16 @@
 
 namespace orvanta {
 namespace {
+
+// A vector's elements from the last back, with its size. (Spelled out: the reverse view of
+// the standard library does not compile with clang 14, which builds the fuzz targets.)
+template <typename T>
+struct Backwards {
+  const std::vector<T>& items;
+  auto begin() const { return items.rbegin(); }
+  auto end() const { return items.rend(); }
+  size_t size() const { return items.size(); }
+};
 
 // An archive file mapped into memory for the ROM's life: the index is read in place, and
 // blocks are copied out of the mapping. The descriptor stays open as long as the mapping.
@@ -400,7 +409,7 @@ void ROM::indexNames(const NameKeys& keys) {
     throw Error(message("the index names ", entries_[firstRepeat].name, " twice"));
   // Base names from the last entry back: each entry goes in front of its chain, which so
   // lists its entries in index order, and the slot needs to know only the chain's head.
-  baseNames_.insertGrouped(std::views::reverse(keys.bases), baseNameOf(),
+  baseNames_.insertGrouped(Backwards<PositionTable::Keyed>{keys.bases}, baseNameOf(),
                            [&](uint32_t position, PositionTable::Slot& chain, bool inserted) {
                              if (inserted) return;
                              entries_[position].nextSameBase = chain.value();

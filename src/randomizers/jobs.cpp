@@ -4,6 +4,7 @@
 #include <fstream>
 #include <optional>
 #include <ranges>
+#include <span>
 
 #include "support/random.h"
 
@@ -158,8 +159,8 @@ void JOBS::shuffleSupportAbilities() {
   if (separateAdvanced) {
     const auto split =
         names.begin() + static_cast<std::ptrdiff_t>(std::min(names.size(), 4 * kBaseJobs));
-    rng().shuffle(std::ranges::subrange(names.begin(), split));
-    rng().shuffle(std::ranges::subrange(split, names.end()));
+    rng().shuffle(std::span<std::string>(names.begin(), split));
+    rng().shuffle(std::span<std::string>(split, names.end()));
   } else {
     rng().shuffle(names);
   }
@@ -214,7 +215,7 @@ void JOBS::getEMEarly() {
   require(holder.has_value(), "no job holds the support ability ", kEM);
 
   if (drawn != *holder) jobData.patchSupportArray(*holder, jobData.readSupportArray(drawn));
-  std::ranges::rotate(support, std::ranges::find(support, kEM));
+  std::rotate(support.begin(), std::find(support.begin(), support.end(), kEM), support.end());
   jobData.patchSupportArray(drawn, support, {3, 5, 6, 7});
 
   std::vector<uint64_t> costs = jobData.readJPCosts(drawn);
