@@ -88,6 +88,11 @@ class MemorySource final : public ArchiveSource {
             " passes the end of the archive");
     if (!out.empty()) std::memcpy(out.data(), bytes_.data() + pos, out.size());
   }
+  std::optional<ByteView> view(uint64_t pos, uint64_t n) const override {
+    require(inBounds(bytes_.size(), pos, n), "read of ", n, " bytes at ", pos,
+            " passes the end of the archive");
+    return ByteView(bytes_.data() + pos, static_cast<size_t>(n));
+  }
 
  private:
   Bytes bytes_;
@@ -469,8 +474,11 @@ Bytes ROM::readEntry(const PakEntry& entry) {
             " lie outside the archive");
     require(static_cast<uint64_t>(entry.size) <= extractLimit_, entry.name, " is larger than ",
             extractLimit_, " bytes");
-    Bytes bytes(static_cast<size_t>(entry.size));
-    source_->read(static_cast<uint64_t>(range.start), bytes);
+    const auto start = static_cast<uint64_t>(range.start);
+    const auto size = static_cast<uint64_t>(entry.size);
+    if (auto view = source_->view(start, size)) return Bytes(view->begin(), view->end());
+    Bytes bytes(static_cast<size_t>(size));
+    source_->read(start, bytes);
     return bytes;
   }
   Bytes out;

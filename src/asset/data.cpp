@@ -547,6 +547,33 @@ size_t DATA::measure(ByteView data, size_t start) {
   return static_cast<size_t>(end);
 }
 
+// The slots of the usual records of a row, from at on, appended one after another with the
+// loop's values in locals that the stores cannot touch. Returns where it stopped: after the
+// row's terminator (ended is set) or at a record left to the checked path.
+size_t DATA::walkUsual(ByteView data, size_t at, size_t first, bool& ended) {
+  const uint8_t* const bytes = data.data();
+  const size_t size = data.size();
+  const Kind* const kinds = kinds_.data();
+  const size_t kindCount = kinds_.size();
+  const UASSET::NameEntry* const entries = uasset.entries().data();
+  while (size - at >= kQuickReach) {
+    const uint64_t nameReference = le::load(bytes + at, 8);
+    if (nameReference >= kindCount) break;
+    const Kind kind = kinds[nameReference];
+    if (kind == Kind::None) {
+      ended = true;
+      return at + 8;
+    }
+    if (kind == Kind::Unclassified) break;
+    const size_t end = quickEnd(bytes, size, at, kinds, kindCount);
+    if (end == 0) break;
+    slots_.push_back(Row::Slot{entries[nameReference].name, static_cast<uint32_t>(at - first),
+                               static_cast<uint32_t>(end - at)});
+    at = end;
+  }
+  return at;
+}
+
 void DATA::loadTable() {
   table.rows_.clear();  // no row views source_ any more (see Row)
   loaded_ = false;
@@ -597,33 +624,8 @@ void DATA::loadTable() {
         const size_t firstSlot = slots_.size();
         const std::vector<UASSET::NameEntry>& names = uasset.entries();
         for (;;) {
-          // The usual records, one after another, kept to locals the stores cannot touch.
-          size_t at = cursor.pos();
           bool ended = false;
-          {
-            const uint8_t* const bytes = data.data();
-            const size_t size = data.size();
-            const Kind* const kinds = kinds_.data();
-            const size_t kindCount = kinds_.size();
-            const UASSET::NameEntry* const entries = names.data();
-            while (size - at >= kQuickReach) {
-              const uint64_t nameReference = le::load(bytes + at, 8);
-              if (nameReference >= kindCount) break;
-              const Kind kind = kinds[nameReference];
-              if (kind == Kind::None) {
-                at += 8;
-                ended = true;
-                break;
-              }
-              if (kind == Kind::Unclassified) break;
-              const size_t end = quickEnd(bytes, size, at, kinds, kindCount);
-              if (end == 0) break;
-              slots_.push_back(Row::Slot{entries[nameReference].name,
-                                         static_cast<uint32_t>(at - first),
-                                         static_cast<uint32_t>(end - at)});
-              at = end;
-            }
-          }
+          const size_t at = walkUsual(data, cursor.pos(), first, ended);
           cursor = Cursor(data, at);
           if (ended) break;
           // Anything else, measured with every check.

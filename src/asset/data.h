@@ -103,6 +103,7 @@ class Row {
 class Table {
  public:
   struct Entry {
+    Entry(std::string_view name_, uint64_t reference_) : name(name_), reference(reference_) {}
     // A view into the table's storage; a numbered row name's text lasts until loadTable runs
     // again.
     const std::string_view name;
@@ -218,6 +219,7 @@ class DATA {
   // The end of the record that starts at start, by its type; throws when it cannot be
   // measured.
   size_t measure(ByteView data, size_t start);
+  size_t walkUsual(ByteView data, size_t at, size_t first, bool& ended);
 
   // The text of a row name; that of a numbered one is kept until the next loadTable.
   std::string_view rowName(uint64_t reference);
