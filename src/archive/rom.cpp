@@ -540,14 +540,15 @@ const Bytes* ROM::extractFile(std::string_view fileName) {
   return &putInCache(*fullPath, readEntry(*entry)).bytes;
 }
 
-void ROM::patchFile(Bytes data, std::string_view fileName) {
+void ROM::patchFile(ByteView data, std::string_view fileName) {
   const std::optional<std::string> fullPath = getFullPath(fileName);
   require(fullPath.has_value(), "no file in the archive is named ", fileName);
   auto it = cacheIndex_.find(*fullPath);
   require(it != cacheIndex_.end(), *fullPath, " was not extracted before it was replaced");
   CachedFile& file = cache_[it->second];
-  if (data != file.bytes) {
-    file.bytes = std::move(data);
+  // Compared before copied: bytes handed back unchanged cost no copy.
+  if (!std::equal(data.begin(), data.end(), file.bytes.begin(), file.bytes.end())) {
+    file.bytes = Bytes(data.begin(), data.end());  // data may view the cached bytes
     file.isPatched = true;
   }
 }

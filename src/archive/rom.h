@@ -104,8 +104,9 @@ class ROM {
   // list) or the bytes cannot be read or inflated.
   const Bytes* extractFile(std::string_view fileName);
   // Hands back new bytes for a file extracted since the last clean(); marks it patched when
-  // they differ from the cached ones. Throws when the file is not in the cache.
-  void patchFile(Bytes data, std::string_view fileName);
+  // they differ from the cached ones (the bytes are copied only then). Throws when the file is
+  // not in the cache.
+  void patchFile(ByteView data, std::string_view fileName);
   // The full path that fileName stands for, or nothing. Throws
   // "Full file path cannot be uniquely determined from <fileName>!" after printing the
   // candidate list when several or none of several paths match.
