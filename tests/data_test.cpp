@@ -371,6 +371,98 @@ TEST(Data, RecordsWithAnArrayIndexOrGuidAreKeptWholeButNotServed) {
   EXPECT_EQ(t.data.uexp.data, t.pair.uexp);
 }
 
+// Decoding reuses the layout of a row for the rows after it whose tags match it; a row that
+// differs in anything that decides a record's length must be measured on its own.
+TEST(Data, RowsLikeTheRowBeforeThemAreMeasuredAsThemselves) {
+  const Guid guid = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  const auto base = [] {
+    return Fields{
+        {"Kind", ByteProp{"None", uint8_t{1}}},
+        {"Icon", ByteProp{"EICON", NameRef("EICON::NewEnumerator1")}},
+        {"Label", NameProp{"ITM_001"}},
+        {"Flag", BoolProp{0}},
+        {"Price", IntProp{10}},
+        {"Owner", ObjectProp{-4}},
+        {"Text", TextProp{{1, 2, 3}}},
+        {"Mode", EnumProp{"EMODE", "EMODE::NewEnumerator1"}},
+        {"Stats", StructProp{"ParamStruct", {}, {{"HP", IntProp{1}}}, std::nullopt}},
+        {"Flags", ArrayProp{BoolArray{{1, 0}}}},
+        {"Kinds", ArrayProp{ByteArray{{"EICON::NewEnumerator0"}}}},
+        {"Costs", ArrayProp{IntArray{{10, 20}}}},
+        {"Items", ArrayProp{NameArray{{"ITM_001"}}}},
+    };
+  };
+  struct Case {
+    const char* label;
+    size_t field;  // of base()
+    Property replacement;
+  };
+  const Case cases[] = {
+      {"another boolean value", 3, {"Flag", BoolProp{1}}},
+      {"a longer text", 6, {"Text", TextProp{{1, 2, 3, 4, 5}}}},
+      {"a longer struct", 8,
+       {"Stats", StructProp{"ParamStruct", {}, {{"HP", IntProp{1}}, {"MP", IntProp{2}}}, {}}}},
+      {"a longer integer array", 11, {"Costs", ArrayProp{IntArray{{10, 20, 30}}}}},
+      {"a shorter name array", 12, {"Items", ArrayProp{NameArray{}}}},
+      {"a longer boolean array", 9, {"Flags", ArrayProp{BoolArray{{1, 0, 1, 1}}}}},
+      {"a byte of the enumerator kind", 0, {"Kind", ByteProp{"EICON", NameRef("EICON::X")}}},
+      {"a property GUID", 4, {"Price", IntProp{10}, 0, guid}},
+      {"a boolean with a GUID", 3, {"Flag", BoolProp{0}, 0, guid}},
+      {"another array element type", 11, {"Costs", ArrayProp{NameArray{{"ITM_001"}}}}},
+      {"another property name", 5, {"Holder", ObjectProp{-4}}},
+      {"another type", 5, {"Owner", IntProp{-4}}},
+      {"an array index", 2, {"Label", NameProp{"ITM_001"}, 1}},
+      {"a byte with a GUID", 0, {"Kind", ByteProp{"None", uint8_t{1}}, 0, guid}},
+      {"an enumerator with a GUID", 7, {"Mode", EnumProp{"EMODE", "EMODE::NewEnumerator1"}, 0, guid}},
+      {"a text with a GUID", 6, {"Text", TextProp{{1, 2, 3}}, 0, guid}},
+      {"a struct with a GUID", 8,
+       {"Stats", StructProp{"ParamStruct", {}, {{"HP", IntProp{1}}}, std::nullopt}, 0, guid}},
+      {"an array with a GUID", 11, {"Costs", ArrayProp{IntArray{{10, 20}}}, 0, guid}},
+      // The element count, not the size field, decides an array's length: a count the size
+      // field does not match must not pass for the row before.
+      {"an element count its size does not match", 11,
+       {"Costs", ArrayProp{RawArray{"IntProperty", 3, Bytes(8, 0)}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Fields variant = base();
+    variant[c.field] = c.replacement;
+    Fields withOneMore = base();
+    withOneMore.push_back({"Extra", IntProp{1}});
+    DataTable table{.objectName = "Table", .rowStruct = "TableRow"};
+    table.rows = {{"A", base()}, {"B", base()}, {"C", variant},
+                  {"D", base()}, {"E", withOneMore}, {"F", base()}};
+    // The same rows, each after a row whose string array the quick measure leaves alone, so
+    // that every row is measured record by record.
+    DataTable apart = table;
+    apart.rows.clear();
+    for (const TableRow& row : table.rows) {
+      apart.rows.push_back({"Apart" + row.name.text(), {{"Lines", ArrayProp{StrArray{{"x"}}}}}});
+      apart.rows.push_back(row);
+    }
+    // A table the record-by-record measure rejects is rejected either way.
+    const std::string rejected = errorOf([&] { OpenTable check(apart); });
+    if (rejected != "no error") {
+      EXPECT_NE(errorOf([&] { OpenTable check(table); }), "no error") << rejected;
+      continue;
+    }
+    OpenTable t(table);
+    OpenTable reference(apart);
+    for (const TableRow& spec : table.rows) {
+      const Row& row = t.data.table.at(spec.name.text());
+      const Row& expected = reference.data.table.at(spec.name.text());
+      ASSERT_EQ(row.size(), expected.size()) << spec.name.text();
+      for (size_t i = 0; i < row.size(); ++i) {
+        EXPECT_EQ(row.name(i), expected.name(i)) << spec.name.text() << " " << i;
+        EXPECT_EQ(row.record(i).size(), expected.record(i).size()) << spec.name.text() << " " << i;
+      }
+    }
+    EXPECT_EQ(t.data.readInt("D", "Price"), 10u);
+    t.data.buildTable();
+    EXPECT_EQ(t.data.uexp.data, t.pair.uexp);
+  }
+}
+
 TEST(Data, RepeatedPropertyAndRowNamesAreKeptButCannotBeLookedUp) {
   DataTable table{.objectName = "Table", .rowStruct = "TableRow"};
   table.rows.push_back({"Same", {{"Price", IntProp{1}}, {"Price", IntProp{2}, 1}}});

@@ -574,15 +574,89 @@ size_t DATA::walkUsual(ByteView data, size_t at, size_t first, bool& ended) {
   return at;
 }
 
+namespace {
+
+// Bytes of a record's tag that decide its length under the quick measure: up to and with the
+// GUID flag, and an array's element count. A boolean's tag holds its value at 24, which is
+// left out (its flag at 25 is compared alone).
+constexpr uint8_t kBoolTag = 0xFF;
+
+uint8_t comparedOf(Kind kind) {
+  switch (kind) {
+    case Kind::Name:
+    case Kind::Int:
+    case Kind::Object:
+    case Kind::Text:
+      return 25;
+    case Kind::Byte:
+    case Kind::Enum:
+      return 33;
+    case Kind::Struct:
+      return 49;
+    case Kind::Array:
+      return static_cast<uint8_t>(kArrayElementsAt);
+    case Kind::Bool:
+      return kBoolTag;
+    default:
+      return 0;  // never in a shape: such records are not measured quickly
+  }
+}
+
+// Whether the n bytes (8 to 49) at a and b are equal, word by word.
+[[gnu::always_inline]] inline bool sameBytes(const uint8_t* a, const uint8_t* b, size_t n) {
+  uint64_t difference = le::load(a + n - 8, 8) ^ le::load(b + n - 8, 8);
+  for (size_t k = 0; k + 8 < n; k += 8) difference |= le::load(a + k, 8) ^ le::load(b + k, 8);
+  return difference == 0;
+}
+
+}  // namespace
+
+size_t DATA::sameShape(ByteView data, size_t first) const {
+  const size_t length = shape_.length;
+  if (data.size() - first < length + 8) return 0;
+  const uint8_t* row = data.data() + first;
+  const uint8_t* model = data.data() + shape_.first;
+  if (le::load(row + length, 8) != le::load(model + length, 8)) return 0;  // the terminator
+  const Row::Slot* slots = slots_.data() + shape_.firstSlot;
+  for (size_t i = 0; i < shape_.compared.size(); ++i) {
+    const size_t offset = slots[i].offset;
+    const uint8_t n = shape_.compared[i];
+    const bool same = n == kBoolTag ? sameBytes(row + offset, model + offset, 24) &&
+                                          row[offset + 25] == model[offset + 25]
+                                    : sameBytes(row + offset, model + offset, n);
+    if (!same) return 0;
+  }
+  return first + length + 8;
+}
+
+void DATA::takeShape(ByteView data, size_t first, size_t firstSlot, size_t end) {
+  shape_.valid = true;
+  shape_.first = first;
+  shape_.firstSlot = firstSlot;
+  shape_.length = end - 8 - first;
+  shape_.compared.clear();
+  for (size_t i = firstSlot; i < slots_.size(); ++i) {
+    const uint64_t type = le::load(data.data() + first + slots_[i].offset + kTypeAt, 8);
+    const uint8_t compared = comparedOf(kinds_[static_cast<size_t>(type)]);
+    if (compared == 0) {
+      shape_.valid = false;
+      return;
+    }
+    shape_.compared.push_back(compared);
+  }
+}
+
 void DATA::loadTable() {
   table.rows_.clear();  // no row views source_ any more (see Row)
   loaded_ = false;
   table.indexed_ = false;
   slots_.clear();
+  rowSlots_.clear();
   rowNameBlocks_.clear();
   rowNameNext_ = nullptr;
   rowNameLeft_ = 0;
   kinds_.assign(uasset.entries().size(), Kind::Unclassified);
+  shape_.valid = false;
   const std::string where = fileName + ".uexp";
   require(uexp.data.size() >= kHeaderSize, where, ": ", uexp.data.size(),
           " bytes cannot hold the row count at ", kRowCountOffset);
@@ -623,11 +697,21 @@ void DATA::loadTable() {
         const size_t first = cursor.pos();
         const size_t firstSlot = slots_.size();
         const std::vector<UASSET::NameEntry>& names = uasset.entries();
-        for (;;) {
+        // Rows mostly repeat the last row's layout: once the tags match, the row shares the
+        // shape row's slots (a viewing row never changes its slots; see Row).
+        const size_t matched = shape_.valid ? sameShape(data, first) : 0;
+        if (matched != 0) cursor = Cursor(data, matched);
+        bool usual = true;
+        for (; matched == 0;) {
           bool ended = false;
           const size_t at = walkUsual(data, cursor.pos(), first, ended);
           cursor = Cursor(data, at);
-          if (ended) break;
+          if (ended) {
+            if (usual) takeShape(data, first, firstSlot, at);
+            break;
+          }
+          usual = false;
+          shape_.valid = false;
           // Anything else, measured with every check.
           const uint64_t nameReference = cursor.readU(8, "property name");
           if (kindOf(nameReference) == Kind::None) break;
@@ -643,7 +727,13 @@ void DATA::loadTable() {
         // The slots are pointed at once they all stand (the vector still grows).
         entry.row.bytes_ = source_.get() + first;
         entry.row.size_ = static_cast<uint32_t>(cursor.pos() - 8 - first);
-        entry.row.count_ = static_cast<uint32_t>(slots_.size() - firstSlot);
+        if (matched != 0) {
+          rowSlots_.push_back(static_cast<uint32_t>(shape_.firstSlot));
+          entry.row.count_ = static_cast<uint32_t>(shape_.compared.size());
+        } else {
+          rowSlots_.push_back(static_cast<uint32_t>(firstSlot));
+          entry.row.count_ = static_cast<uint32_t>(slots_.size() - firstSlot);
+        }
       } catch (const UnsupportedType&) {
         throw;
       } catch (const Error& e) {
@@ -657,11 +747,8 @@ void DATA::loadTable() {
     throw;
   }
   copyUpTo(data.size());
-  Row::Slot* slots = slots_.data();
-  for (Table::Entry& entry : table.rows_) {
-    entry.row.slots_ = slots;
-    slots += entry.row.count_;
-  }
+  for (size_t i = 0; i < table.rows_.size(); ++i)
+    table.rows_[i].row.slots_ = slots_.data() + rowSlots_[i];
   footerAt_ = cursor.pos();
   loaded_ = true;
 }

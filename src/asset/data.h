@@ -220,6 +220,25 @@ class DATA {
   // measured.
   size_t measure(ByteView data, size_t start);
   size_t walkUsual(ByteView data, size_t at, size_t first, bool& ended);
+  // Whether the row whose records start at first is laid out like the shape row (see
+  // shape_); gives the end of its terminator, or 0 when it is not.
+  size_t sameShape(ByteView data, size_t first) const;
+  // Takes the row just decoded, record by record, as the shape later rows are matched to.
+  void takeShape(ByteView data, size_t first, size_t firstSlot, size_t end);
+
+  // The last row whose every record took the quick measure. Its records' tags tell their
+  // lengths: a later row whose tags hold the same bytes has records of the same lengths
+  // under the same names, and takes the shape row's slots.
+  struct Shape {
+    bool valid = false;
+    size_t first = 0;      // where its records start
+    size_t firstSlot = 0;  // its first slot in slots_
+    size_t length = 0;     // of its records, without the terminator
+    // Per record, the bytes of the tag that decide its length; kBoolTag for a boolean,
+    // whose tag holds its value.
+    std::vector<uint8_t> compared;
+  };
+  Shape shape_;
 
   // The text of a row name; that of a numbered one is kept until the next loadTable.
   std::string_view rowName(uint64_t reference);
@@ -235,8 +254,10 @@ class DATA {
   size_t footerAt_ = 0;
   // Whether the last loadTable succeeded; a table that failed to decode is never rebuilt.
   bool loaded_ = false;
-  // The slots of every viewing row, in row order.
+  // The slots of the viewing rows: each row's own, or those of the row whose shape it shares.
   std::vector<Row::Slot> slots_;
+  // Per row, where its slots start in slots_.
+  std::vector<uint32_t> rowSlots_;
   // Texts of numbered row names, in blocks that never move.
   std::vector<std::unique_ptr<char[]>> rowNameBlocks_;
   char* rowNameNext_ = nullptr;
