@@ -30,6 +30,9 @@ const PackagePair& fixture() {
   static const PackagePair pair = [] {
     DataTable table = orvanta::testing::everyTypeTable();
     for (auto& row : oddTable().rows) table.rows.push_back(row);
+    // Rows of one layout, which decoding measures once and then matches by their tags.
+    const DataTable light = orvanta::testing::scaledTable(4);
+    for (size_t i = 1; i < light.rows.size(); ++i) table.rows.push_back(light.rows[i]);
     return writeDataTable(table);
   }();
   return pair;
