@@ -448,13 +448,13 @@ TEST(Data, RowsLikeTheRowBeforeThemAreMeasuredAsThemselves) {
     }
     OpenTable t(table);
     OpenTable reference(apart);
-    for (const TableRow& spec : table.rows) {
-      const Row& row = t.data.table.at(spec.name.text());
-      const Row& expected = reference.data.table.at(spec.name.text());
-      ASSERT_EQ(row.size(), expected.size()) << spec.name.text();
+    for (const TableRow& written : table.rows) {
+      const Row& row = t.data.table.at(written.name.text());
+      const Row& expected = reference.data.table.at(written.name.text());
+      ASSERT_EQ(row.size(), expected.size()) << written.name.text();
       for (size_t i = 0; i < row.size(); ++i) {
-        EXPECT_EQ(row.name(i), expected.name(i)) << spec.name.text() << " " << i;
-        EXPECT_EQ(row.record(i).size(), expected.record(i).size()) << spec.name.text() << " " << i;
+        EXPECT_EQ(row.name(i), expected.name(i)) << written.name.text() << " " << i;
+        EXPECT_EQ(row.record(i).size(), expected.record(i).size()) << written.name.text() << " " << i;
       }
     }
     EXPECT_EQ(t.data.readInt("D", "Price"), 10u);

@@ -84,9 +84,8 @@ class MemorySource final : public ArchiveSource {
   explicit MemorySource(Bytes bytes) : bytes_(std::move(bytes)) {}
   uint64_t size() const override { return bytes_.size(); }
   void read(uint64_t pos, std::span<uint8_t> out) override {
-    require(inBounds(bytes_.size(), pos, out.size()), "read of ", out.size(), " bytes at ", pos,
-            " passes the end of the archive");
-    if (!out.empty()) std::memcpy(out.data(), bytes_.data() + pos, out.size());
+    const ByteView bytes = *view(pos, out.size());
+    if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size());
   }
   std::optional<ByteView> view(uint64_t pos, uint64_t n) const override {
     require(inBounds(bytes_.size(), pos, n), "read of ", n, " bytes at ", pos,

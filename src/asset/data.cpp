@@ -499,43 +499,28 @@ size_t DATA::measure(ByteView data, size_t start) {
       }
       const uint64_t count = readCount(data, countAt, "element count");
       const size_t left = data.size() - std::min(data.size(), first);
-      size_t width = 0;
-      switch (element) {
-        case Kind::Bool:
-          width = 1;
-          break;
-        case Kind::Int:
-          width = 4;
-          break;
-        case Kind::Byte:
-        case Kind::Name:
-          width = 8;
-          break;
-        case Kind::Str: {
-          // Each element: a signed length, then that many bytes, or twice as many for a
-          // negative (UTF-16) length.
-          require(count <= left / 4, "element count ", count, " needs more than the ", left,
-                  " bytes left");
-          size_t at = first;
-          for (uint64_t i = 0; i < count; ++i) {
-            const int64_t length = le::getS(data, at, 4);
-            const uint64_t bytes =
-                length >= 0 ? static_cast<uint64_t>(length) : 2 * static_cast<uint64_t>(-length);
-            at += 4;
-            require(inBounds(data.size(), at, bytes), "string ", i, " of ", bytes,
-                    " bytes at offset ", at, " passes the end of the file");
-            at += static_cast<size_t>(bytes);
-          }
-          end = at;
-          break;
-        }
-        default:
-          throw UnsupportedType(uasset.getName(elementType) + " not yet included in arrays!");
-      }
-      if (width != 0) {
+      if (const size_t width = widthOf(element); width != 0) {
         require(count <= left / width, "element count ", count, " needs more than the ", left,
                 " bytes left");
         end = first + count * width;
+      } else if (element == Kind::Str) {
+        // Each element: a signed length, then that many bytes, or twice as many for a
+        // negative (UTF-16) length.
+        require(count <= left / 4, "element count ", count, " needs more than the ", left,
+                " bytes left");
+        size_t at = first;
+        for (uint64_t i = 0; i < count; ++i) {
+          const int64_t length = le::getS(data, at, 4);
+          const uint64_t bytes =
+              length >= 0 ? static_cast<uint64_t>(length) : 2 * static_cast<uint64_t>(-length);
+          at += 4;
+          require(inBounds(data.size(), at, bytes), "string ", i, " of ", bytes,
+                  " bytes at offset ", at, " passes the end of the file");
+          at += static_cast<size_t>(bytes);
+        }
+        end = at;
+      } else {
+        throw UnsupportedType(uasset.getName(elementType) + " not yet included in arrays!");
       }
       break;
     }
@@ -583,20 +568,18 @@ constexpr uint8_t kBoolTag = 0xFF;
 
 uint8_t comparedOf(Kind kind) {
   switch (kind) {
+    case Kind::Bool:
+      return kBoolTag;
+    case Kind::Array:
+      return static_cast<uint8_t>(kArrayElementsAt);
+    case Kind::Byte:
     case Kind::Name:
     case Kind::Int:
     case Kind::Object:
     case Kind::Text:
-      return 25;
-    case Kind::Byte:
     case Kind::Enum:
-      return 33;
     case Kind::Struct:
-      return 49;
-    case Kind::Array:
-      return static_cast<uint8_t>(kArrayElementsAt);
-    case Kind::Bool:
-      return kBoolTag;
+      return static_cast<uint8_t>(guidFlagAt(kind) + 1);
     default:
       return 0;  // never in a shape: such records are not measured quickly
   }
