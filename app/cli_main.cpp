@@ -4,6 +4,8 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "archive/pak_tools.h"
 #include "archive/rom.h"
@@ -13,19 +15,21 @@
 #include "sample/sample_game.h"
 #include "support/error.h"
 #include "support/hjson.h"
+#include "support/paths.h"
+#include "support/platform.h"
 #include "support/random.h"
 #include "support/resources.h"
 
 namespace {
 
 int pakList(const std::string& archive) {
-  orvanta::ROM rom{std::filesystem::path(archive)};
+  orvanta::ROM rom{orvanta::pathFromUtf8(archive)};
   for (const auto& line : orvanta::listPak(rom)) std::cout << line << '\n';
   return 0;
 }
 
 int pakCheck(const std::string& archive) {
-  orvanta::ROM rom{std::filesystem::path(archive)};
+  orvanta::ROM rom{orvanta::pathFromUtf8(archive)};
   const auto faults = orvanta::checkPak(rom);
   for (const auto& fault : faults) std::cout << fault << '\n';
   if (!faults.empty()) {
@@ -37,8 +41,8 @@ int pakCheck(const std::string& archive) {
 }
 
 int pakExtract(const std::string& archive, const std::string& out) {
-  orvanta::ROM rom{std::filesystem::path(archive)};
-  const auto result = orvanta::extractAll(rom, out);
+  orvanta::ROM rom{orvanta::pathFromUtf8(archive)};
+  const auto result = orvanta::extractAll(rom, orvanta::pathFromUtf8(out));
   for (const auto& refusal : result.refused) std::cerr << refusal << '\n';
   std::cout << result.written << " files written below " << out << std::endl;
   return result.refused.empty() ? 0 : 1;
@@ -46,8 +50,8 @@ int pakExtract(const std::string& archive, const std::string& out) {
 
 int sampleGame(const std::string& out, const std::string& edition, int scale) {
   const auto paks = orvanta::writeSampleGame(
-      out, edition == "console" ? orvanta::Edition::console : orvanta::Edition::pc, scale);
-  std::cout << paks.string() << std::endl;
+      orvanta::pathFromUtf8(out), edition == "console" ? orvanta::Edition::console : orvanta::Edition::pc, scale);
+  std::cout << orvanta::utf8Of(paks) << std::endl;
   return 0;
 }
 
@@ -55,8 +59,11 @@ int sampleGame(const std::string& out, const std::string& edition, int scale) {
 
 // What a player does in the window: choose the Paks folder, preset from a settings file, pick
 // the seed, press Randomize.
-int randomizeGame(const std::string& paks, const std::string& settingsFile,
+int randomizeGame(const std::string& paksArgument, const std::string& settingsFile,
                   const std::optional<int64_t>& seed) {
+  // The window's folder chooser hands "/"-separated paths on every system; a folder typed with
+  // Windows' own separators is taken the same way.
+  const std::string paks = orvanta::genericUtf8Of(orvanta::pathFromUtf8(paksArgument));
   const auto folder = orvanta::checkPath(paks);
   if (!folder) {
     for (const char* line : orvanta::kInvalidFolderLines) std::cerr << line << '\n';
@@ -72,7 +79,7 @@ int randomizeGame(const std::string& paks, const std::string& settingsFile,
   }
   const orvanta::ordered_json gui = orvanta::readHjsonFile(orvanta::get_filename("json/gui.json"));
   std::optional<orvanta::ordered_json> file;
-  if (!settingsFile.empty()) file = orvanta::readHjsonFile(settingsFile);
+  if (!settingsFile.empty()) file = orvanta::readHjsonFile(orvanta::pathFromUtf8(settingsFile));
   // The window draws a seed at start-up, before a settings file presets its own.
   const int64_t drawn = orvanta::rng().uniformInt(0, 100000000);
   orvanta::Settings settings = orvanta::headlessSettings(gui, file, drawn);
@@ -91,6 +98,11 @@ int randomizeGame(const std::string& paks, const std::string& settingsFile,
 }
 
 int main(int argc, char** argv) {
+  orvanta::platform::prepareConsole();
+  const std::vector<std::string> words = orvanta::platform::commandLine(argc, argv);
+  std::vector<const char*> wordPointers;
+  for (const auto& word : words) wordPointers.push_back(word.c_str());
+
   CLI::App app{"Orvanta Randomizer command line"};
   app.require_subcommand(1);
 
@@ -124,7 +136,7 @@ int main(int argc, char** argv) {
   run->add_option("--settings", settingsFile, "a settings file to preset from");
   run->add_option("--seed", seed, "the seed (default: the settings file's, else a random one)");
 
-  CLI11_PARSE(app, argc, argv);
+  CLI11_PARSE(app, static_cast<int>(wordPointers.size()), wordPointers.data());
   try {
     if (list->parsed()) return pakList(archive);
     if (check->parsed()) return pakCheck(archive);

@@ -2,21 +2,27 @@
 // names a settings file that presets it; more print the usage line.
 #include <iostream>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "gui/gui_application.h"
 #include "support/error.h"
 #include "support/hjson.h"
+#include "support/paths.h"
+#include "support/platform.h"
 
 int main(int argc, char** argv) {
-  if (argc > 2) {
+  orvanta::platform::prepareConsole();
+  const std::vector<std::string> words = orvanta::platform::commandLine(argc, argv);
+  if (words.size() > 2) {
     std::cout << "Usage: orvanta-randomizer [settings.json]" << std::endl;
     return 0;
   }
   try {
     std::optional<orvanta::ordered_json> file;
-    if (argc == 2) {
-      file = orvanta::readHjsonFile(argv[1]);
-      orvanta::require(file->is_object(), argv[1], ": the settings file does not hold an object");
+    if (words.size() == 2) {
+      file = orvanta::readHjsonFile(orvanta::pathFromUtf8(words[1]));
+      orvanta::require(file->is_object(), words[1], ": the settings file does not hold an object");
     }
     orvanta::GuiApplication app(file);
     app.mainloop();

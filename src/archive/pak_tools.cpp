@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "archive/pak_writer.h"
+#include "support/paths.h"
 
 namespace orvanta {
 
@@ -94,7 +95,7 @@ std::optional<std::filesystem::path> entryPathBelow(const std::filesystem::path&
     const std::string_view part = name.substr(start, end - start);
     if (part == "..") return std::nullopt;
     if (part.find('\0') != std::string_view::npos) return std::nullopt;
-    if (!part.empty() && part != ".") relative /= std::string(part);
+    if (!part.empty() && part != ".") relative /= pathFromUtf8(part);
     start = end + 1;
   }
   if (relative.empty()) return std::nullopt;

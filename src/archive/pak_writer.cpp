@@ -6,6 +6,9 @@
 #include <fstream>
 #include <random>
 
+#include "support/paths.h"
+#include "support/platform.h"
+
 namespace orvanta {
 namespace {
 
@@ -168,22 +171,22 @@ void writeFileAtomically(const std::filesystem::path& path, ByteView bytes) {
   temp += ".partial-" + std::to_string(std::random_device{}() & 0xFFFFFF);
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) throw Error("cannot create " + temp.string());
+    if (!out) throw Error("cannot create " + utf8Of(temp));
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {
       std::error_code ignored;
       std::filesystem::remove(temp, ignored);
-      throw Error("cannot write " + path.string());
+      throw Error("cannot write " + utf8Of(path));
     }
   }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
+  try {
+    platform::replaceFile(temp, path);
+  } catch (...) {
     std::error_code ignored;
     std::filesystem::remove(temp, ignored);
-    throw Error("cannot write " + path.string() + ": " + ec.message());
+    throw;
   }
 }
 

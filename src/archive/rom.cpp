@@ -1,14 +1,9 @@
 #include "archive/rom.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -16,6 +11,8 @@
 #include <system_error>
 #include <thread>
 
+#include "support/paths.h"
+#include "support/platform.h"
 #include "support/utf8.h"
 
 namespace orvanta {
@@ -32,51 +29,26 @@ struct Backwards {
 };
 
 // An archive file mapped into memory for the ROM's life: the index is read in place, and
-// blocks are copied out of the mapping. The descriptor stays open as long as the mapping.
+// blocks are copied out of the mapping.
 class FileSource final : public ArchiveSource {
  public:
-  explicit FileSource(const std::filesystem::path& path) : path_(path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) throw Error("cannot open " + path.string() + ": " + std::strerror(errno));
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd_);
-      throw Error("cannot read " + path.string() + ": not a regular file");
-    }
-    size_ = static_cast<uint64_t>(st.st_size);
-    if (size_ > 0) {
-      void* map = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_, 0);
-      if (map == MAP_FAILED) {
-        ::close(fd_);
-        throw Error("cannot map " + path.string() + ": " + std::strerror(errno));
-      }
-      map_ = static_cast<const uint8_t*>(map);
-    }
-  }
-  ~FileSource() override {
-    if (map_ != nullptr) ::munmap(const_cast<uint8_t*>(map_), size_);
-    ::close(fd_);
-  }
-  FileSource(const FileSource&) = delete;
-  FileSource& operator=(const FileSource&) = delete;
+  explicit FileSource(const std::filesystem::path& path) : path_(utf8Of(path)), file_(path) {}
 
-  uint64_t size() const override { return size_; }
+  uint64_t size() const override { return file_.size(); }
   void read(uint64_t pos, std::span<uint8_t> out) override {
-    require(inBounds(size_, pos, out.size()), "read of ", out.size(), " bytes at ", pos,
-            " passes the end of ", path_.string());
-    if (!out.empty()) std::memcpy(out.data(), map_ + pos, out.size());
+    require(inBounds(file_.size(), pos, out.size()), "read of ", out.size(), " bytes at ", pos,
+            " passes the end of ", path_);
+    if (!out.empty()) std::memcpy(out.data(), file_.data() + pos, out.size());
   }
   std::optional<ByteView> view(uint64_t pos, uint64_t n) const override {
-    require(inBounds(size_, pos, n), "view of ", n, " bytes at ", pos, " passes the end of ",
-            path_.string());
-    return ByteView(map_ + pos, static_cast<size_t>(n));
+    require(inBounds(file_.size(), pos, n), "view of ", n, " bytes at ", pos, " passes the end of ",
+            path_);
+    return ByteView(file_.data() + pos, static_cast<size_t>(n));
   }
 
  private:
-  std::filesystem::path path_;
-  int fd_ = -1;
-  const uint8_t* map_ = nullptr;
-  uint64_t size_ = 0;
+  const std::string path_;
+  const platform::MappedFile file_;
 };
 
 class MemorySource final : public ArchiveSource {
@@ -222,7 +194,7 @@ std::string readCountedString(Cursor& cursor, int32_t length) {
 
 ROM::ROM(const std::filesystem::path& fileName, const std::vector<std::filesystem::path>& patches)
     : out_(&std::cout) {
-  description_ = fileName.string();
+  description_ = utf8Of(fileName);
   try {
     source_ = std::make_unique<FileSource>(fileName);
     load();

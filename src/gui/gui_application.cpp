@@ -4,6 +4,7 @@
 
 #include "run/world.h"
 #include "support/error.h"
+#include "support/paths.h"
 #include "support/random.h"
 #include "support/release.h"
 #include "support/resources.h"
@@ -25,6 +26,14 @@ const std::string kBrowseHelp =
     std::string(26, ' ');
 
 namespace {
+
+// Line breaks and tabs of a text as blanks, for a one-line label.
+std::string oneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  }
+  return text;
+}
 
 const ordered_json& member(const ordered_json& object, const char* name, const char* what) {
   const auto it = object.find(name);
@@ -164,16 +173,18 @@ void GuiApplication::initialize_gui() {
 void GuiApplication::mainloop() { Tk_MainLoop(); }
 
 std::optional<GameFolder> GuiApplication::checkPath(const std::string& path) {
-  auto folder = orvanta::checkPath(nativeOf(path));
+  auto folder = orvanta::checkPath(path);
   if (folder) surface_.setVariable("system", folder->system);
   return folder;
 }
 
 void GuiApplication::getPakPath() {
   clearBottomLabels();
-  const std::optional<std::string> chosen = chooseFolder();
-  if (!chosen) return;
-  const std::optional<GameFolder> folder = checkPath(*chosen);
+  const std::optional<std::string> answer = chooseFolder();
+  if (!answer) return;
+  // The chooser answers in Tcl's text; the path as the program keeps it is UTF-8.
+  const std::string chosen = utf8Of(pathOfTclText(*answer));
+  const std::optional<GameFolder> folder = checkPath(chosen);
   if (!folder) {
     surface_.setVariable("rom", "");
     for (int row = 0; row < 3; ++row) bottomLabel(kInvalidFolderLines[row], "red", row);
@@ -189,7 +200,7 @@ void GuiApplication::getPakPath() {
     return;
   }
   rom_ = std::move(loaded);
-  surface_.setVariable("rom", *chosen);
+  surface_.setVariable("rom", chosen);
   bottomLabel("Done.", "blue", 1);
 }
 
@@ -210,13 +221,42 @@ void GuiApplication::randomize() {
   clearBottomLabels();
   bottomLabel("Randomizing....", "blue", 0);
   // Drawing the label processed pending events; the archives are taken only now.
-  const bool done = orvanta::randomize(*rom_, std::move(snapshot), *out);
+  std::string reason;
+  const bool done = orvanta::randomize(*rom_, std::move(snapshot), *out, &reason);
   clearBottomLabels();
   if (done) {
     bottomLabel("Randomizing...done! Good luck!", "blue", 0);
   } else {
     bottomLabel("Randomizing failed.", "red", 0);
+    // There may be no console to read the reason on (the Windows program has none): the
+    // window shows it, shortened to one line that fits, whole in the line's tooltip.
+    bottomLabel(fitted(oneLine(reason), kStatusWidth), "red", 1);
+    failureTip_ = std::make_unique<CreateToolTip>(*tcl_, warnings_.back(), reason, 500);
   }
+}
+
+std::string GuiApplication::fitted(const std::string& text, int pixels) {
+  const auto width = [&](const std::string& t) {
+    return std::stoi(tcl_->eval({"font", "measure", "TkDefaultFont", t}));
+  };
+  if (width(text) <= pixels) return text;
+  // The longest start, cut between characters, that fits with the ellipsis.
+  std::vector<size_t> cuts;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) cuts.push_back(i);
+  }
+  const std::string ellipsis = "\xE2\x80\xA6";  // U+2026, the ellipsis
+  size_t low = 0;
+  size_t high = cuts.size();
+  while (low + 1 < high) {
+    const size_t mid = (low + high) / 2;
+    if (width(text.substr(0, cuts[mid]) + ellipsis) <= pixels) {
+      low = mid;
+    } else {
+      high = mid;
+    }
+  }
+  return text.substr(0, cuts[low]) + ellipsis;
 }
 
 void GuiApplication::bottomLabel(const std::string& label, const std::string& colour, int row) {
@@ -228,6 +268,8 @@ void GuiApplication::bottomLabel(const std::string& label, const std::string& co
 }
 
 void GuiApplication::clearBottomLabels() {
+  if (failureTip_) failureTip_->close();
+  failureTip_.reset();
   while (!warnings_.empty()) {
     const std::string path = warnings_.back();
     warnings_.pop_back();

@@ -13,6 +13,7 @@
 #include "archive/rom.h"
 #include "gui/tcl.h"
 #include "gui/tk_surface.h"
+#include "gui/tooltip.h"
 #include "run/game_folder.h"
 #include "run/settings_form.h"
 #include "support/hjson.h"
@@ -50,6 +51,13 @@ class GuiApplication {
   void bottomLabel(const std::string& text, const std::string& colour, int row);
   // Removes every status label, the last added first, and draws the window at once.
   void clearBottomLabels();
+  // The start of text, cut between characters and ended by an ellipsis, that is at most
+  // pixels wide in the status labels' font; text itself when it fits.
+  std::string fitted(const std::string& text, int pixels);
+  // How wide a status line may be: the window's start width less a margin.
+  static constexpr int kStatusWidth = 700;
+  // The tooltip of the line that gives a failed run's reason, while it is shown.
+  const CreateToolTip* failureTip() const { return failureTip_.get(); }
 
   Tcl& tcl() { return *tcl_; }
   TkSurface& surface() { return surface_; }
@@ -93,6 +101,7 @@ class GuiApplication {
  private:
   std::unique_ptr<ROM> rom_;
   std::vector<std::string> warnings_;
+  std::unique_ptr<CreateToolTip> failureTip_;
 };
 
 }  // namespace orvanta

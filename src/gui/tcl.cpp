@@ -6,9 +6,12 @@
 #include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 #include "support/error.h"
+#include "support/paths.h"
+#include "support/platform.h"
 
 namespace orvanta {
 namespace {
@@ -48,13 +51,28 @@ void deleteCallback(ClientData data) { delete static_cast<Callback*>(data); }
 void findExecutable() {
   static std::once_flag once;
   std::call_once(once, [] {
-    std::error_code ec;
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
-    Tcl_FindExecutable(ec ? nullptr : self.c_str());
+    const auto self = platform::executablePath();
+    Tcl_FindExecutable(self.empty() ? nullptr : utf8Of(self).c_str());
   });
 }
 
 }  // namespace
+
+// A release ships Tcl's and Tk's script libraries in lib/ beside the program (the Windows
+// build links both libraries in and has no installed copy to find). Where they are there,
+// they are used; elsewhere Tcl finds the system's own.
+void Tcl::useShippedLibraries() {
+  const auto exe = platform::executablePath();
+  if (exe.empty()) return;
+  const auto lib = exe.parent_path() / "lib";
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(lib / "tcl8.6" / "init.tcl", ec)) return;
+  for (const auto& [variable, folder] : {std::pair{"tcl_library", "tcl8.6"}, {"tk_library", "tk8.6"}}) {
+    const std::string path = genericUtf8Of(lib / folder);
+    Tcl_SetVar2Ex(interp_, variable, nullptr, Tcl_NewStringObj(path.c_str(), lengthOf(path)),
+                  TCL_GLOBAL_ONLY);
+  }
+}
 
 Word::Word(const char* text) : Word(std::string_view(text)) {}
 Word::Word(const std::string& text) : Word(std::string_view(text)) {}
@@ -82,6 +100,7 @@ std::string Word::text() const { return textOf(obj_); }
 Tcl::Tcl() {
   findExecutable();
   interp_ = Tcl_CreateInterp();
+  useShippedLibraries();
   if (Tcl_Init(interp_) != TCL_OK || Tk_Init(interp_) != TCL_OK) {
     const std::string reason = Tcl_GetStringResult(interp_);
     Tcl_DeleteInterp(interp_);
@@ -151,12 +170,19 @@ Word Tcl::getVariable(const std::string& name) const {
   return Word(value);
 }
 
-std::string nativeOf(const std::string& text) {
-  Tcl_DString native;
-  Tcl_UtfToExternalDString(nullptr, text.data(), lengthOf(text), &native);
-  std::string out(Tcl_DStringValue(&native), static_cast<size_t>(Tcl_DStringLength(&native)));
-  Tcl_DStringFree(&native);
-  return out;
+std::filesystem::path pathOfTclText(const std::string& text) {
+  if constexpr (std::is_same_v<std::filesystem::path::value_type, wchar_t>) {
+    // Windows: names are UTF-16 and Tcl's texts are UTF-8; Tcl's system encoding (the ANSI
+    // code page) has no part in it.
+    return pathFromUtf8(text);
+  } else {
+    // Elsewhere names are bytes, which Tcl decoded in the system's encoding.
+    Tcl_DString native;
+    Tcl_UtfToExternalDString(nullptr, text.data(), lengthOf(text), &native);
+    std::string bytes(Tcl_DStringValue(&native), static_cast<size_t>(Tcl_DStringLength(&native)));
+    Tcl_DStringFree(&native);
+    return std::filesystem::path(std::move(bytes));
+  }
 }
 
 }  // namespace orvanta

@@ -8,6 +8,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <span>
@@ -76,14 +77,15 @@ class Tcl {
 
  private:
   std::string commandWithArgs(std::function<void(std::span<Tcl_Obj* const>)> fn);
+  void useShippedLibraries();
 
   Tcl_Interp* interp_;
   size_t nextId_ = 0;
   std::vector<std::string> backgroundErrors_;
 };
 
-// A Tcl text as bytes for the file system, in the system's encoding (the identity under a UTF-8
-// locale).
-std::string nativeOf(const std::string& text);
+// The file-system path that a Tcl text names, as Tcl's own file commands would open it (the
+// folder chooser's answer, say).
+std::filesystem::path pathOfTclText(const std::string& text);
 
 }  // namespace orvanta

@@ -8,6 +8,7 @@
 
 #include "randomizers/reference_data.h"
 #include "support/random.h"
+#include "support/paths.h"
 
 namespace orvanta {
 namespace {
@@ -557,10 +558,10 @@ void ABILITIES::printLog(const std::filesystem::path& folder) const {
   const std::string text = jobSkillLog();
   const std::filesystem::path path = folder / "spoiler_job_skills.log";
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  require(out.good(), "cannot write ", path.string());
+  require(out.good(), "cannot write ", utf8Of(path));
   out << text;
   out.close();
-  require(!out.fail(), "cannot write ", path.string());
+  require(!out.fail(), "cannot write ", utf8Of(path));
 }
 
 }  // namespace orvanta

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "support/random.h"
+#include "support/paths.h"
 
 namespace orvanta {
 
@@ -111,10 +112,10 @@ std::vector<uint64_t> advancedRoll() {
 
 void writeFile(const std::filesystem::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  require(out.good(), "cannot create ", path.string());
+  require(out.good(), "cannot create ", utf8Of(path));
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   out.close();
-  require(!out.fail(), "cannot write ", path.string());
+  require(!out.fail(), "cannot write ", utf8Of(path));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "randomizers/reference_data.h"
 #include "support/random.h"
+#include "support/paths.h"
 
 namespace orvanta {
 namespace {
@@ -59,10 +60,10 @@ std::string textField(const ordered_json& data, std::string_view file, std::stri
 
 void writeWhole(const std::filesystem::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  require(out.is_open(), "cannot create ", path.string());
+  require(out.is_open(), "cannot create ", utf8Of(path));
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   out.close();
-  require(!out.fail(), "cannot write ", path.string());
+  require(!out.fail(), "cannot write ", utf8Of(path));
 }
 
 }  // namespace

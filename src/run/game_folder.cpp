@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "support/paths.h"
+
 namespace orvanta {
 
 const char* const kInvalidFolderLines[3] = {
@@ -24,17 +26,18 @@ namespace fs = std::filesystem;
 std::vector<std::string> findPaks(const std::string& dir) {
   std::vector<std::string> found;
   std::error_code ec;
-  fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec);
+  fs::recursive_directory_iterator it(pathFromUtf8(dir), fs::directory_options::skip_permission_denied,
+                                     ec);
   if (ec) return found;
   for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (ec) break;
-    const std::string name = it->path().filename().string();
+    const std::string name = utf8Of(it->path().filename());
     if (name.starts_with(".")) {
       if (it->is_directory(ec)) it.disable_recursion_pending();
       continue;
     }
     if (name.size() > 4 && name.ends_with(".pak") && it->is_regular_file(ec)) {
-      found.push_back(dir + "/" + fs::relative(it->path(), dir, ec).generic_string());
+      found.push_back(dir + "/" + genericUtf8Of(fs::relative(it->path(), pathFromUtf8(dir), ec)));
     }
   }
   return found;
@@ -76,8 +79,11 @@ std::optional<GameFolder> checkPath(const std::string& path) {
 
 std::unique_ptr<ROM> openGame(const GameFolder& folder) {
   require(!folder.paks.empty(), "no archive to open");
-  std::vector<fs::path> updates(folder.paks.begin(), folder.paks.end() - 1);
-  return std::make_unique<ROM>(fs::path(folder.paks.back()), updates);
+  std::vector<fs::path> updates;
+  for (auto it = folder.paks.begin(); it + 1 != folder.paks.end(); ++it) {
+    updates.push_back(pathFromUtf8(*it));
+  }
+  return std::make_unique<ROM>(pathFromUtf8(folder.paks.back()), updates);
 }
 
 }  // namespace orvanta

@@ -5,6 +5,7 @@
 
 #include "archive/pak_writer.h"
 #include "support/random.h"
+#include "support/paths.h"
 
 namespace orvanta {
 namespace {
@@ -35,7 +36,7 @@ WORLD::WORLD(ROM& archive, Settings runSettings, RunOutput& output, std::ostream
   output.outPath = outPath;
   // A plain file of that name is not ours to remove: the run fails and leaves it alone.
   if (fs::exists(fs::symlink_status(outPath))) {
-    require(fs::is_directory(fs::symlink_status(outPath)), outPath.string(),
+    require(fs::is_directory(fs::symlink_status(outPath)), utf8Of(outPath),
             " exists and is not a folder");
     fs::remove_all(outPath);
   }
@@ -60,7 +61,7 @@ WORLD::WORLD(ROM& archive, Settings runSettings, RunOutput& output, std::ostream
 }
 
 void WORLD::failed(const fs::path& folder, std::ostream& out) {
-  out << "Randomizer failed! Removing directory " << folder.string() << "." << std::endl;
+  out << "Randomizer failed! Removing directory " << utf8Of(folder) << "." << std::endl;
   std::error_code ignored;
   fs::remove_all(folder, ignored);
 }
@@ -118,10 +119,10 @@ void STEAM::dump() {
   const fs::path pak = outPath / "rando_P.pak";
   rom.buildPak(pak);
   if (settingSwitch(settings, "copy-pak")) {
-    const fs::path target = fs::path(settingText(settings, "rom")) / "rando_P.pak";
+    const fs::path target = pathFromUtf8(settingText(settings, "rom")) / "rando_P.pak";
     std::ifstream in(pak, std::ios::binary);
     const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    require(in.good() || in.eof(), "cannot read ", pak.string());
+    require(in.good() || in.eof(), "cannot read ", utf8Of(pak));
     writeFileAtomically(target, bytes);
   }
 }

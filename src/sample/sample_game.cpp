@@ -10,6 +10,7 @@
 #include "asset/package_writer.h"
 #include "sample/sample_content.h"
 #include "support/error.h"
+#include "support/paths.h"
 
 namespace orvanta {
 
@@ -640,7 +641,7 @@ std::filesystem::path writeSampleGame(const std::filesystem::path& dir, Edition 
   const std::filesystem::path paks = dir / game.paksFolder;
   std::error_code ec;
   std::filesystem::create_directories(paks, ec);
-  if (ec) throw Error("cannot create " + paks.string() + ": " + ec.message());
+  if (ec) throw Error("cannot create " + utf8Of(paks) + ": " + ec.message());
   for (const SampleArchive& a : game.archives) writeFileAtomically(paks / a.fileName, a.bytes);
   return paks;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/error.h"
+#include "support/paths.h"
 
 namespace orvanta {
 
@@ -579,16 +580,16 @@ ordered_json parseHjson(std::string_view text) {
 ordered_json readHjsonFile(const std::filesystem::path& path) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec))
-    throw Error("cannot read " + path.string() + ": it is a folder");
+    throw Error("cannot read " + utf8Of(path) + ": it is a folder");
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw Error("cannot open " + path.string());
+  if (!in) throw Error("cannot open " + utf8Of(path));
   std::ostringstream content;
   content << in.rdbuf();
-  if (in.bad()) throw Error("cannot read " + path.string());
+  if (in.bad()) throw Error("cannot read " + utf8Of(path));
   try {
     return parseHjson(content.str());
   } catch (const Error& e) {
-    throw Error(path.string() + ": " + e.what());
+    throw Error(utf8Of(path) + ": " + e.what());
   }
 }
 
@@ -600,10 +601,10 @@ std::string writeHjson(const ordered_json& value) {
 void writeHjsonFile(const std::filesystem::path& path, const ordered_json& value) {
   const std::string text = writeHjson(value);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw Error("cannot open " + path.string() + " for writing");
+  if (!out) throw Error("cannot open " + utf8Of(path) + " for writing");
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   out.close();
-  if (!out) throw Error("cannot write " + path.string());
+  if (!out) throw Error("cannot write " + utf8Of(path));
 }
 
 }  // namespace orvanta

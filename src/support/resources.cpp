@@ -3,6 +3,8 @@
 #include <optional>
 #include <system_error>
 
+#include "support/platform.h"
+
 namespace orvanta {
 
 namespace {
@@ -15,9 +17,8 @@ std::optional<std::filesystem::path>& folderSetting() {
 }  // namespace
 
 std::filesystem::path executableFolder() {
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec || exe.empty()) return {};
+  const auto exe = platform::executablePath();
+  if (exe.empty()) return {};
   return exe.parent_path();
 }
 

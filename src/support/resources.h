@@ -14,8 +14,8 @@ namespace orvanta {
 std::filesystem::path get_filename(const std::filesystem::path& relative_path);
 
 // The folder that holds the installed data files (json/ lies directly in it). Until set, it is
-// the folder of the running executable (read from /proc/self/exe), or the working directory at
-// the time of the first call where that link cannot be read.
+// the folder of the running executable, or the working directory at the time of the first call
+// where the system cannot tell the executable's path.
 const std::filesystem::path& resourceFolder();
 
 // Sets the resource folder; the program calls it once at start-up with its own location.

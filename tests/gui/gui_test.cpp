@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -466,7 +467,7 @@ TEST_F(Window, RandomizeRunsWithTheSnapshotAndShowsTheResult) {
   EXPECT_EQ(written["system"], "Switch");
 }
 
-TEST_F(Window, AFailedRunShowsTheRedLine) {
+TEST_F(Window, AFailedRunShowsTheRedLineAndItsReason) {
   // A description without "stats", which every run reads.
   ordered_json gui = readHjsonFile(get_filename("json/gui.json"));
   for (auto& [title, items] : gui["Settings"].items()) {
@@ -482,8 +483,72 @@ TEST_F(Window, AFailedRunShowsTheRedLine) {
   click(app->browseBtn);
   typeSeed("3");
   click(app->randomizeBtn);
-  EXPECT_EQ(statuses(), (std::vector<Status>{{"Randomizing failed.", "red", 0}}));
+  std::vector<Status> shown = statuses();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0], (Status{"Randomizing failed.", "red", 0}));
+  // The reason, short enough to stand whole, on the line below.
+  EXPECT_EQ(shown[1].colour, "red");
+  EXPECT_EQ(shown[1].row, 1);
+  EXPECT_NE(shown[1].text.find("stats"), std::string::npos) << shown[1].text;
+  ASSERT_NE(app->failureTip(), nullptr);
+  EXPECT_EQ(app->failureTip()->text, shown[1].text);
   EXPECT_FALSE(fs::exists("seed_3"));
+
+  // A success clears both lines and the tooltip.
+  fs::remove_all("json");  // the installed description again
+  app.reset();
+  open();
+  chosen = samplePaks(Edition::pc);
+  click(app->browseBtn);
+  typeSeed("3");
+  click(app->randomizeBtn);
+  EXPECT_EQ(statuses(), (std::vector<Status>{{"Randomizing...done! Good luck!", "blue", 0}}));
+  EXPECT_EQ(app->failureTip(), nullptr);
+}
+
+// The patch cannot replace what holds its name in the game folder (here a folder; on Windows
+// also a file the running game holds open): the run fails with a reason too long for one line,
+// and nothing in the game folder changes.
+TEST_F(Window, AFailedCopyKeepsTheGameFolderAndShowsTheWholeReasonInATooltip) {
+  const fs::path paks = dir / std::string(150, 'g') / "Paks";
+  fs::create_directories(paks / "rando_P.pak");
+  std::ofstream(paks / "rando_P.pak" / "kept") << "the player's";
+  fs::copy_file(fs::path(samplePaks(Edition::pc)) / "Orvanta-WindowsNoEditor.pak",
+                paks / "Orvanta-WindowsNoEditor.pak");
+  open();
+  chosen = paks.string();
+  click(app->browseBtn);
+  click(app->copyBtn);
+  typeSeed("4");
+  click(app->randomizeBtn);
+
+  const std::vector<Status> shown = statuses();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0], (Status{"Randomizing failed.", "red", 0}));
+  ASSERT_NE(app->failureTip(), nullptr);
+  const std::string& reason = app->failureTip()->text;
+  EXPECT_NE(reason.find((paks / "rando_P.pak").string()), std::string::npos) << reason;
+  // One line that fits the window: a start of the reason and an ellipsis.
+  const std::string ellipsis = "\xE2\x80\xA6";
+  ASSERT_TRUE(shown[1].text.ends_with(ellipsis)) << shown[1].text;
+  EXPECT_TRUE(reason.starts_with(shown[1].text.substr(0, shown[1].text.size() - ellipsis.size())));
+  EXPECT_LE(std::stoi(eval({"font", "measure", "TkDefaultFont", shown[1].text})),
+            GuiApplication::kStatusWidth);
+
+  // The tooltip shows the whole reason while the pointer is over the line.
+  eval({"event", "generate", app->warnings().back(), "<Enter>"});
+  ASSERT_TRUE(app->failureTip()->tw.has_value());
+  EXPECT_EQ(eval({*app->failureTip()->tw + ".label", "cget", "-text"}), reason);
+
+  EXPECT_FALSE(fs::exists("seed_4"));
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(paks)) {
+    left.push_back(entry.path().filename().string());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"Orvanta-WindowsNoEditor.pak", "rando_P.pak"}));
+  std::ifstream kept(paks / "rando_P.pak" / "kept");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the player's");
 }
 
 // Texts from files and from the player stay text: nothing in them runs.

@@ -1,3 +1,4 @@
+// SHA-1 through OpenSSL's libcrypto (Linux and other POSIX systems).
 #include "support/sha1.h"
 
 #include <openssl/evp.h>
