@@ -40,7 +40,12 @@ void CreateToolTip::enter() {
   tcl_.eval({"toplevel", window});
   tw = window;
   tcl_.eval({"wm", "overrideredirect", window, 1});
-  tcl_.eval({"wm", "geometry", window, "+" + std::to_string(x) + "+" + std::to_string(y)});
+  // Built by appending: g++ 12 at -O3 warns (wrongly, -Wrestrict) about "+" + text.
+  std::string position = "+";
+  position += std::to_string(x);
+  position += '+';
+  position += std::to_string(y);
+  tcl_.eval({"wm", "geometry", window, position});
   const std::string label = window + ".label";
   tcl_.eval({"label",       label,      "-text",        text,
              "-justify",    "left",     "-background",  "#ffffff",

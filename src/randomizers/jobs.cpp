@@ -39,7 +39,11 @@ constexpr size_t kLoggedStats[] = {0, 1, 4, 5, 6, 7, 8, 9, 10, 11};
 
 std::string statHeader() {
   std::string line(18, ' ');
-  for (const size_t s : kLoggedStats) line += " " + rightJustified(STATS::kStatNames[s], 5);
+  // Appended piece by piece: g++ 12 at -O3 warns (wrongly, -Wrestrict) about " " + text.
+  for (const size_t s : kLoggedStats) {
+    line += ' ';
+    line += rightJustified(STATS::kStatNames[s], 5);
+  }
   return line + "\n\n";
 }
 
@@ -48,7 +52,8 @@ std::string statRow(std::string_view label, const StatsBlock& stats, int64_t off
   std::string line = "    " + leftJustified(label, 14);
   for (const size_t s : kLoggedStats) {
     require(s < stats.size(), "the stats of ", label, " hold ", stats.size(), " values");
-    line += " " + rightJustified(std::to_string(stats[s].second - offset) + "%", 5);
+    line += ' ';
+    line += rightJustified(std::to_string(stats[s].second - offset) + "%", 5);
   }
   return line + "\n";
 }
@@ -257,7 +262,8 @@ std::string JOBS::jpCostLog() const {
   for (const auto& [row, name] : jobName) {
     log += leftJustified(name, 14);
     for (const uint64_t cost : jobData.readJPCosts(row)) {
-      log += " " + rightJustified(std::to_string(cost), 6);
+      log += ' ';
+      log += rightJustified(std::to_string(cost), 6);
     }
     log += "\n";
   }
