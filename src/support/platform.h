@@ -29,7 +29,7 @@ class MappedFile {
   uint64_t size_ = 0;
   // The system's handles (a descriptor, or a file and a mapping handle).
   intptr_t file_ = -1;
-  intptr_t mapping_ = -1;
+  [[maybe_unused]] intptr_t mapping_ = -1;  // Windows only
 };
 
 // The running program's own file, or an empty path where the system cannot tell.

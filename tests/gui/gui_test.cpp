@@ -506,6 +506,30 @@ TEST_F(Window, AFailedRunShowsTheRedLineAndItsReason) {
   EXPECT_EQ(app->failureTip(), nullptr);
 }
 
+// A game folder whose path holds spaces and characters outside ASCII: Browse loads it, the
+// path display and the settings file show it as it is, and the patch is copied into it.
+TEST_F(Window, BrowseAndCopyWorkInAFolderNamedOutsideAscii) {
+  const fs::path game = dir / fs::path(u8"Zoë ゲーム") / "Paks";
+  fs::create_directories(game);
+  fs::copy_file(fs::path(samplePaks(Edition::pc)) / "Orvanta-WindowsNoEditor.pak",
+                game / "Orvanta-WindowsNoEditor.pak");
+  open();
+  // The chooser answers as Tk does: the name as Tcl read it from the file system.
+  chosen = eval({"lindex", eval({"glob", "-directory", dir.string(), "-type", "d", "Zo*"}), 0}) +
+           "/Paks";
+  click(app->browseBtn);
+  EXPECT_EQ(statuses(), (std::vector<Status>{{"Loading Paks....", "blue", 0}, {"Done.", "blue", 1}}));
+  const std::string expected = reinterpret_cast<const char*>(game.u8string().c_str());
+  EXPECT_EQ(value("rom"), expected);
+  click(app->copyBtn);
+  typeSeed("8");
+  click(app->randomizeBtn);
+  EXPECT_EQ(statuses(), (std::vector<Status>{{"Randomizing...done! Good luck!", "blue", 0}}));
+  EXPECT_EQ(readHjsonFile("seed_8/settings.json")["rom"], expected);
+  ASSERT_TRUE(fs::exists(game / "rando_P.pak"));
+  EXPECT_EQ(fs::file_size(game / "rando_P.pak"), fs::file_size("seed_8/rando_P.pak"));
+}
+
 // The patch cannot replace what holds its name in the game folder (here a folder; on Windows
 // also a file the running game holds open): the run fails with a reason too long for one line,
 // and nothing in the game folder changes.
