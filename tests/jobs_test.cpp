@@ -16,6 +16,7 @@
 #include <ranges>
 #include <set>
 #include <sstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -255,8 +256,9 @@ TEST_P(JobsSupport, EveryShuffleIsAPermutationWithDefaultParameters) {
     Names expected = original;
     Random model(seed);
     if (separate) {
-      model.shuffle(std::ranges::subrange(expected.begin(), expected.begin() + 32));
-      model.shuffle(std::ranges::subrange(expected.begin() + 32, expected.end()));
+      // Spans, not subranges: clang 14 cannot check a subrange's concepts.
+      model.shuffle(std::span(expected).first(32));
+      model.shuffle(std::span(expected).subspan(32));
     } else {
       model.shuffle(expected);
     }

@@ -119,7 +119,10 @@ void STEAM::dump() {
   const fs::path pak = outPath / "rando_P.pak";
   rom.buildPak(pak);
   if (settingSwitch(settings, "copy-pak")) {
-    const fs::path target = pathFromUtf8(settingText(settings, "rom")) / "rando_P.pak";
+    // One kind of separator in the path that an error shows ("/" from the window's folder
+    // chooser and the settings, "\\" from joining on Windows).
+    const fs::path target =
+        (pathFromUtf8(settingText(settings, "rom")) / "rando_P.pak").make_preferred();
     std::ifstream in(pak, std::ios::binary);
     const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     require(in.good() || in.eof(), "cannot read ", utf8Of(pak));

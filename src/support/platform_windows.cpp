@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "support/error.h"
@@ -102,7 +103,7 @@ void replaceFile(const std::filesystem::path& from, const std::filesystem::path&
   if (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
       error == ERROR_LOCK_VIOLATION) {
     throw Error("cannot replace " + utf8Of(to) + ": " + describe(error) +
-                " (is the game running? close it and try again)");
+                " Is the game running? Close it and try again.");
   }
   throw Error("cannot replace " + utf8Of(to) + ": " + describe(error));
 }
@@ -128,7 +129,12 @@ void prepareConsole() {
     std::freopen("CONOUT$", "w", stdout);
     std::freopen("CONOUT$", "w", stderr);
   }
-  SetConsoleOutputCP(CP_UTF8);
+  // The console's code page belongs to the console, not to this program: it is set back when
+  // the program ends.
+  static UINT previous = GetConsoleOutputCP();
+  if (previous != 0 && previous != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
+    std::atexit([] { SetConsoleOutputCP(previous); });
+  }
 }
 
 }  // namespace orvanta::platform
