@@ -9,6 +9,7 @@
 
 #include "archive/pak_tools.h"
 #include "archive/rom.h"
+#include "run/game_check.h"
 #include "run/game_folder.h"
 #include "run/settings_form.h"
 #include "run/world.h"
@@ -50,9 +51,31 @@ int pakExtract(const std::string& archive, const std::string& out) {
 
 int sampleGame(const std::string& out, const std::string& edition, int scale) {
   const auto paks = orvanta::writeSampleGame(
-      orvanta::pathFromUtf8(out), edition == "console" ? orvanta::Edition::console : orvanta::Edition::pc, scale);
+      orvanta::pathFromUtf8(out),
+      edition == "console" ? orvanta::Edition::console : orvanta::Edition::pc, scale);
   std::cout << orvanta::utf8Of(paks) << std::endl;
   return 0;
+}
+
+// Goes through the game folder and the reference data a run there would use; every problem
+// is one line. Exit status 0 without errors, 1 with any, 2 for no game folder.
+int checkGameFolder(const std::string& paksArgument) {
+  const std::string paks = orvanta::genericUtf8Of(orvanta::pathFromUtf8(paksArgument));
+  const auto check = orvanta::checkGame(paks);
+  if (!check) {
+    for (const char* line : orvanta::kInvalidFolderLines) std::cerr << line << '\n';
+    return 2;
+  }
+  for (const auto& line : check->report) std::cout << line << '\n';
+  for (const auto& finding : check->findings) {
+    std::cout << (finding.level == orvanta::Finding::Level::error ? "error: " : "warning: ")
+              << finding.text << '\n';
+  }
+  const size_t errors = check->count(orvanta::Finding::Level::error);
+  const size_t warnings = check->count(orvanta::Finding::Level::warning);
+  std::cout << errors << (errors == 1 ? " error, " : " errors, ") << warnings
+            << (warnings == 1 ? " warning" : " warnings") << std::endl;
+  return errors == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -136,6 +159,11 @@ int main(int argc, char** argv) {
   run->add_option("--settings", settingsFile, "a settings file to preset from");
   run->add_option("--seed", seed, "the seed (default: the settings file's, else a random one)");
 
+  auto* checkGame = app.add_subcommand(
+      "check", "Check a game folder and the reference data a run there would use");
+  std::string checkPaks;
+  checkGame->add_option("--paks", checkPaks, "the game's Paks folder")->required();
+
   CLI11_PARSE(app, static_cast<int>(wordPointers.size()), wordPointers.data());
   try {
     if (list->parsed()) return pakList(archive);
@@ -143,6 +171,7 @@ int main(int argc, char** argv) {
     if (extract->parsed()) return pakExtract(archive, outDir);
     if (sample->parsed()) return sampleGame(outDir, edition, scale);
     if (run->parsed()) return randomizeGame(paks, settingsFile, seed);
+    if (checkGame->parsed()) return checkGameFolder(checkPaks);
   } catch (const std::exception& e) {
     std::cerr << "error: " << e.what() << std::endl;
     return 2;

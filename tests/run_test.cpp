@@ -13,6 +13,7 @@
 #include "run/settings_form.h"
 #include "run/world.h"
 #include "sample/sample_game.h"
+#include "sample_paks.h"
 #include "support/resources.h"
 
 namespace orvanta {
@@ -25,25 +26,7 @@ std::string slurp(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The sample game of an edition, written once per test program.
-const fs::path& samplePaks(Edition edition) {
-  static std::map<Edition, fs::path> written;
-  auto it = written.find(edition);
-  if (it == written.end()) {
-    const fs::path dir = fs::temp_directory_path() /
-                         ("orvanta-run-game-" + std::to_string(getpid())) /
-                         (edition == Edition::pc ? "pc" : "console");
-    const SampleGame game = buildSampleGame(edition, 1, 300);
-    for (const auto& archive : game.archives) {
-      fs::create_directories(dir / game.paksFolder);
-      std::ofstream(dir / game.paksFolder / archive.fileName, std::ios::binary)
-          .write(reinterpret_cast<const char*>(archive.bytes.data()),
-                 static_cast<std::streamsize>(archive.bytes.size()));
-    }
-    it = written.emplace(edition, dir / game.paksFolder).first;
-  }
-  return it->second;
-}
+const fs::path& samplePaks(Edition edition) { return testing::samplePaks(edition, "run-game"); }
 
 // Each test runs in a fresh working directory; the data files come from the program's folder.
 class Run : public ::testing::Test {
@@ -237,9 +220,9 @@ TEST_F(Run, EachStageIsReseeded) {
       ASSERT_NE(bytes, nullptr) << table;
       results[i][table] = std::string(bytes->begin(), bytes->end());
     }
-    for (const char* name : {"spoiler_job_skills.log", "spoiler_job_support_skills.log",
-                             "spoiler_job_stats.log", "spoiler_job_jp_costs.log",
-                             "spoiler_job_with_EM.log"}) {
+    for (const char* name :
+         {"spoiler_job_skills.log", "spoiler_job_support_skills.log", "spoiler_job_stats.log",
+          "spoiler_job_jp_costs.log", "spoiler_job_with_EM.log"}) {
       results[i][name] = slurp(fs::path("seed_31") / name);
     }
     ++i;

@@ -1,0 +1,124 @@
+#include "run/game_check.h"
+
+#include <memory>
+#include <ostream>
+
+#include "randomizers/abilities.h"
+#include "randomizers/treasures.h"
+#include "run/game_folder.h"
+#include "support/paths.h"
+#include "support/resources.h"
+#include "tables/job_tables.h"
+#include "tables/text_tables.h"
+
+namespace orvanta {
+namespace {
+
+using Level = Finding::Level;
+
+// Decodes one table, or reports why it does not decode.
+template <typename Table, typename... Args>
+std::unique_ptr<Table> decode(const char* name, GameCheck& check, Args&&... args) {
+  try {
+    auto table = std::make_unique<Table>(std::forward<Args>(args)...);
+    check.report.push_back(std::string("table ") + name + ": " +
+                           std::to_string(table->table.size()) + " rows");
+    return table;
+  } catch (const std::exception& e) {
+    check.findings.push_back({Level::error, std::string("table ") + name + ": " + e.what()});
+    return nullptr;
+  }
+}
+
+void describeArchive(const ROM& rom, GameCheck& check) {
+  const auto version = static_cast<uint64_t>(rom.unknown) >> 32;
+  check.report.push_back("archive " + rom.description() + ": version " + std::to_string(version) +
+                         ", " + std::to_string(rom.entries().size()) + " entries");
+  for (const auto& patch : rom.patches()) describeArchive(*patch, check);
+}
+
+}  // namespace
+
+size_t GameCheck::count(Finding::Level level) const {
+  size_t n = 0;
+  for (const Finding& f : findings) n += f.level == level;
+  return n;
+}
+
+void checkReferenceData(ROM& rom, GameCheck& check) {
+  std::ostream quiet(nullptr);
+  const auto gameText = decode<GAMETEXT>("GameTextEN", check, rom, quiet);
+  const auto talkData = decode<TALKDATA>("TalkData_EN", check, rom, quiet);
+  const auto objectData = decode<OBJECTS>("ObjectData", check, rom, quiet);
+  std::unique_ptr<ITEMS> itemData;
+  if (gameText) itemData = decode<ITEMS>("ItemDB", check, rom, *gameText, quiet);
+  std::unique_ptr<PC> pcData;
+  if (itemData) pcData = decode<PC>("PlayableCharacterDB", check, rom, *itemData, quiet);
+  const auto shopData = decode<SHOPS>("PurchaseItemTable", check, rom, quiet);
+  std::unique_ptr<ABILITYDATA> abilityData;
+  if (gameText)
+    abilityData = decode<ABILITYDATA>("Database/AbilityData", check, rom, *gameText, quiet);
+  const auto abilitySetData = decode<ABILITYSETS>("AbilitySetData", check, rom, quiet);
+  if (abilityData && talkData) {
+    decode<JOBDATA>("Database/JobData", check, rom, *abilityData, *talkData, quiet);
+  }
+
+  // The files, found as a run finds them, in the order runs read them.
+  struct Loaded {
+    std::string_view name;
+    bool readByRuns;
+    std::optional<ordered_json> data;
+  };
+  Loaded files[] = {{TREASURES::kHiddenFile, true, {}},  {TREASURES::kChestsFile, true, {}},
+                    {TREASURES::kShopsFile, true, {}},   {ABILITIES::kAbilityFile, true, {}},
+                    {ABILITIES::kCaptureFile, true, {}}, {ABILITIES::kWeaponsFile, true, {}},
+                    {"json/purchase.json", false, {}}};
+  for (Loaded& file : files) {
+    const auto path = get_filename(std::string(file.name));
+    check.report.push_back(std::string(file.name) + ": " + utf8Of(path));
+    // A file no run reads only warns.
+    const Level level = file.readByRuns ? Level::error : Level::warning;
+    try {
+      ordered_json data = readHjsonFile(path);
+      if (!data.is_object()) {
+        check.findings.push_back(
+            {level, std::string(file.name) + ": expected an object, found " + shown(data)});
+        continue;
+      }
+      file.data = std::move(data);
+    } catch (const std::exception& e) {
+      check.findings.push_back({level, std::string(file.name) + ": " + e.what()});
+    }
+  }
+  const auto ref = [](const Loaded& file) {
+    return ReferenceFile{file.name, file.data ? &*file.data : nullptr};
+  };
+  if (objectData && shopData) {
+    checkTreasureReferences(*objectData, *shopData, ref(files[0]), ref(files[1]), ref(files[2]),
+                            check.findings);
+  }
+  if (abilitySetData && abilityData) {
+    checkSkillReferences(*abilitySetData, *abilityData, ref(files[3]), ref(files[4]), ref(files[5]),
+                         check.findings);
+  }
+}
+
+std::optional<GameCheck> checkGame(const std::string& paks) {
+  const auto folder = checkPath(paks);
+  if (!folder) return std::nullopt;
+  GameCheck check;
+  check.report.push_back("edition: " + std::string(folder->system == "Steam" ? "PC" : "console") +
+                         " (" + folder->system + ")");
+  std::unique_ptr<ROM> rom;
+  try {
+    rom = openGame(*folder);
+  } catch (const std::exception& e) {
+    check.findings.push_back({Level::error, std::string("the archives do not open: ") + e.what()});
+    return check;
+  }
+  describeArchive(*rom, check);
+  checkReferenceData(*rom, check);
+  return check;
+}
+
+}  // namespace orvanta

@@ -1,0 +1,32 @@
+// `check`: a game folder and the reference data that a run there would use, gone through
+// whole. What it finds is reported, never thrown: a damaged archive or table is one line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/rom.h"
+#include "randomizers/reference_check.h"
+
+namespace orvanta {
+
+struct GameCheck {
+  // What was found, in order: the edition, each archive with its format version and entry
+  // count, each table that decodes, each reference data file with the path it came from.
+  std::vector<std::string> report;
+  std::vector<Finding> findings;
+
+  size_t count(Finding::Level level) const;
+};
+
+// The reference data files, resolved as a run resolves them, against the nine tables of an
+// opened game. Adds to check; decodes the tables through rom (which keeps them in its cache
+// until the next run cleans it) and prints nothing.
+void checkReferenceData(ROM& rom, GameCheck& check);
+
+// The whole check of the Paks folder at paks (as the window's Browse takes it). Nothing when
+// the folder is no game folder.
+std::optional<GameCheck> checkGame(const std::string& paks);
+
+}  // namespace orvanta
