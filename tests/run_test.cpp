@@ -200,6 +200,14 @@ TEST_F(Run, AReferenceEntryMissingForAGameRowFailsTheRun) {
   EXPECT_NE(error.find("CliffM_TB_01"), std::string::npos) << error;
   EXPECT_NE(log.str().find("Randomizer failed! Removing directory seed_9.\n"), std::string::npos);
   EXPECT_FALSE(fs::exists("seed_9"));
+
+  // An empty skill file: the failure names the file and the entry the first slot lacks.
+  fs::remove("json/chests.json");
+  std::ofstream("json/ability.json") << "{}";
+  EXPECT_FALSE(run(game, settings(game, everything(), 9)));
+  EXPECT_EQ(error,
+            "json/ability.json: \"BT_ABI_001\": expected an entry for the first ability of the "
+            "job skill set JOB00_ABI_01, found none");
 }
 
 // Each stage starts from the seed: turning the treasure stage on or off leaves what the later

@@ -2,6 +2,9 @@
 
 #include <tk.h>
 
+#include <algorithm>
+
+#include "run/game_check.h"
 #include "run/world.h"
 #include "support/error.h"
 #include "support/paths.h"
@@ -202,6 +205,21 @@ void GuiApplication::getPakPath() {
   rom_ = std::move(loaded);
   surface_.setVariable("rom", chosen);
   bottomLabel("Done.", "blue", 1);
+
+  // The reference data against this game, so that the player learns of a misfit before a run
+  // fails on it. Warnings show nothing; Randomize stays possible either way.
+  GameCheck check;
+  checkReferenceData(*rom_, check);
+  const size_t errors = check.count(Finding::Level::error);
+  if (errors == 0) return;
+  const auto first = std::find_if(check.findings.begin(), check.findings.end(),
+                                  [](const auto& f) { return f.level == Finding::Level::error; });
+  const std::string whole = std::to_string(errors) + (errors == 1 ? " error" : " errors") +
+                            " in the reference data for this game (orvanta-cli check lists "
+                            "them all); the first: " +
+                            first->text;
+  bottomLabel(fitted(oneLine(whole), kStatusWidth), "red", 2);
+  failureTip_ = std::make_unique<CreateToolTip>(*tcl_, warnings_.back(), whole, 500);
 }
 
 void GuiApplication::randomSeed() { surface_.setVariable("seed", rng().uniformInt(0, 100000000)); }

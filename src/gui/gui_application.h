@@ -56,7 +56,8 @@ class GuiApplication {
   std::string fitted(const std::string& text, int pixels);
   // How wide a status line may be: the window's start width less a margin.
   static constexpr int kStatusWidth = 700;
-  // The tooltip of the line that gives a failed run's reason, while it is shown.
+  // The tooltip of the red line that gives a failed run's reason, or the reference data's
+  // errors found after Browse, while it is shown.
   const CreateToolTip* failureTip() const { return failureTip_.get(); }
 
   Tcl& tcl() { return *tcl_; }

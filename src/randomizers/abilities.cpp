@@ -379,7 +379,13 @@ void ABILITIES::applySets() {
 void ABILITIES::shuffleJobAbilities() {
   for (const std::vector<std::string>* group : {&initSets, &baseSets, &advancedSets}) {
     for (const std::string& slot : *group) {
-      require(sets.contains(slot), "slot ", slot, " of the skill set shuffle is no job skill set");
+      if (sets.contains(slot)) continue;
+      // The slot's row is no job skill set: name what is missing, the row or its entry.
+      require(abilitySets.table.find(slot) != nullptr, "AbilitySetData: \"", slot,
+              "\": expected this job skill set row, found none");
+      throw Error(message(kAbilityFile, ": \"", abilitySets.getAbilityNames(slot).front(),
+                          "\": expected an entry for the first ability of the job skill set ",
+                          slot, ", found none"));
     }
   }
   // How often each slot group failed, and the slot at which it last did.

@@ -198,9 +198,9 @@ TEST_F(Window, StartsFromTheShippedDescriptionWithEverySwitchOff) {
     EXPECT_EQ(option(frame, "-font"), "Helvetica 14 bold");
     // Nothing is cut off at the window's start size: each frame, at the width it asks for,
     // ends inside the window.
-    EXPECT_LE(std::stoi(eval({"winfo", "rootx", frame})) +
-                  std::stoi(eval({"winfo", "reqwidth", frame})),
-              std::stoi(eval({"winfo", "rootx", "."})) + 730)
+    EXPECT_LE(
+        std::stoi(eval({"winfo", "rootx", frame})) + std::stoi(eval({"winfo", "reqwidth", frame})),
+        std::stoi(eval({"winfo", "rootx", "."})) + 730)
         << title;
   }
 }
@@ -506,6 +506,37 @@ TEST_F(Window, AFailedRunShowsTheRedLineAndItsReason) {
   EXPECT_EQ(app->failureTip(), nullptr);
 }
 
+// After Browse, reference data that do not fit the game are reported at once; the run stays
+// possible.
+TEST_F(Window, BrowseReportsReferenceDataThatDoNotFitTheGame) {
+  ordered_json chests = readHjsonFile(get_filename("json/chests.json"));
+  chests["CliffM_TB_01"]["Shuffle"] = "yes";
+  chests.erase("CliffM_TB_02");
+  fs::create_directories("json");
+  writeHjsonFile("json/chests.json", chests);
+  open();
+  chosen = samplePaks(Edition::pc);
+  click(app->browseBtn);
+  const std::vector<Status> shown = statuses();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[1], (Status{"Done.", "blue", 1}));
+  EXPECT_EQ(shown[2].colour, "red");
+  ASSERT_NE(app->failureTip(), nullptr);
+  EXPECT_EQ(app->failureTip()->text,
+            "2 errors in the reference data for this game (orvanta-cli check lists them all); the "
+            "first: json/chests.json: \"CliffM_TB_01\": Shuffle: expected a boolean, found "
+            "\"yes\"");
+  EXPECT_TRUE(app->failureTip()->text.starts_with(shown[2].text.substr(0, 40)));
+  EXPECT_NE(app->rom(), nullptr);
+
+  // Without errors (the shipped files), Browse shows only its own lines.
+  fs::remove_all("json");
+  click(app->browseBtn);
+  EXPECT_EQ(statuses(),
+            (std::vector<Status>{{"Loading Paks....", "blue", 0}, {"Done.", "blue", 1}}));
+  EXPECT_EQ(app->failureTip(), nullptr);
+}
+
 // A game folder whose path holds spaces and characters outside ASCII: Browse loads it, the
 // path display and the settings file show it as it is, and the patch is copied into it.
 TEST_F(Window, BrowseAndCopyWorkInAFolderNamedOutsideAscii) {
@@ -518,7 +549,8 @@ TEST_F(Window, BrowseAndCopyWorkInAFolderNamedOutsideAscii) {
   chosen = eval({"lindex", eval({"glob", "-directory", dir.string(), "-type", "d", "Zo*"}), 0}) +
            "/Paks";
   click(app->browseBtn);
-  EXPECT_EQ(statuses(), (std::vector<Status>{{"Loading Paks....", "blue", 0}, {"Done.", "blue", 1}}));
+  EXPECT_EQ(statuses(),
+            (std::vector<Status>{{"Loading Paks....", "blue", 0}, {"Done.", "blue", 1}}));
   const std::string expected = reinterpret_cast<const char*>(game.u8string().c_str());
   EXPECT_EQ(value("rom"), expected);
   click(app->copyBtn);
