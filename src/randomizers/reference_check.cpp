@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 #include "randomizers/abilities.h"
 #include "randomizers/treasures.h"
@@ -43,6 +44,24 @@ std::string listed(const Words& words) {
   }
   return out;
 }
+
+// The entries of a file by key. (An ordered mapping finds a key by walking its members.)
+class Keys {
+ public:
+  explicit Keys(const ordered_json* data) {
+    if (data == nullptr) return;
+    map_.reserve(data->size());
+    for (const auto& [key, value] : data->items()) map_.emplace(key, &value);
+  }
+  const ordered_json* find(std::string_view key) const {
+    const auto it = map_.find(key);
+    return it == map_.end() ? nullptr : it->second;
+  }
+  bool contains(std::string_view key) const { return map_.contains(key); }
+
+ private:
+  std::unordered_map<std::string_view, const ordered_json*> map_;
+};
 
 // Collects the lines of one file.
 class Lines {
@@ -120,18 +139,17 @@ class Lines {
     return std::optional<std::string>(value->get<std::string>());
   }
   // The entry of key as an object, or null (reported) when it is missing or no object.
-  const ordered_json* entry(const ordered_json& data, std::string_view key,
-                            std::string_view expected) {
-    const auto it = data.find(key);
-    if (it == data.end()) {
+  const ordered_json* entry(const Keys& keys, std::string_view key, std::string_view expected) {
+    const ordered_json* found = keys.find(key);
+    if (found == nullptr) {
       error(key, "", "expected an entry for " + std::string(expected) + ", found none");
       return nullptr;
     }
-    if (!it->is_object()) {
-      error(key, "", "expected an object, found " + shown(*it));
+    if (!found->is_object()) {
+      error(key, "", "expected an object, found " + shown(*found));
       return nullptr;
     }
-    return &*it;
+    return found;
   }
 
  private:
@@ -153,10 +171,11 @@ void checkTreasureFile(TreasureKind& kind, std::vector<Finding>& out) {
   if (kind.file.data == nullptr) return;
   const ordered_json& data = *kind.file.data;
   Lines lines(out, kind.file.name);
+  const Keys keys(&data);
   const std::string what = std::string("this ") + kind.slot + " of " + kind.table;
   // Every slot of the game: a shuffle of its kind reads its Shuffle.
   for (const std::string& slot : kind.order) {
-    if (const ordered_json* entry = lines.entry(data, slot, what))
+    if (const ordered_json* entry = lines.entry(keys, slot, what))
       lines.boolean(*entry, slot, "Shuffle");
   }
   // Every entry: the logs go through all of them.
@@ -256,12 +275,10 @@ void checkSkillReferences(const ABILITYSETS& sets, const ABILITYDATA& abilities,
   Lines abilityLines(out, ability.name);
   Lines captureLines(out, capture.name);
   Lines weaponLines(out, weapons.name);
-  const auto inAbilityFile = [&](std::string_view name) {
-    return ability.data != nullptr && ability.data->contains(name);
-  };
-  const auto inCaptureFile = [&](std::string_view name) {
-    return capture.data != nullptr && capture.data->contains(name);
-  };
+  const Keys abilityKeys(ability.data);
+  const Keys captureKeys(capture.data);
+  const auto inAbilityFile = [&](std::string_view name) { return abilityKeys.contains(name); };
+  const auto inCaptureFile = [&](std::string_view name) { return captureKeys.contains(name); };
 
   // The abilities each row of the set table names.
   std::vector<std::pair<std::string, std::vector<std::string>>> rows;
@@ -309,7 +326,7 @@ void checkSkillReferences(const ABILITYSETS& sets, const ABILITYDATA& abilities,
     for (const auto& [row, names] : rows) {
       const std::string& first = names.front();
       if (!inAbilityFile(first)) continue;
-      const ordered_json* entry = abilityLines.entry(*ability.data, first, "");
+      const ordered_json* entry = abilityLines.entry(abilityKeys, first, "");
       if (entry == nullptr) continue;
       SetFacts facts;
       if (const auto job = abilityLines.text(*entry, first, "Job")) {
@@ -341,7 +358,7 @@ void checkSkillReferences(const ABILITYSETS& sets, const ABILITYDATA& abilities,
       }
       for (const std::string& name : names) {
         const ordered_json* own =
-            abilityLines.entry(*ability.data, name, "this ability of the job skill set " + row);
+            abilityLines.entry(abilityKeys, name, "this ability of the job skill set " + row);
         if (own != nullptr) abilityLines.boolean(*own, name, "ModRatio");
       }
       jobSets.push_back(facts);
@@ -362,7 +379,7 @@ void checkSkillReferences(const ABILITYSETS& sets, const ABILITYDATA& abilities,
       const std::string& first = names.front();
       if (inAbilityFile(first) || !inCaptureFile(first)) continue;
       ++captureSets;
-      const ordered_json* entry = captureLines.entry(*capture.data, first, "");
+      const ordered_json* entry = captureLines.entry(captureKeys, first, "");
       if (entry == nullptr) continue;
       const auto weapon = captureLines.weapon(*entry, first);
       if (weapon && *weapon) weaponUsedBy.emplace(**weapon, first);
@@ -375,7 +392,7 @@ void checkSkillReferences(const ABILITYSETS& sets, const ABILITYDATA& abilities,
       }
       for (const std::string& name : names) {
         const ordered_json* own =
-            captureLines.entry(*capture.data, name, "this ability of the capture set " + row);
+            captureLines.entry(captureKeys, name, "this ability of the capture set " + row);
         if (own == nullptr) continue;
         captureLines.integer(*own, name, "SP");
         captureLines.text(*own, name, "Description");
