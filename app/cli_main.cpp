@@ -11,6 +11,7 @@
 #include "archive/rom.h"
 #include "run/game_check.h"
 #include "run/game_folder.h"
+#include "run/reference_derivation.h"
 #include "run/settings_form.h"
 #include "run/world.h"
 #include "sample/sample_game.h"
@@ -78,36 +79,76 @@ int checkGameFolder(const std::string& paksArgument) {
   return errors == 0 ? 0 : 1;
 }
 
+// A game folder opened as Browse opens it. The window's folder chooser hands "/"-separated
+// paths on every system; a folder typed with Windows' own separators is taken the same way.
+struct OpenedGame {
+  std::string paks;  // the folder as the settings record it
+  orvanta::GameFolder folder;
+  std::unique_ptr<orvanta::ROM> rom;
+};
+
+// The game in the Paks folder paksArgument, or nothing after printing Browse's red lines (the
+// command then exits 2).
+std::optional<OpenedGame> openGameFolder(const std::string& paksArgument) {
+  OpenedGame game;
+  game.paks = orvanta::genericUtf8Of(orvanta::pathFromUtf8(paksArgument));
+  auto folder = orvanta::checkPath(game.paks);
+  if (!folder) {
+    for (const char* line : orvanta::kInvalidFolderLines) std::cerr << line << '\n';
+    return std::nullopt;
+  }
+  game.folder = std::move(*folder);
+  try {
+    game.rom = orvanta::openGame(game.folder);
+  } catch (const std::exception& e) {
+    for (const char* line : orvanta::kIncompatibleLines) std::cerr << line << '\n';
+    std::cerr << e.what() << std::endl;
+    return std::nullopt;
+  }
+  return game;
+}
+
+// Derives the reference data files from the game's tables into out/json/. Refuses, before
+// reading any table, when a file is there and force is off. Exit status 0 when written, 1 when
+// refused or a table cannot be read as the rules need, 2 for no game folder (as randomize).
+int referenceData(const std::string& paksArgument, const std::string& out, bool force) {
+  auto game = openGameFolder(paksArgument);
+  if (!game) return 2;
+  orvanta::ROM* rom = game->rom.get();
+  try {
+    const std::filesystem::path target = orvanta::pathFromUtf8(out);
+    orvanta::checkReferenceTargets(target, force);
+    const orvanta::ReferenceData data = orvanta::deriveReferenceData(*rom, std::cout);
+    for (const auto& path : orvanta::writeReferenceData(data, target, force)) {
+      std::cout << "Wrote " << orvanta::utf8Of(path) << '\n';
+    }
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << std::endl;
+    return 1;
+  }
+  std::cout << "Fill in Region (and NPC, Location) by hand; the README says which fields are "
+               "defaults."
+            << std::endl;
+  return 0;
+}
+
 }  // namespace
 
 // What a player does in the window: choose the Paks folder, preset from a settings file, pick
 // the seed, press Randomize.
 int randomizeGame(const std::string& paksArgument, const std::string& settingsFile,
                   const std::optional<int64_t>& seed) {
-  // The window's folder chooser hands "/"-separated paths on every system; a folder typed with
-  // Windows' own separators is taken the same way.
-  const std::string paks = orvanta::genericUtf8Of(orvanta::pathFromUtf8(paksArgument));
-  const auto folder = orvanta::checkPath(paks);
-  if (!folder) {
-    for (const char* line : orvanta::kInvalidFolderLines) std::cerr << line << '\n';
-    return 2;
-  }
-  std::unique_ptr<orvanta::ROM> rom;
-  try {
-    rom = orvanta::openGame(*folder);
-  } catch (const std::exception& e) {
-    for (const char* line : orvanta::kIncompatibleLines) std::cerr << line << '\n';
-    std::cerr << e.what() << std::endl;
-    return 2;
-  }
+  auto game = openGameFolder(paksArgument);
+  if (!game) return 2;
+  orvanta::ROM* rom = game->rom.get();
   const orvanta::ordered_json gui = orvanta::readHjsonFile(orvanta::get_filename("json/gui.json"));
   std::optional<orvanta::ordered_json> file;
   if (!settingsFile.empty()) file = orvanta::readHjsonFile(orvanta::pathFromUtf8(settingsFile));
   // The window draws a seed at start-up, before a settings file presets its own.
   const int64_t drawn = orvanta::rng().uniformInt(0, 100000000);
   orvanta::Settings settings = orvanta::headlessSettings(gui, file, drawn);
-  settings["system"] = folder->system;
-  settings["rom"] = paks;
+  settings["system"] = game->folder.system;
+  settings["rom"] = game->paks;
   if (seed) settings["seed"] = *seed;
 
   std::string error;
@@ -164,6 +205,14 @@ int main(int argc, char** argv) {
   std::string checkPaks;
   checkGame->add_option("--paks", checkPaks, "the game's Paks folder")->required();
 
+  auto* derive = app.add_subcommand(
+      "reference-data", "Derive the reference data files from a game's tables into FOLDER/json");
+  std::string derivePaks;
+  bool force = false;
+  derive->add_option("--paks", derivePaks, "the game's Paks folder")->required();
+  derive->add_option("--out", outDir, "the folder to write json/ into")->required();
+  derive->add_flag("--force", force, "replace files that are already there");
+
   CLI11_PARSE(app, static_cast<int>(wordPointers.size()), wordPointers.data());
   try {
     if (list->parsed()) return pakList(archive);
@@ -172,6 +221,7 @@ int main(int argc, char** argv) {
     if (sample->parsed()) return sampleGame(outDir, edition, scale);
     if (run->parsed()) return randomizeGame(paks, settingsFile, seed);
     if (checkGame->parsed()) return checkGameFolder(checkPaks);
+    if (derive->parsed()) return referenceData(derivePaks, outDir, force);
   } catch (const std::exception& e) {
     std::cerr << "error: " << e.what() << std::endl;
     return 2;

@@ -1114,14 +1114,18 @@ TEST(AbilitiesShuffleMini, MissingSlotsAndTooFewFirstTierSetsAreErrors) {
     EXPECT_NE(what.find("without a set"), std::string::npos) << what;
   }
   {
-    // A slot of the groups whose first ability the ability file does not know.
+    // A slot of the groups whose first ability the ability file does not know: the error
+    // names the file, the entry and the set.
     MiniGame content;
-    content.ref.ability.erase(content.setAbilities("JOB05_ABI_03")[0]);
+    const std::string first = content.setAbilities("JOB05_ABI_03")[0];
+    content.ref.ability.erase(first);
     Mini mini(content);
     EXPECT_FALSE(mini.abilities.sets.contains("JOB05_ABI_03"));
     rng().seed(1);
     const std::string what = errorOf([&] { mini.abilities.shuffleJobAbilities(); });
-    EXPECT_NE(what.find("slot JOB05_ABI_03"), std::string::npos) << what;
+    EXPECT_EQ(what, "json/ability.json: \"" + first +
+                        "\": expected an entry for the first ability of the job skill set "
+                        "JOB05_ABI_03, found none");
   }
 }
 
