@@ -11,6 +11,7 @@
 #include <map>
 
 #include "cli_runner.h"
+#include "run/game_folder.h"
 #include "sample/sample_game.h"
 #include "sample_paks.h"
 #include "support/resources.h"
@@ -240,6 +241,28 @@ TEST_F(Check, EachProblemIsOneLineNamingFileKeyFieldExpectedAndFound) {
     EXPECT_EQ(findings(), c.expected);
     fs::remove(c.file);
   }
+}
+
+// A capture file that leaves out some of the game's enemy skill sets: a warning with how many
+// remain, and an error when it splits the three special sets that a run takes out together.
+TEST_F(Check, APartialCaptureFileSaysHowManySetsRemain) {
+  const auto folder = checkPath(samplePaks(Edition::pc).string());
+  ASSERT_TRUE(folder.has_value());
+  const auto rom = openGame(*folder);
+  std::ostream quiet(nullptr);
+  const ABILITYSETS sets(*rom, quiet);
+  const std::string special = sets.getAbilityNames("INVADE_ABI_130")[0];
+  place("json/capture.json", [&](ordered_json& d) { d.erase(special); });
+  EXPECT_EQ(findings(),
+            (std::vector<Finding>{{Level::warning,
+                                   "json/capture.json: expected the first abilities of the game's "
+                                   "60 enemy skill sets (INVADE_ABI_...), found 59: "
+                                   "\"skills-capture\" places only those"},
+                                  {Level::error,
+                                   "json/capture.json: expected the capture sets INVADE_ABI_129, "
+                                   "INVADE_ABI_130, INVADE_ABI_131 all or none (a run that places "
+                                   "one takes the others out), found only INVADE_ABI_129, "
+                                   "INVADE_ABI_131"}}));
 }
 
 // Every missing entry is listed, not only the first.

@@ -26,6 +26,8 @@ constexpr std::array<std::string_view, 5> kIconWords = {"Physical", "Magic", "He
 constexpr int kJobs = 12;
 constexpr int kSetsPerJob = 8;
 constexpr size_t kInitialSlots = 16;
+// The rows of the set table that hold the game's capturable enemy skills.
+constexpr std::string_view kEnemySkillRows = "INVADE_ABI_";
 
 template <size_t N>
 bool oneOf(const std::array<std::string_view, N>& words, std::string_view word) {
@@ -374,11 +376,13 @@ void checkSkillReferences(const ABILITYSETS& sets, const ABILITYDATA& abilities,
 
   // Capture sets: rows that are no job skill set whose first ability is in the capture file.
   size_t captureSets = 0;
+  std::set<std::string, std::less<>> captureRows;
   if (capture.data != nullptr) {
     for (const auto& [row, names] : rows) {
       const std::string& first = names.front();
       if (inAbilityFile(first) || !inCaptureFile(first)) continue;
       ++captureSets;
+      captureRows.insert(row);
       const ordered_json* entry = captureLines.entry(captureKeys, first, "");
       if (entry == nullptr) continue;
       const auto weapon = captureLines.weapon(*entry, first);
@@ -417,6 +421,32 @@ void checkSkillReferences(const ABILITYSETS& sets, const ABILITYDATA& abilities,
       captureLines.warning("", "",
                            "expected capture sets for \"skills-capture\" to place, found "
                            "none: no first ability of a set row of AbilitySetData is a key");
+    }
+    // The game's enemy skill rows: a file that describes only some leaves the others out.
+    size_t enemyRows = 0;
+    for (const auto& [row, names] : rows) {
+      enemyRows += row.starts_with(kEnemySkillRows) && !inAbilityFile(names.front());
+    }
+    if (captureSets > 0 && captureSets < enemyRows) {
+      captureLines.warning("", "",
+                           "expected the first abilities of the game's " +
+                               std::to_string(enemyRows) + " enemy skill sets (" +
+                               std::string(kEnemySkillRows) + "...), found " +
+                               std::to_string(captureSets) +
+                               ": \"skills-capture\" places only "
+                               "those");
+    }
+    // A run that places one of the special capture sets takes the others out of its pool.
+    std::vector<std::string_view> special;
+    for (const std::string_view row : ABILITIES::kSpecialCaptures) {
+      if (captureRows.contains(row)) special.push_back(row);
+    }
+    if (!special.empty() && special.size() < std::size(ABILITIES::kSpecialCaptures)) {
+      captureLines.error("", "",
+                         "expected the capture sets " + listed(ABILITIES::kSpecialCaptures) +
+                             " all or none (a run that places one takes the others out), "
+                             "found only " +
+                             listed(special));
     }
   }
 
