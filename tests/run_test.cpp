@@ -197,7 +197,7 @@ TEST_F(Run, AReferenceEntryMissingForAGameRowFailsTheRun) {
   std::ofstream("json/chests.json") << chests.dump(2);
 
   EXPECT_FALSE(run(game, settings(game, everything(), 9)));
-  EXPECT_NE(error.find("CliffM_TB_01"), std::string::npos) << error;
+  EXPECT_EQ(error, "json/chests.json has no entry \"CliffM_TB_01\" (for its field \"Shuffle\")");
   EXPECT_NE(log.str().find("Randomizer failed! Removing directory seed_9.\n"), std::string::npos);
   EXPECT_FALSE(fs::exists("seed_9"));
 

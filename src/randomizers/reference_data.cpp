@@ -13,7 +13,8 @@ ordered_json loadReference(std::string_view relativePath) {
 const ordered_json& referenceField(const ordered_json& data, std::string_view file,
                                    std::string_view key, std::string_view field) {
   const auto entry = data.find(key);
-  require(entry != data.end(), file, " has no entry \"", key, "\"");
+  require(entry != data.end(), file, " has no entry \"", key, "\" (for its field \"", field,
+          "\")");
   return entryField(*entry, file, key, field);
 }
 
