@@ -1,5 +1,7 @@
 // orvanta-cli: the engine without a window, for scripts, tests, benchmarks and modders.
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -77,6 +79,18 @@ int checkGameFolder(const std::string& paksArgument) {
   std::cout << errors << (errors == 1 ? " error, " : " errors, ") << warnings
             << (warnings == 1 ? " warning" : " warnings") << std::endl;
   return errors == 0 ? 0 : 1;
+}
+
+// A seed as the command line takes it: a whole signed 64-bit number in decimal, nothing else
+// (no empty text, no value past the range clamped to its end).
+std::optional<int64_t> parseSeed(const std::string& text) {
+  int64_t value = 0;
+  const char* first = text.data();
+  const char* last = first + text.size();
+  if (first != last && *first == '+') ++first;
+  const auto [end, ec] = std::from_chars(first, last, value);
+  if (first == last || ec != std::errc() || end != last) return std::nullopt;
+  return value;
 }
 
 // A game folder opened as Browse opens it. The window's folder chooser hands "/"-separated
@@ -195,10 +209,20 @@ int main(int argc, char** argv) {
   auto* run = app.add_subcommand("randomize", "Randomize the game in a Paks folder");
   std::string paks;
   std::string settingsFile;
-  std::optional<int64_t> seed;
+  std::string seedText;
   run->add_option("--paks", paks, "the game's Paks folder")->required();
   run->add_option("--settings", settingsFile, "a settings file to preset from");
-  run->add_option("--seed", seed, "the seed (default: the settings file's, else a random one)");
+  auto* seedOption = run->add_option("--seed", seedText,
+                                     "the seed (default: the settings file's, else a random one)")
+                         ->check(CLI::Validator(
+                             [](std::string& text) -> std::string {
+                               return parseSeed(text)
+                                          ? ""
+                                          : "\"" + text + "\" is no whole number from " +
+                                                std::to_string(INT64_MIN) + " to " +
+                                                std::to_string(INT64_MAX);
+                             },
+                             "INTEGER"));
 
   auto* checkGame = app.add_subcommand(
       "check", "Check a game folder and the reference data a run there would use");
@@ -219,7 +243,11 @@ int main(int argc, char** argv) {
     if (check->parsed()) return pakCheck(archive);
     if (extract->parsed()) return pakExtract(archive, outDir);
     if (sample->parsed()) return sampleGame(outDir, edition, scale);
-    if (run->parsed()) return randomizeGame(paks, settingsFile, seed);
+    if (run->parsed()) {
+      const std::optional<int64_t> seed =
+          seedOption->count() > 0 ? parseSeed(seedText) : std::nullopt;
+      return randomizeGame(paks, settingsFile, seed);
+    }
     if (checkGame->parsed()) return checkGameFolder(checkPaks);
     if (derive->parsed()) return referenceData(derivePaks, outDir, force);
   } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 // orvanta-cli pak list | check | extract, run as a program.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -51,6 +52,22 @@ TEST_F(CliPak, ListAndCheckASoundArchive) {
   const CliResult check = cli("pak check " + pak.string());
   EXPECT_EQ(check.status, 0) << check.out;
   EXPECT_NE(check.out.find("2 entries, no fault"), std::string::npos);
+}
+
+// A FIFO is refused like a folder, at once: opening it must not wait for a writer. (timeout
+// ends a program that would hang.)
+TEST_F(CliPak, AFifoIsNoArchive) {
+  const fs::path fifo = dir / "fifo.pak";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& command :
+       {"pak list " + fifo.string(), "pak check " + fifo.string(),
+        "pak extract " + fifo.string() + " --out " + (dir / "out").string()}) {
+    SCOPED_TRACE(command);
+    const CliResult result =
+        testing::runCommand("timeout 20 " + std::string(ORVANTA_CLI_PATH) + " " + command);
+    EXPECT_EQ(result.status, 2) << result.out;
+    EXPECT_NE(result.out.find("not a regular file"), std::string::npos) << result.out;
+  }
 }
 
 TEST_F(CliPak, CheckFailsOnDamage) {

@@ -281,6 +281,19 @@ TEST_F(Run, TheCommandLineRandomizesLikeTheWindow) {
   EXPECT_EQ(oddSettings["items"], false);
   EXPECT_EQ(oddSettings["stats"], true);
 
+  // A seed the command line cannot take as it is: a usage error, and no run.
+  for (const std::string seed :
+       {"\"\"", "9223372036854775808", "-9223372036854775809", "abc", "12x"}) {
+    SCOPED_TRACE(seed);
+    const auto refused = testing::runCli("randomize --paks " + paks + " --seed " + seed);
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.out.find("is no whole number from -9223372036854775808 to "
+                               "9223372036854775807"),
+              std::string::npos)
+        << refused.out;
+    EXPECT_EQ(refused.out.find("Randomizing"), std::string::npos) << refused.out;
+  }
+
   const auto invalid = testing::runCli("randomize --paks " + dir.string());
   EXPECT_EQ(invalid.status, 2);
   EXPECT_NE(

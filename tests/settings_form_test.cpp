@@ -123,6 +123,9 @@ TEST(SettingsForm, ValuesOfTheWrongKindAreSkippedWithAWarning) {
       {"seed", "\"../../x\"", 7, "a whole number"},
       {"seed", "true", 7, "a whole number"},
       {"seed", "1e300", 7, "a whole number"},
+      // Past the largest signed 64-bit number: it would wrap to a negative seed.
+      {"seed", "18446744073709551615", 7, "a whole number"},
+      {"seed", "9223372036854775808", 7, "a whole number"},
       {"n", "\"text for a number\"", 4, "a whole number"},
       {"a", "\"yes\"", false, "true or false"},
       {"a", "1", false, "true or false"},
@@ -144,11 +147,31 @@ TEST(SettingsForm, ValuesOfTheWrongKindAreSkippedWithAWarning) {
 }
 
 TEST(SettingsForm, APresetOptionThatIsNoneOfTheGroupsValuesSelectsTheFirst) {
-  for (const std::string option : {"7", "None"}) {
+  const struct {
+    const char* option;
+    const char* warning;
+  } cases[] = {
+      // "None" is what a run records for a group whose switch was off: no warning.
+      {"None", ""},
+      {"7",
+       "Warning: the settings file's value of \"r-option\" (\"7\") is not one of its options (2, "
+       "3); it is ignored.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
     Form f;
-    f.form.initialize_settings(parseHjson(R"({"r": true, "r-option": ")" + option + R"("})"));
-    EXPECT_EQ(f.form.snapshot()["r-option"], "2") << option;
+    std::ostringstream warnings;
+    f.form.initialize_settings(
+        parseHjson(std::string(R"({"r": true, "r-option": ")") + c.option + R"("})"), warnings);
+    EXPECT_EQ(f.form.snapshot()["r-option"], "2");
+    EXPECT_EQ(warnings.str(), c.warning);
   }
+  // One of the group's values is kept as it is.
+  Form f;
+  std::ostringstream warnings;
+  f.form.initialize_settings(parseHjson(R"({"r": true, "r-option": "3"})"), warnings);
+  EXPECT_EQ(f.form.snapshot()["r-option"], "3");
+  EXPECT_EQ(warnings.str(), "");
 }
 
 TEST(SettingsForm, DescriptionFaultsAreNamed) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <ostream>
 
@@ -243,6 +244,7 @@ void SettingsForm::buildTab(const ordered_json& description) {
               frame, row++, textField(entry, "label", entryWhat), option, value);
           buildToolTip(choice, entry);
           dependants->push_back({option, choice, value});
+          optionValues_[option].push_back(value);
         }
       }
       // Any other type is skipped: no widget, no variable, no row.
@@ -273,9 +275,21 @@ void SettingsForm::initialize_settings(const std::optional<ordered_json>& file,
     // whole number) would only make a later run fail, or worse; the variable keeps its start
     // value and the player learns which key was skipped.
     const ordered_json current = surface_.getVariable(key);
-    if (current.is_boolean() && value.is_boolean()) {
+    const auto options = optionValues_.find(key);
+    if (options != optionValues_.end() && value.is_string() && value != "None" &&
+        std::find(options->second.begin(), options->second.end(), value.get<std::string>()) ==
+            options->second.end()) {
+      // Not one of the group's values (a run writes "None" for a group whose switch is off).
+      std::string listed;
+      for (const std::string& v : options->second) listed += (listed.empty() ? "" : ", ") + v;
+      warnings << "Warning: the settings file's value of \"" << key << "\" (" << value.dump()
+               << ") is not one of its options (" << listed << "); it is ignored." << std::endl;
+    } else if (current.is_boolean() && value.is_boolean()) {
       surface_.setVariable(key, value);
-    } else if (current.is_number_integer() && value.is_number_integer()) {
+    } else if (current.is_number_integer() && value.is_number_integer() &&
+               !(value.is_number_unsigned() &&
+                 value.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))) {
+      // (A whole number past the largest signed one would wrap: it is no usable value.)
       surface_.setVariable(key, value);
     } else if (current.is_number_integer() && value.is_number_float() &&
                std::trunc(value.get<double>()) == value.get<double>() &&

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -121,6 +122,8 @@ class SettingsForm {
 
   SettingsSurface& surface_;
   std::vector<std::string> keys_;
+  // Each radio group's option key with the values of its buttons.
+  std::map<std::string, std::vector<std::string>> optionValues_;
   std::vector<std::function<void()>> togglers_;
 };
 
