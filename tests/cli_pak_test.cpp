@@ -116,6 +116,29 @@ TEST_F(CliPak, ExtractDoesNotFollowALinkOutOfTheTarget) {
   EXPECT_FALSE(fs::exists(dir / "elsewhere/A.uexp"));
 }
 
+// Names that could forge lines or reach the terminal as escapes are printed escaped.
+TEST(ShownName, EscapesControlsAndTheBackslash) {
+  const struct {
+    const char* name;
+    const char* shown;
+  } cases[] = {
+      {"G/plain ゲーム.uexp", "G/plain ゲーム.uexp"}, {"G/a\nb\tc\rd", "G/a\\nb\\tc\\rd"},
+      {"G/\x1b[31mred\x7f", "G/\\x1b[31mred\\x7f"},   {"G/csi\xC2\x9B" "2J", "G/csi\\u009b2J"},
+      {"G/back\\slash", "G/back\\\\slash"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shownName(c.name), c.shown) << c.name;
+}
+
+TEST_F(CliPak, ListPrintsOneLinePerEntryWhateverItsName) {
+  const auto pak =
+      write("names.pak", testing::makePak({{"G/a\nforged\t1\t1\tzlib", Bytes{1}, false},
+                                           {"G/\x1b]0;title\x07", Bytes{2}, false}}));
+  const CliResult list = cli("pak list " + pak.string());
+  EXPECT_EQ(list.status, 0) << list.out;
+  EXPECT_EQ(list.out,
+            "G/a\\nforged\\t1\\t1\\tzlib\t1\t1\tstored\nG/\\x1b]0;title\\x07\t1\t1\tstored\n");
+}
+
 TEST(EntryPath, RejectsNamesThatLeaveTheFolder) {
   const struct {
     const char* name;

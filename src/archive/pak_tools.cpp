@@ -7,11 +7,42 @@
 
 namespace orvanta {
 
+std::string shownName(std::string_view name) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(name.size());
+  for (size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c < 0x20 || c == 0x7F) {
+      out.append("\\x").push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 15]);
+    } else if (c == 0xC2 && i + 1 < name.size() &&
+               static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(name[i + 1]) <= 0x9F) {
+      // U+0080 to U+009F: the C1 controls, which terminals take as escapes too.
+      const auto code = static_cast<unsigned char>(name[++i]);
+      out.append("\\u00").push_back(kHex[code >> 4]);
+      out.push_back(kHex[code & 15]);
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  return out;
+}
+
 std::vector<std::string> listPak(const ROM& rom) {
   std::vector<std::string> lines;
   lines.reserve(rom.entries().size());
   for (const PakEntry& e : rom.entries()) {
-    lines.push_back(std::string(e.name) + "\t" + std::to_string(e.size) + "\t" +
+    lines.push_back(shownName(e.name) + "\t" + std::to_string(e.size) + "\t" +
                     std::to_string(e.decompSize) + "\t" + (e.isComp != 0 ? "zlib" : "stored"));
   }
   return lines;
@@ -65,7 +96,7 @@ bool storedDigestMatches(ROM& rom, const PakEntry& e) {
 std::vector<std::string> checkPak(ROM& rom) {
   std::vector<std::string> faults;
   for (const PakEntry& e : rom.entries()) {
-    const std::string name(e.name);
+    const std::string name = shownName(e.name);
     try {
       if (auto fault = checkInlineHeader(rom, e)) faults.push_back(name + ": " + *fault);
       if (!storedDigestMatches(rom, e)) {
@@ -120,14 +151,14 @@ ExtractResult extractAll(ROM& rom, const std::filesystem::path& dir) {
   for (const PakEntry& e : rom.entries()) {
     const auto target = entryPathBelow(dir, e.name);
     if (!target) {
-      result.refused.push_back("refused " + std::string(e.name) +
+      result.refused.push_back("refused " + shownName(e.name) +
                                ": the name is absolute or leaves the target folder");
       continue;
     }
     std::filesystem::create_directories(target->parent_path());
     if (!staysBelow(target->parent_path()) ||
         (std::filesystem::is_symlink(*target) || !staysBelow(*target))) {
-      result.refused.push_back("refused " + std::string(e.name) +
+      result.refused.push_back("refused " + shownName(e.name) +
                                ": a link would carry it out of the target folder");
       continue;
     }

@@ -12,7 +12,13 @@
 
 namespace orvanta {
 
-// One line per entry: name, stored size, size, compression, separated by tabs.
+// An entry name as the tools print it: control characters (C0, DEL and C1) escaped as \n, \t,
+// \r, \xHH or \u00HH and the backslash doubled, so that a name can neither forge lines nor
+// reach the terminal as an escape sequence. Other text is printed as it is.
+std::string shownName(std::string_view name);
+
+// One line per entry: name (as shownName prints it), stored size, size, compression,
+// separated by tabs.
 std::vector<std::string> listPak(const ROM& rom);
 
 // Every fault found: each entry's digest over its stored bytes, its inline header against its
