@@ -318,6 +318,19 @@ TEST_F(HjsonFiles, ErrorsNameTheFile) {
   EXPECT_EQ(errorOf([&] { writeHjsonFile(nowhere, ordered_json::object()); }),
             "cannot open " + nowhere.string() + " for writing");
 
+  // Past the size limit: refused before parsing, whether the file ends (a file one byte too
+  // long) or never does (/dev/zero reads on for ever).
+  const auto big = dir_ / "big.json";
+  write(big, "{\"a\": 12}");
+  EXPECT_EQ(readHjsonFile(big, 9), ordered_json({{"a", 12}}));  // 9 bytes
+  EXPECT_EQ(errorOf([&] { readHjsonFile(big, 8); }),
+            big.string() +
+                " is larger than 8 bytes, far more than any settings, reference data "
+                "or GUI file");
+  EXPECT_EQ(errorOf([&] { readHjsonFile("/dev/zero"); }),
+            "/dev/zero is larger than 67108864 bytes, far more than any settings, reference data "
+            "or GUI file");
+
   // A value that cannot be written leaves the existing file as it was.
   const auto kept = dir_ / "kept.json";
   write(kept, "{\"a\": 1}\n");

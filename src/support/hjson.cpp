@@ -1,5 +1,6 @@
 #include "support/hjson.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -577,17 +578,27 @@ ordered_json parseHjson(std::string_view text) {
   }
 }
 
-ordered_json readHjsonFile(const std::filesystem::path& path) {
+ordered_json readHjsonFile(const std::filesystem::path& path, uint64_t limit) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec))
     throw Error("cannot read " + utf8Of(path) + ": it is a folder");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw Error("cannot open " + utf8Of(path));
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) throw Error("cannot read " + utf8Of(path));
+  // Read in pieces up to the limit: a device that never ends (/dev/zero) or a huge file is
+  // refused instead of filling the memory, and a read that stops early is an error rather than
+  // a shorter text.
+  std::string text;
+  std::array<char, 65536> buffer;
+  while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0) {
+    text.append(buffer.data(), static_cast<size_t>(in.gcount()));
+    if (text.size() > limit) {
+      throw Error(utf8Of(path) + " is larger than " + std::to_string(limit) +
+                  " bytes, far more than any settings, reference data or GUI file");
+    }
+  }
+  if (in.bad() || !in.eof()) throw Error("cannot read " + utf8Of(path));
   try {
-    return parseHjson(content.str());
+    return parseHjson(text);
   } catch (const Error& e) {
     throw Error(utf8Of(path) + ": " + e.what());
   }

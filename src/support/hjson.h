@@ -34,6 +34,7 @@
 // from 1, columns in characters.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -52,7 +53,9 @@ ordered_json parseHjson(std::string_view text);
 
 // Reads and parses a whole file. Errors name the file: "<path>: line L, column C: what", or
 // "cannot open <path>" / "cannot read <path>".
-ordered_json readHjsonFile(const std::filesystem::path& path);
+// Files larger than limit (kMaxTextFileSize unless given) are refused before they are parsed.
+inline constexpr uint64_t kMaxTextFileSize = 64ull << 20;
+ordered_json readHjsonFile(const std::filesystem::path& path, uint64_t limit = kMaxTextFileSize);
 
 // Plain JSON: UTF-8 (no \u escapes but for control characters), two-space indentation, members
 // in their order, ending with a line break. parseHjson reads it back to an equal value. Throws
