@@ -23,6 +23,7 @@
 #include "support/platform.h"
 #include "support/random.h"
 #include "support/resources.h"
+#include "support/utf8.h"
 
 namespace {
 
@@ -106,6 +107,12 @@ struct OpenedGame {
 std::optional<OpenedGame> openGameFolder(const std::string& paksArgument) {
   OpenedGame game;
   game.paks = orvanta::genericUtf8Of(orvanta::pathFromUtf8(paksArgument));
+  // The run records the folder in settings.json, which holds UTF-8 only: refused now, not
+  // after a whole randomization.
+  if (!orvanta::validUtf8(game.paks)) {
+    std::cerr << orvanta::kNotUtf8Line << '\n';
+    return std::nullopt;
+  }
   auto folder = orvanta::checkPath(game.paks);
   if (!folder) {
     for (const char* line : orvanta::kInvalidFolderLines) std::cerr << line << '\n';

@@ -294,6 +294,16 @@ TEST_F(Run, TheCommandLineRandomizesLikeTheWindow) {
     EXPECT_EQ(refused.out.find("Randomizing"), std::string::npos) << refused.out;
   }
 
+  // A game folder whose path is no UTF-8 (a Latin-1 "é"): refused up front, nothing written.
+  const fs::path latin = dir / std::string("caf\xE9") / "Paks";
+  fs::create_directories(latin);
+  fs::copy_file(fs::path(paks) / "Vessamir-Switch.pak", latin / "Vessamir-Switch.pak");
+  const auto notUtf8 = testing::runCli("randomize --paks '" + latin.string() + "' --seed 3");
+  EXPECT_EQ(notUtf8.status, 2);
+  EXPECT_NE(notUtf8.out.find("The folder's path is not valid UTF-8 text"), std::string::npos)
+      << notUtf8.out;
+  EXPECT_FALSE(fs::exists("seed_3"));
+
   const auto invalid = testing::runCli("randomize --paks " + dir.string());
   EXPECT_EQ(invalid.status, 2);
   EXPECT_NE(

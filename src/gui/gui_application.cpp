@@ -11,6 +11,7 @@
 #include "support/random.h"
 #include "support/release.h"
 #include "support/resources.h"
+#include "support/utf8.h"
 
 namespace orvanta {
 
@@ -187,6 +188,11 @@ void GuiApplication::getPakPath() {
   if (!answer) return;
   // The chooser answers in Tcl's text; the path as the program keeps it is UTF-8.
   const std::string chosen = utf8Of(pathOfTclText(*answer));
+  if (!validUtf8(chosen)) {
+    surface_.setVariable("rom", "");
+    bottomLabel(kNotUtf8Line, "red", 0);
+    return;
+  }
   const std::optional<GameFolder> folder = checkPath(chosen);
   if (!folder) {
     surface_.setVariable("rom", "");

@@ -12,6 +12,9 @@ const char* const kInvalidFolderLines[3] = {
     "STEAM: ...\\ORVANTA\\Orvanta\\Content\\Paks",
     "SWITCH: ...\\RomFS\\ORVANTA v262144...\\Vessamir\\Content\\Paks",
 };
+const char* const kNotUtf8Line =
+    "The folder's path is not valid UTF-8 text, so a run could not record it: rename the "
+    "folders on the path to names in UTF-8 and choose it again.";
 const char* const kIncompatibleLines[2] = {
     "Your game is incompatible with this randomizer.",
     "It has only been tested on Steam and Switch releases.",
@@ -26,8 +29,8 @@ namespace fs = std::filesystem;
 std::vector<std::string> findPaks(const std::string& dir) {
   std::vector<std::string> found;
   std::error_code ec;
-  fs::recursive_directory_iterator it(pathFromUtf8(dir), fs::directory_options::skip_permission_denied,
-                                     ec);
+  fs::recursive_directory_iterator it(pathFromUtf8(dir),
+                                      fs::directory_options::skip_permission_denied, ec);
   if (ec) return found;
   for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (ec) break;

@@ -29,5 +29,8 @@ std::unique_ptr<ROM> openGame(const GameFolder& folder);
 // open.
 extern const char* const kInvalidFolderLines[3];
 extern const char* const kIncompatibleLines[2];
+// The red line for a chosen folder whose path is not valid UTF-8 (a Latin-1 name, say): runs
+// record the folder in settings.json, which holds UTF-8 only, so it is refused up front.
+extern const char* const kNotUtf8Line;
 
 }  // namespace orvanta
