@@ -81,7 +81,12 @@ TEST_F(CliPak, CheckFailsOnDamage) {
     const CliResult check = cli("pak check " + write(name, bytes).string());
     EXPECT_NE(check.status, 0) << name;
     EXPECT_FALSE(check.out.empty());
+    // The entry is named once, by the tool: "G/A.uexp: block 0 ...".
+    EXPECT_EQ(check.out.find("G/A.uexp: G/A.uexp"), std::string::npos) << check.out;
   }
+  EXPECT_NE(cli("pak check " + write("block.pak", blockDamaged).string())
+                .out.find("G/A.uexp: block 0 is not a complete zlib stream\n"),
+            std::string::npos);
   EXPECT_NE(cli("pak check " + (dir / "missing.pak").string()).status, 0);
 }
 
@@ -122,8 +127,12 @@ TEST(ShownName, EscapesControlsAndTheBackslash) {
     const char* name;
     const char* shown;
   } cases[] = {
-      {"G/plain ゲーム.uexp", "G/plain ゲーム.uexp"}, {"G/a\nb\tc\rd", "G/a\\nb\\tc\\rd"},
-      {"G/\x1b[31mred\x7f", "G/\\x1b[31mred\\x7f"},   {"G/csi\xC2\x9B" "2J", "G/csi\\u009b2J"},
+      {"G/plain ゲーム.uexp", "G/plain ゲーム.uexp"},
+      {"G/a\nb\tc\rd", "G/a\\nb\\tc\\rd"},
+      {"G/\x1b[31mred\x7f", "G/\\x1b[31mred\\x7f"},
+      {"G/csi\xC2\x9B"
+       "2J",
+       "G/csi\\u009b2J"},
       {"G/back\\slash", "G/back\\\\slash"},
   };
   for (const auto& c : cases) EXPECT_EQ(shownName(c.name), c.shown) << c.name;

@@ -162,7 +162,12 @@ ExtractResult extractAll(ROM& rom, const std::filesystem::path& dir) {
                                ": a link would carry it out of the target folder");
       continue;
     }
-    const Bytes bytes = rom.readEntry(e);
+    Bytes bytes;
+    try {
+      bytes = rom.readEntry(e);
+    } catch (const Error& err) {
+      throw Error(shownName(e.name) + ": " + err.what());
+    }
     writeFileAtomically(*target, bytes);
     ++result.written;
   }

@@ -137,8 +137,8 @@ void inflateBlock(ByteView in, Bytes& out, uint64_t limit, size_t blockNumber) {
     // The room is zeroed before zlib writes it, so it is handed out a step at a time: zeroing
     // the whole reserved rest for every block would cost the square of the block count.
     constexpr uint64_t kStep = 256 * 1024;
-    const size_t room = static_cast<size_t>(
-        std::min<uint64_t>({out.capacity() - had, limit + 1 - had, kStep}));
+    const size_t room =
+        static_cast<size_t>(std::min<uint64_t>({out.capacity() - had, limit + 1 - had, kStep}));
     out.resize(had + room);
     z.next_out = out.data() + had;
     z.avail_out = static_cast<uInt>(room);
@@ -441,9 +441,8 @@ Bytes ROM::readEntry(const PakEntry& entry) {
   const std::span<const BlockRange> ranges = blocks(entry);
   if (entry.isComp == 0) {
     const BlockRange& range = ranges.front();
-    require(entry.size >= 0 && inFile(range), "stored bytes of ", entry.name,
-            " lie outside the archive");
-    require(static_cast<uint64_t>(entry.size) <= extractLimit_, entry.name, " is larger than ",
+    require(entry.size >= 0 && inFile(range), "the stored bytes lie outside the archive");
+    require(static_cast<uint64_t>(entry.size) <= extractLimit_, "the file is larger than ",
             extractLimit_, " bytes");
     const auto start = static_cast<uint64_t>(range.start);
     const auto size = static_cast<uint64_t>(entry.size);
@@ -455,7 +454,7 @@ Bytes ROM::readEntry(const PakEntry& entry) {
   Bytes out;
   uint64_t stored = 0;
   for (size_t i = 0; i < ranges.size(); ++i) {
-    require(inFile(ranges[i]), "block ", i, " of ", entry.name, " lies outside the archive");
+    require(inFile(ranges[i]), "block ", i, " lies outside the archive");
     stored += static_cast<uint64_t>(ranges[i].end - ranges[i].start);
   }
   // The recorded size is only a hint: no more than the blocks can produce, nor the limit.
@@ -476,11 +475,7 @@ Bytes ROM::readEntry(const PakEntry& entry) {
       source_->read(start, raw);
       block = raw;
     }
-    try {
-      inflateBlock(block, out, extractLimit_, i);
-    } catch (const Error& e) {
-      throw Error(std::string(entry.name) + ": " + e.what());
-    }
+    inflateBlock(block, out, extractLimit_, i);
   }
   return out;
 }
@@ -508,7 +503,13 @@ const Bytes* ROM::extractFile(std::string_view fileName) {
     return &putInCache(*fullPath, *bytes).bytes;
   }
   const PakEntry* entry = findEntry(*fullPath);
-  return &putInCache(*fullPath, readEntry(*entry)).bytes;
+  Bytes bytes;
+  try {
+    bytes = readEntry(*entry);
+  } catch (const Error& e) {
+    throw Error(*fullPath + ": " + e.what());
+  }
+  return &putInCache(*fullPath, std::move(bytes)).bytes;
 }
 
 void ROM::patchFile(ByteView data, std::string_view fileName) {
