@@ -61,11 +61,16 @@ int sampleGame(const std::string& out, const std::string& edition, int scale) {
   return 0;
 }
 
+// A Paks folder as the command line takes it. The window's folder chooser hands "/"-separated
+// paths on every system; a folder typed with Windows' own separators is taken the same way.
+std::string paksFolder(const std::string& argument) {
+  return orvanta::genericUtf8Of(orvanta::pathFromUtf8(argument));
+}
+
 // Goes through the game folder and the reference data a run there would use; every problem
 // is one line. Exit status 0 without errors, 1 with any, 2 for no game folder.
 int checkGameFolder(const std::string& paksArgument) {
-  const std::string paks = orvanta::genericUtf8Of(orvanta::pathFromUtf8(paksArgument));
-  const auto check = orvanta::checkGame(paks);
+  const auto check = orvanta::checkGame(paksFolder(paksArgument));
   if (!check) {
     for (const char* line : orvanta::kInvalidFolderLines) std::cerr << line << '\n';
     return 2;
@@ -94,8 +99,7 @@ std::optional<int64_t> parseSeed(const std::string& text) {
   return value;
 }
 
-// A game folder opened as Browse opens it. The window's folder chooser hands "/"-separated
-// paths on every system; a folder typed with Windows' own separators is taken the same way.
+// A game folder opened as Browse opens it.
 struct OpenedGame {
   std::string paks;  // the folder as the settings record it
   orvanta::GameFolder folder;
@@ -106,7 +110,7 @@ struct OpenedGame {
 // command then exits 2).
 std::optional<OpenedGame> openGameFolder(const std::string& paksArgument) {
   OpenedGame game;
-  game.paks = orvanta::genericUtf8Of(orvanta::pathFromUtf8(paksArgument));
+  game.paks = paksFolder(paksArgument);
   // The run records the folder in settings.json, which holds UTF-8 only: refused now, not
   // after a whole randomization.
   if (!orvanta::validUtf8(game.paks)) {

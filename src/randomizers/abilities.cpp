@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "randomizers/reference_data.h"
-#include "support/random.h"
 #include "support/paths.h"
+#include "support/random.h"
 
 namespace orvanta {
 namespace {
@@ -382,10 +382,9 @@ void ABILITIES::shuffleJobAbilities() {
       if (sets.contains(slot)) continue;
       // The slot's row is no job skill set: name what is missing, the row or its entry.
       require(abilitySets.table.find(slot) != nullptr, "AbilitySetData: \"", slot,
-              "\": expected this job skill set row, found none");
+              "\": ", kSetRowMissing);
       throw Error(message(kAbilityFile, ": \"", abilitySets.getAbilityNames(slot).front(),
-                          "\": expected an entry for the first ability of the job skill set ",
-                          slot, ", found none"));
+                          "\": ", firstAbilityMissing(slot)));
     }
   }
   // How often each slot group failed, and the slot at which it last did.

@@ -6,8 +6,8 @@
 #include <ranges>
 #include <span>
 
-#include "support/random.h"
 #include "support/paths.h"
+#include "support/random.h"
 
 namespace orvanta {
 

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "randomizers/abilities.h"
+#include "randomizers/reference_data.h"
 #include "randomizers/treasures.h"
 #include "support/error.h"
 
@@ -304,13 +305,9 @@ void checkSkillReferences(const ABILITYSETS& sets, const ABILITYDATA& abilities,
       std::snprintf(slot, sizeof slot, "JOB%02d_ABI_%02d", job, set);
       const auto row = rowIndex.find(slot);
       if (row == rowIndex.end()) {
-        out.push_back({Level::error, std::string("AbilitySetData: \"") + slot +
-                                         "\": expected this job skill set row, found none"});
+        out.push_back({Level::error, message("AbilitySetData: \"", slot, "\": ", kSetRowMissing)});
       } else if (ability.data != nullptr && !inAbilityFile(row->second->front())) {
-        abilityLines.error(row->second->front(), "",
-                           std::string("expected an entry for the first ability of the job "
-                                       "skill set ") +
-                               slot + ", found none");
+        abilityLines.error(row->second->front(), "", firstAbilityMissing(slot));
       }
     }
   }

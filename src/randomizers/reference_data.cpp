@@ -13,8 +13,7 @@ ordered_json loadReference(std::string_view relativePath) {
 const ordered_json& referenceField(const ordered_json& data, std::string_view file,
                                    std::string_view key, std::string_view field) {
   const auto entry = data.find(key);
-  require(entry != data.end(), file, " has no entry \"", key, "\" (for its field \"", field,
-          "\")");
+  require(entry != data.end(), file, " has no entry \"", key, "\" (for its field \"", field, "\")");
   return entryField(*entry, file, key, field);
 }
 
@@ -24,6 +23,11 @@ const ordered_json& entryField(const ordered_json& entry, std::string_view file,
   const auto value = entry.find(field);
   require(value != entry.end(), file, ": entry \"", key, "\" has no field \"", field, "\"");
   return *value;
+}
+
+std::string firstAbilityMissing(std::string_view slot) {
+  return message("expected an entry for the first ability of the job skill set ", slot,
+                 ", found none");
 }
 
 }  // namespace orvanta

@@ -24,4 +24,11 @@ const ordered_json& referenceField(const ordered_json& data, std::string_view fi
 const ordered_json& entryField(const ordered_json& entry, std::string_view file,
                                std::string_view key, std::string_view field);
 
+// How runs and `check` word a slot of the skill set shuffle that is no job skill set: the
+// set table lacks the row ("AbilitySetData: "<slot>": " + kSetRowMissing), or the ability
+// file lacks the entry of the row's first ability ("<file>: "<ability>": " +
+// firstAbilityMissing(slot)).
+inline constexpr std::string_view kSetRowMissing = "expected this job skill set row, found none";
+std::string firstAbilityMissing(std::string_view slot);
+
 }  // namespace orvanta

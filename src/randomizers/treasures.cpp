@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "randomizers/reference_data.h"
-#include "support/random.h"
 #include "support/paths.h"
+#include "support/random.h"
 
 namespace orvanta {
 namespace {
