@@ -45,12 +45,19 @@ int pakCheck(const std::string& archive) {
   return 0;
 }
 
-int pakExtract(const std::string& archive, const std::string& out) {
+int pakExtract(const std::string& archive, const std::string& out, bool force) {
   orvanta::ROM rom{orvanta::pathFromUtf8(archive)};
-  const auto result = orvanta::extractAll(rom, orvanta::pathFromUtf8(out));
+  const auto result = orvanta::extractAll(rom, orvanta::pathFromUtf8(out), force);
+  for (const auto& fault : result.faults) std::cerr << fault << '\n';
+  if (!result.faults.empty() && !force) {
+    std::cerr << archive << ": " << result.faults.size()
+              << " faults, nothing written (--force writes every entry that can be read)"
+              << std::endl;
+    return 1;
+  }
   for (const auto& refusal : result.refused) std::cerr << refusal << '\n';
   std::cout << result.written << " files written below " << out << std::endl;
-  return result.refused.empty() ? 0 : 1;
+  return result.refused.empty() && result.faults.empty() ? 0 : 1;
 }
 
 int sampleGame(const std::string& out, const std::string& edition, int scale) {
@@ -62,9 +69,11 @@ int sampleGame(const std::string& out, const std::string& edition, int scale) {
 }
 
 // A Paks folder as the command line takes it. The window's folder chooser hands "/"-separated
-// paths on every system; a folder typed with Windows' own separators is taken the same way.
+// paths on every system; a folder typed with Windows' own separators is taken the same way,
+// and so is one with a separator at its end.
 std::string paksFolder(const std::string& argument) {
-  return orvanta::genericUtf8Of(orvanta::pathFromUtf8(argument));
+  return orvanta::withoutTrailingSeparators(
+      orvanta::genericUtf8Of(orvanta::pathFromUtf8(argument)));
 }
 
 // Goes through the game folder and the reference data a run there would use; every problem
@@ -204,9 +213,12 @@ int main(int argc, char** argv) {
   list->add_option("ARCHIVE", archive, "the pak archive")->required();
   auto* check = pak->add_subcommand("check", "Verify digests, inline headers and blocks");
   check->add_option("ARCHIVE", archive, "the pak archive")->required();
+  bool force = false;  // pak extract and reference-data
   auto* extract = pak->add_subcommand("extract", "Write every entry below a folder");
   extract->add_option("ARCHIVE", archive, "the pak archive")->required();
   extract->add_option("--out", outDir, "target folder")->required();
+  extract->add_flag("--force", force,
+                    "write every entry that can be read even when the archive has faults");
 
   auto* sample = app.add_subcommand("sample-game", "Write the sample game below a folder");
   std::string edition = "pc";
@@ -243,7 +255,6 @@ int main(int argc, char** argv) {
   auto* derive = app.add_subcommand(
       "reference-data", "Derive the reference data files from a game's tables into FOLDER/json");
   std::string derivePaks;
-  bool force = false;
   derive->add_option("--paks", derivePaks, "the game's Paks folder")->required();
   derive->add_option("--out", outDir, "the folder to write json/ into")->required();
   derive->add_flag("--force", force, "replace files that are already there");
@@ -252,7 +263,7 @@ int main(int argc, char** argv) {
   try {
     if (list->parsed()) return pakList(archive);
     if (check->parsed()) return pakCheck(archive);
-    if (extract->parsed()) return pakExtract(archive, outDir);
+    if (extract->parsed()) return pakExtract(archive, outDir, force);
     if (sample->parsed()) return sampleGame(outDir, edition, scale);
     if (run->parsed()) {
       const std::optional<int64_t> seed =

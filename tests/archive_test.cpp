@@ -1,5 +1,7 @@
 // The pak archive: reading (index, names, extraction, cache) and writing (patch archives).
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -19,6 +21,8 @@ using testing::FixtureFile;
 using testing::makePak;
 using testing::patternBytes;
 using testing::reseal;
+using testing::sharedBlockPak;
+using testing::zlibOfZeros;
 
 Bytes text(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
@@ -554,6 +558,91 @@ TEST(PakDamage, ABlockThatInflatesPastTheLimitIsRefused) {
   }
   rom.setExtractLimit(1 << 20);  // exactly the file's size is fine
   EXPECT_EQ(rom.extractFile("bomb")->size(), size_t{1} << 20);
+}
+
+// The memory f adds to its process at its peak, in KiB, measured in a child process so that
+// nothing else the test process did counts.
+long addedPeakKiB(const std::function<void()>& f) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const long before = usage.ru_maxrss;
+    try {
+      f();
+    } catch (const Error&) {
+    }
+    getrusage(RUSAGE_SELF, &usage);
+    const long added = usage.ru_maxrss - before;
+    const bool sent = write(fds[1], &added, sizeof added) == sizeof added;
+    _exit(sent ? 0 : 1);
+  }
+  close(fds[1]);
+  long added = -1;
+  if (read(fds[0], &added, sizeof added) != sizeof added) added = -1;
+  close(fds[0]);
+  waitpid(pid, nullptr, 0);
+  return added;
+}
+
+// A block inflating to 257 MiB under an entry that records 512 MiB: refusing it at a limit of
+// 128 MiB holds no more than the limit, and checking it counts through a small window.
+TEST(PakDamage, RefusingAFilePastTheLimitCostsNoMoreThanTheLimit) {
+  const uint64_t mib = 1 << 20;
+  ROM rom(sharedBlockPak(zlibOfZeros(257 * mib, Z_BEST_SPEED), 512 * mib, 1));
+  const long refusing = addedPeakKiB([&] {
+    rom.setExtractLimit(128 * mib);
+    rom.readEntry(rom.entries()[0]);
+    ADD_FAILURE() << "read past the limit";
+  });
+  EXPECT_GT(refusing, 0);
+  EXPECT_LT(refusing, 144 << 10);
+  const long checking = addedPeakKiB([&] {
+    if (checkPak(rom).size() != 1) _exit(1);
+  });
+  EXPECT_GE(checking, 0);
+  EXPECT_LT(checking, 16 << 10);
+}
+
+// Entries may share a block, but the work of reading them is bounded by the archive's size.
+TEST(PakWork, EntriesSharingABlockCannotMultiplyTheWork) {
+  const Bytes block = zlibOfZeros(2 << 20);
+  ROM few(sharedBlockPak(block, 2 << 20, 3));
+  EXPECT_TRUE(checkPak(few).empty());
+
+  // 40 entries: 80 MiB of inflating from an archive of a few KiB.
+  ROM rom(sharedBlockPak(block, 2 << 20, 40));
+  const auto faults = checkPak(rom);
+  ASSERT_EQ(faults.size(), 1u) << ::testing::PrintToString(faults);
+  EXPECT_NE(faults[0].find("more work than an archive of its size can need"), std::string::npos)
+      << faults[0];
+
+  rom.clean();  // each run gets the whole budget again
+  size_t read = 0;
+  try {
+    for (const PakEntry& e : rom.entries()) read += rom.readEntry(e).size() == (2u << 20);
+    ADD_FAILURE() << "every entry was read";
+  } catch (const TooMuchWork&) {
+  }
+  EXPECT_GT(read, 4u);
+  EXPECT_LT(read, 40u);
+}
+
+// A size recorded too small makes the reader count the file before it holds it; the bytes
+// come out whole, and past the limit the file is refused.
+TEST(PakDamage, ARecordedSizeTooSmallIsOnlyAHint) {
+  const Bytes block = zlibOfZeros(300000);
+  for (const int64_t recorded : {int64_t{0}, int64_t{1000}, int64_t{299999}, int64_t{300000}}) {
+    ROM rom(sharedBlockPak(block, recorded, 1));
+    EXPECT_EQ(rom.readEntry(rom.entries()[0]), Bytes(300000, 0)) << recorded;
+    EXPECT_EQ(rom.inflatedSize(rom.entries()[0]), 300000u);
+    rom.setExtractLimit(299999);
+    EXPECT_THROW(rom.readEntry(rom.entries()[0]), Error);
+    EXPECT_THROW(rom.inflatedSize(rom.entries()[0]), Error);
+  }
 }
 
 // ---------------------------------------------------------------- patch archives

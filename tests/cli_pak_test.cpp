@@ -121,6 +121,65 @@ TEST_F(CliPak, ExtractDoesNotFollowALinkOutOfTheTarget) {
   EXPECT_FALSE(fs::exists(dir / "elsewhere/A.uexp"));
 }
 
+// The link check comes before any folder is made: creating the parents of
+// link/sub/deeper/x.txt would already have followed the link.
+TEST_F(CliPak, ExtractMakesNoFolderThroughALink) {
+  const fs::path out = dir / "out";
+  fs::create_directories(out);
+  fs::create_directories(dir / "elsewhere");
+  fs::create_directory_symlink(dir / "elsewhere", out / "link");
+  const auto pak = write("deep.pak", testing::makePak({{"link/sub/deeper/x.txt", Bytes{'x'}, false},
+                                                       {"fine/y.txt", Bytes{'y'}, false}}));
+  const CliResult run = cli("pak extract " + pak.string() + " --out " + out.string());
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_NE(run.out.find("refused link/sub/deeper/x.txt: a link"), std::string::npos) << run.out;
+  EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
+  EXPECT_TRUE(fs::exists(out / "fine/y.txt"));
+}
+
+// A damaged archive is checked whole before anything is written; --force writes what can be
+// read and reports the rest.
+TEST_F(CliPak, ExtractRefusesADamagedArchiveUnlessForced) {
+  Bytes digestWrong = testing::makePak(
+      {{"G/A.bin", Bytes{'a'}, false}, {"G/B.bin", testing::patternBytes(5000), true}});
+  Bytes unreadable = digestWrong;
+  ROM rom(digestWrong);
+  const PakEntry& b = *rom.findEntry("G/B.bin");
+  const auto firstBlock = static_cast<size_t>(rom.blocks(b).front().start);
+  digestWrong[static_cast<size_t>(b.base) - 1] ^= 1;  // last byte of A's stored bytes
+  unreadable[firstBlock] ^= 0xFF, unreadable[firstBlock + 1] ^= 0xFF;
+
+  const struct {
+    const char* name;
+    const Bytes& pak;
+    const char* fault;
+    std::vector<const char*> writtenWhenForced;
+  } cases[] = {
+      {"digest.pak", digestWrong, "G/A.bin: digest does not match", {"G/A.bin", "G/B.bin"}},
+      {"block.pak", unreadable, "G/B.bin: block 0 is not a complete zlib stream", {"G/A.bin"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto pak = write(c.name, c.pak);
+    const fs::path out = dir / (std::string(c.name) + ".out");
+    const CliResult refused = cli("pak extract " + pak.string() + " --out " + out.string());
+    EXPECT_EQ(refused.status, 1) << refused.out;
+    EXPECT_NE(refused.out.find(c.fault), std::string::npos) << refused.out;
+    EXPECT_NE(refused.out.find("nothing written"), std::string::npos) << refused.out;
+    EXPECT_FALSE(fs::exists(out));
+
+    const CliResult forced =
+        cli("pak extract " + pak.string() + " --out " + out.string() + " --force");
+    EXPECT_EQ(forced.status, 1) << forced.out;
+    EXPECT_NE(forced.out.find(c.fault), std::string::npos) << forced.out;
+    size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(out))
+      files += entry.is_regular_file();
+    EXPECT_EQ(files, c.writtenWhenForced.size());
+    for (const char* name : c.writtenWhenForced) EXPECT_TRUE(fs::exists(out / name)) << name;
+  }
+}
+
 // Names that could forge lines or reach the terminal as escapes are printed escaped.
 TEST(ShownName, EscapesControlsAndTheBackslash) {
   const struct {

@@ -315,7 +315,8 @@ TEST_F(Check, ManyMissingEntriesAreEachListed) {
 TEST_F(Check, TheCommandLineReportsExitsAndWritesNothing) {
   const fs::path game = samplePaks(Edition::console);
   const auto before = snapshot(game.parent_path().parent_path());
-  auto result = testing::runCli("check --paks " + game.string());
+  // A separator at the end, as shell completion adds it, names the same folder.
+  auto result = testing::runCli("check --paks " + game.string() + "/");
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_NE(result.out.find("edition: console (Switch)"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("Vessamir-Switch_0_P.pak: version 4"), std::string::npos);

@@ -73,24 +73,6 @@ std::optional<std::string> checkInlineHeader(ROM& rom, const PakEntry& e) {
   return std::nullopt;
 }
 
-// Digest over the entry's stored bytes: the stored file, or its blocks one after another.
-bool storedDigestMatches(ROM& rom, const PakEntry& e) {
-  if (e.isComp == 0) return rom.checkSHA(e.base + ROM::kStoredHeaderSize, e.size, e.sha1);
-  Sha1Stream digest;
-  int64_t total = 0;
-  Bytes chunk;
-  for (const BlockRange& b : rom.blocks(e)) {
-    if (b.start < 0 || b.end < b.start || static_cast<uint64_t>(b.end) > rom.source().size()) {
-      return false;
-    }
-    chunk.resize(static_cast<size_t>(b.end - b.start));
-    rom.source().read(static_cast<uint64_t>(b.start), chunk);
-    digest.update(chunk);
-    total += b.end - b.start;
-  }
-  return total == e.size && digest.finish() == e.sha1;
-}
-
 }  // namespace
 
 std::vector<std::string> checkPak(ROM& rom) {
@@ -99,14 +81,18 @@ std::vector<std::string> checkPak(ROM& rom) {
     const std::string name = shownName(e.name);
     try {
       if (auto fault = checkInlineHeader(rom, e)) faults.push_back(name + ": " + *fault);
-      if (!storedDigestMatches(rom, e)) {
+      if (!rom.storedDigestMatches(e)) {
         faults.push_back(name + ": digest does not match the stored bytes");
       }
-      const Bytes bytes = rom.readEntry(e);
-      if (static_cast<int64_t>(bytes.size()) != e.decompSize) {
-        faults.push_back(name + ": holds " + std::to_string(bytes.size()) +
-                         " bytes, the index says " + std::to_string(e.decompSize));
+      // Counted, not kept: checking needs no memory for the files.
+      const uint64_t size = rom.inflatedSize(e);
+      if (size != static_cast<uint64_t>(e.decompSize)) {
+        faults.push_back(name + ": holds " + std::to_string(size) + " bytes, the index says " +
+                         std::to_string(e.decompSize));
       }
+    } catch (const TooMuchWork& err) {
+      faults.push_back(name + ": " + err.what());
+      break;  // every entry after it would fail the same way
     } catch (const Error& err) {
       faults.push_back(name + ": " + err.what());
     }
@@ -133,12 +119,15 @@ std::optional<std::filesystem::path> entryPathBelow(const std::filesystem::path&
   return dir / relative;
 }
 
-ExtractResult extractAll(ROM& rom, const std::filesystem::path& dir) {
+ExtractResult extractAll(ROM& rom, const std::filesystem::path& dir, bool force) {
   ExtractResult result;
+  result.faults = checkPak(rom);
+  if (!result.faults.empty() && !force) return result;
+
   std::filesystem::create_directories(dir);
   const std::filesystem::path root = std::filesystem::canonical(dir);
   // True when path, with every link resolved, still lies below the target folder: a link
-  // already inside it must not carry a write elsewhere.
+  // already inside it must not carry a write, or a new folder, elsewhere.
   const auto staysBelow = [&](const std::filesystem::path& path) {
     const std::filesystem::path real = std::filesystem::weakly_canonical(path);
     auto r = root.begin();
@@ -155,9 +144,10 @@ ExtractResult extractAll(ROM& rom, const std::filesystem::path& dir) {
                                ": the name is absolute or leaves the target folder");
       continue;
     }
-    std::filesystem::create_directories(target->parent_path());
+    // Checked before any folder is made: creating the parents would already follow a link.
     if (!staysBelow(target->parent_path()) ||
-        (std::filesystem::is_symlink(*target) || !staysBelow(*target))) {
+        (std::filesystem::create_directories(target->parent_path()),
+         std::filesystem::is_symlink(*target) || !staysBelow(*target))) {
       result.refused.push_back("refused " + shownName(e.name) +
                                ": a link would carry it out of the target folder");
       continue;
@@ -166,7 +156,9 @@ ExtractResult extractAll(ROM& rom, const std::filesystem::path& dir) {
     try {
       bytes = rom.readEntry(e);
     } catch (const Error& err) {
-      throw Error(shownName(e.name) + ": " + err.what());
+      if (!force) throw Error(shownName(e.name) + ": " + err.what());
+      result.refused.push_back("not written " + shownName(e.name) + ": " + err.what());
+      continue;
     }
     writeFileAtomically(*target, bytes);
     ++result.written;

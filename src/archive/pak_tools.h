@@ -33,10 +33,14 @@ std::optional<std::filesystem::path> entryPathBelow(const std::filesystem::path&
 
 struct ExtractResult {
   size_t written = 0;
+  std::vector<std::string> faults;   // what checkPak found
   std::vector<std::string> refused;  // one message per entry not written
 };
-// Writes every entry below dir, refusing names that entryPathBelow rejects. Throws when an
-// entry cannot be read.
-ExtractResult extractAll(ROM& rom, const std::filesystem::path& dir);
+// Checks the whole archive first (checkPak); when it finds a fault, writes nothing and
+// returns the faults, unless force is set. Then writes every entry below dir, refusing names
+// that entryPathBelow rejects and names that a link already inside dir would carry out of
+// it; nothing is created outside dir. Throws when an entry cannot be read, unless force is
+// set: then every entry that can be read is written and the others are listed as refused.
+ExtractResult extractAll(ROM& rom, const std::filesystem::path& dir, bool force = false);
 
 }  // namespace orvanta

@@ -118,9 +118,29 @@ constexpr const char* kDigestMismatch = "index digest does not match the index";
 
 bool addOverflows(int64_t a, int64_t b, int64_t* out) { return __builtin_add_overflow(a, b, out); }
 
-// Inflates one block, a complete zlib stream, appending to out. Bytes after the stream's end
-// are ignored. Fails when the stream is damaged or incomplete, or when out would pass limit.
-void inflateBlock(ByteView in, Bytes& out, uint64_t limit, size_t blockNumber) {
+// Thrown by inflateBlock when a block would pass the limit it was given, which readEntry
+// tells apart from a damaged stream.
+class PastLimit : public Error {
+ public:
+  using Error::Error;
+};
+
+// Output is handed to zlib this many bytes at a time: the work is charged and the limit
+// checked after each step, so neither is passed by more than one step.
+constexpr size_t kInflateStep = 256 * 1024;
+
+constexpr const char* kTooMuchWork =
+    "reading the archive takes more work than an archive of its size can need: its entries "
+    "share or overlap their blocks";
+
+// Inflates one block, a complete zlib stream, as part of a file of which `had` bytes came
+// before it. Bytes after the stream's end are ignored. With out (which then holds the `had`
+// bytes and has room for limit + 1, so that it never moves), the bytes are appended to it;
+// without, they only pass through a window of one step and are counted. Returns the file's size so
+// far. Fails when the stream is damaged or incomplete, when the file would pass limit (PastLimit),
+// or when the bytes produced would pass the work left, from which they are taken.
+uint64_t inflateBlock(ByteView in, Bytes* out, uint64_t had, uint64_t limit, size_t blockNumber,
+                      uint64_t& work) {
   z_stream z{};
   if (inflateInit(&z) != Z_OK) throw Error("zlib cannot start inflating");
   struct Guard {
@@ -130,25 +150,38 @@ void inflateBlock(ByteView in, Bytes& out, uint64_t limit, size_t blockNumber) {
   z.next_in = const_cast<Bytef*>(in.data());
   require(in.size() <= UINT32_MAX, "block ", blockNumber, " is too large");
   z.avail_in = static_cast<uInt>(in.size());
+  Bytes window;
+  if (out == nullptr) window.resize(kInflateStep);
+  uint64_t size = had;
   for (;;) {
-    if (out.size() == out.capacity()) out.reserve(std::max<size_t>(2 * out.capacity(), 65536));
-    const size_t had = out.size();
     // One byte of room past the limit tells a stream that ends at it from one that goes on.
-    // The room is zeroed before zlib writes it, so it is handed out a step at a time: zeroing
-    // the whole reserved rest for every block would cost the square of the block count.
-    constexpr uint64_t kStep = 256 * 1024;
-    const size_t room =
-        static_cast<size_t>(std::min<uint64_t>({out.capacity() - had, limit + 1 - had, kStep}));
-    out.resize(had + room);
-    z.next_out = out.data() + had;
+    const uint64_t allowed = limit + 1 - size;
+    size_t room;
+    uint8_t* at;
+    if (out != nullptr) {
+      // The room is zeroed before zlib writes it, so it is handed out a step at a time:
+      // zeroing the whole reserved rest for every block would cost the square of the block
+      // count.
+      room = static_cast<size_t>(std::min<uint64_t>(allowed, kInflateStep));
+      out->resize(out->size() + room);
+      at = out->data() + out->size() - room;
+    } else {
+      room = static_cast<size_t>(std::min<uint64_t>(kInflateStep, allowed));
+      at = window.data();
+    }
+    z.next_out = at;
     z.avail_out = static_cast<uInt>(room);
     const int rc = inflate(&z, Z_NO_FLUSH);
-    out.resize(had + (room - z.avail_out));
-    if (out.size() > limit) {
-      throw Error("block " + std::to_string(blockNumber) + " inflates past " +
-                  std::to_string(limit) + " bytes");
+    if (out != nullptr) out->resize(out->size() - z.avail_out);
+    const size_t got = room - z.avail_out;
+    size += got;
+    if (got > work) throw TooMuchWork(kTooMuchWork);
+    work -= got;
+    if (size > limit) {
+      throw PastLimit("block " + std::to_string(blockNumber) + " inflates past " +
+                      std::to_string(limit) + " bytes");
     }
-    if (rc == Z_STREAM_END) return;
+    if (rc == Z_STREAM_END) return size;
     if (rc != Z_OK) {
       throw Error("block " + std::to_string(blockNumber) + " is not a complete zlib stream");
     }
@@ -224,6 +257,7 @@ ROM::~ROM() = default;
 
 void ROM::load() {
   const uint64_t fileSize = source_->size();
+  workLeft_ = workBudget();
   require(fileSize >= static_cast<uint64_t>(kFooterSize), "archive of ", fileSize,
           " bytes is shorter than its 44-byte footer");
   Bytes footer(kFooterSize);
@@ -433,40 +467,45 @@ std::optional<std::string> ROM::getFullPath(std::string_view fileName) const {
   throw Error("Full file path cannot be uniquely determined from " + std::string(fileName) + "!");
 }
 
-Bytes ROM::readEntry(const PakEntry& entry) {
+uint64_t ROM::workBudget() const {
+  const uint64_t size = source_->size();
+  return size > (UINT64_MAX - kWorkFloor) / kWorkPerArchiveByte
+             ? UINT64_MAX
+             : size * kWorkPerArchiveByte + kWorkFloor;
+}
+
+void ROM::spend(uint64_t bytes) {
+  if (bytes > workLeft_) throw TooMuchWork(kTooMuchWork);
+  workLeft_ -= bytes;
+}
+
+std::span<const BlockRange> ROM::rangesInFile(const PakEntry& entry) const {
   const uint64_t fileSize = source_->size();
-  const auto inFile = [&](const BlockRange& b) {
-    return b.start >= 0 && b.end >= b.start && static_cast<uint64_t>(b.end) <= fileSize;
-  };
   const std::span<const BlockRange> ranges = blocks(entry);
+  for (size_t i = 0; i < ranges.size(); ++i) {
+    const BlockRange& b = ranges[i];
+    const bool inFile =
+        b.start >= 0 && b.end >= b.start && static_cast<uint64_t>(b.end) <= fileSize;
+    if (entry.isComp == 0) {
+      require(entry.size >= 0 && inFile, "the stored bytes lie outside the archive");
+    } else {
+      require(inFile, "block ", i, " lies outside the archive");
+    }
+  }
   if (entry.isComp == 0) {
-    const BlockRange& range = ranges.front();
-    require(entry.size >= 0 && inFile(range), "the stored bytes lie outside the archive");
     require(static_cast<uint64_t>(entry.size) <= extractLimit_, "the file is larger than ",
             extractLimit_, " bytes");
-    const auto start = static_cast<uint64_t>(range.start);
-    const auto size = static_cast<uint64_t>(entry.size);
-    if (auto view = source_->view(start, size)) return Bytes(view->begin(), view->end());
-    Bytes bytes(static_cast<size_t>(size));
-    source_->read(start, bytes);
-    return bytes;
   }
-  Bytes out;
-  uint64_t stored = 0;
-  for (size_t i = 0; i < ranges.size(); ++i) {
-    require(inFile(ranges[i]), "block ", i, " lies outside the archive");
-    stored += static_cast<uint64_t>(ranges[i].end - ranges[i].start);
-  }
-  // The recorded size is only a hint: no more than the blocks can produce, nor the limit.
-  if (entry.decompSize > 0) {
-    const uint64_t hint = std::min<uint64_t>(
-        {static_cast<uint64_t>(entry.decompSize), stored * 1032 + 64, extractLimit_});
-    out.reserve(static_cast<size_t>(hint));
-  }
+  return ranges;
+}
+
+uint64_t ROM::inflateBlocks(std::span<const BlockRange> ranges, Bytes* out, uint64_t limit) {
   Bytes raw;
+  uint64_t size = 0;
   for (size_t i = 0; i < ranges.size(); ++i) {
     const auto start = static_cast<uint64_t>(ranges[i].start);
     const auto length = static_cast<uint64_t>(ranges[i].end - ranges[i].start);
+    spend(length);
     ByteView block;
     if (auto view = source_->view(start, length)) {
       block = *view;
@@ -475,9 +514,77 @@ Bytes ROM::readEntry(const PakEntry& entry) {
       source_->read(start, raw);
       block = raw;
     }
-    inflateBlock(block, out, extractLimit_, i);
+    size = inflateBlock(block, out, size, limit, i, workLeft_);
   }
+  return size;
+}
+
+Bytes ROM::readEntry(const PakEntry& entry) {
+  const std::span<const BlockRange> ranges = rangesInFile(entry);
+  if (entry.isComp == 0) {
+    const auto start = static_cast<uint64_t>(ranges.front().start);
+    const auto size = static_cast<uint64_t>(entry.size);
+    spend(size);
+    if (auto view = source_->view(start, size)) return Bytes(view->begin(), view->end());
+    Bytes bytes(static_cast<size_t>(size));
+    source_->read(start, bytes);
+    return bytes;
+  }
+  // The recorded size is only a hint, trusted no further than the blocks can produce and the
+  // limit. An honest archive records it exactly, and the file is inflated once into a buffer
+  // of that size.
+  uint64_t stored = 0;
+  for (const BlockRange& b : ranges) stored += static_cast<uint64_t>(b.end - b.start);
+  const uint64_t hint = entry.decompSize > 0
+                            ? std::min<uint64_t>({static_cast<uint64_t>(entry.decompSize),
+                                                  stored * kMaxInflateRatio + 64, extractLimit_})
+                            : 0;
+  // One byte of room past the limit tells a file that ends at it from one that goes on.
+  Bytes out;
+  out.reserve(static_cast<size_t>(hint) + 1);
+  try {
+    inflateBlocks(ranges, &out, hint);
+    return out;
+  } catch (const PastLimit&) {
+    if (hint >= extractLimit_) throw;
+  }
+  // The record is wrong. The file is first counted through a small window, so that one past
+  // the limit is refused without holding any of it, and the buffer then gets its exact size:
+  // growing it would cost up to twice the limit.
+  out = Bytes();
+  const uint64_t size = inflateBlocks(ranges, nullptr, extractLimit_);
+  out.reserve(static_cast<size_t>(size) + 1);
+  inflateBlocks(ranges, &out, size);
   return out;
+}
+
+uint64_t ROM::inflatedSize(const PakEntry& entry) {
+  const std::span<const BlockRange> ranges = rangesInFile(entry);
+  if (entry.isComp == 0) return static_cast<uint64_t>(entry.size);
+  return inflateBlocks(ranges, nullptr, extractLimit_);
+}
+
+bool ROM::storedDigestMatches(const PakEntry& e) {
+  if (e.isComp == 0) return checkSHA(e.base + kStoredHeaderSize, e.size, e.sha1);
+  Sha1Stream digest;
+  int64_t total = 0;
+  Bytes chunk;
+  for (const BlockRange& b : blocks(e)) {
+    if (b.start < 0 || b.end < b.start || static_cast<uint64_t>(b.end) > source_->size()) {
+      return false;
+    }
+    const auto length = static_cast<uint64_t>(b.end - b.start);
+    spend(length);
+    if (auto view = source_->view(static_cast<uint64_t>(b.start), length)) {
+      digest.update(*view);
+    } else {
+      chunk.resize(static_cast<size_t>(length));
+      source_->read(static_cast<uint64_t>(b.start), chunk);
+      digest.update(chunk);
+    }
+    total += b.end - b.start;
+  }
+  return total == e.size && digest.finish() == e.sha1;
 }
 
 CachedFile& ROM::putInCache(const std::string& fullPath, Bytes bytes) {
@@ -538,6 +645,7 @@ bool ROM::isPatched(std::string_view fullPath) const {
 void ROM::clean() {
   cache_.clear();
   cacheIndex_.clear();
+  workLeft_ = workBudget();
   for (auto& patch : patches_) patch->clean();
 }
 
@@ -546,6 +654,7 @@ bool ROM::checkSHA(int64_t base, int64_t size, const Sha1& sha1) {
       !inBounds(source_->size(), static_cast<uint64_t>(base), static_cast<uint64_t>(size))) {
     return false;
   }
+  spend(static_cast<uint64_t>(size));
   Sha1Stream digest;
   Bytes chunk;
   uint64_t pos = static_cast<uint64_t>(base);

@@ -41,6 +41,13 @@ class ArchiveSource {
   }
 };
 
+// Thrown once reading entries of one archive would pass its work budget
+// (ROM::kWorkPerArchiveByte).
+class TooMuchWork : public Error {
+ public:
+  using Error::Error;
+};
+
 // The text after the last "/" or "\" of a path.
 std::string_view baseName(std::string_view path);
 
@@ -81,6 +88,15 @@ class ROM {
   // Largest file that extraction produces. Tables are a few MiB; the bound keeps a hostile
   // block (zlib expands up to about 1000:1) from exhausting memory.
   static constexpr uint64_t kMaxExtractedSize = uint64_t{1} << 30;
+  // zlib stores at least one byte for every 1032 it compresses, so blocks that do not overlap
+  // never inflate to more than this many times the archive's size.
+  static constexpr uint64_t kMaxInflateRatio = 1032;
+  // Work that reading entries may do in all on one opened archive, in bytes inflated,
+  // copied and hashed: three passes over the most an archive of its size can hold, plus
+  // kWorkFloor. An honest archive needs at most two (checking, then extracting); entries that
+  // share blocks could otherwise make a small archive take hours.
+  static constexpr uint64_t kWorkPerArchiveByte = 3 * kMaxInflateRatio;
+  static constexpr uint64_t kWorkFloor = uint64_t{16} << 20;
   // From this index size on, opening computes the index digest on a second thread while it
   // reads the records; below it, starting a thread costs more than it saves.
   static constexpr size_t kDigestBesideFrom = size_t{256} << 10;
@@ -111,12 +127,20 @@ class ROM {
   // "Full file path cannot be uniquely determined from <fileName>!" after printing the
   // candidate list when several or none of several paths match.
   std::optional<std::string> getFullPath(std::string_view fileName) const;
-  // Empties the cache of this archive and of its update archives.
+  // Empties the cache of this archive and of its update archives, and gives each its whole
+  // work budget back (see kWorkPerArchiveByte): every run starts afresh.
   void clean();
   // True when the SHA-1 of the size bytes at base equals sha1.
   bool checkSHA(int64_t base, int64_t size, const Sha1& sha1);
-  // The bytes of one entry, inflated when compressed (no cache involved).
+  // True when the entry's digest matches its stored bytes (the stored file, or its blocks
+  // one after another).
+  bool storedDigestMatches(const PakEntry& entry);
+  // The bytes of one entry, inflated when compressed (no cache involved). Refusing a file
+  // past the extract limit costs no more memory than the limit.
   Bytes readEntry(const PakEntry& entry);
+  // The number of bytes readEntry would return, found by inflating through a small window
+  // without keeping the bytes. Fails as readEntry does.
+  uint64_t inflatedSize(const PakEntry& entry);
 
   // Writes the patch archive of the replaced files (pak_writer.h).
   void buildPak(const std::filesystem::path& output) const;
@@ -172,12 +196,22 @@ class ROM {
     return [this](uint32_t i) { return baseName(entries_[i].name); };
   }
   CachedFile& putInCache(const std::string& fullPath, Bytes bytes);
+  // kWorkPerArchiveByte for each byte of the archive, plus kWorkFloor.
+  uint64_t workBudget() const;
+  // Takes bytes from the work left; throws once it would run out.
+  void spend(uint64_t bytes);
+  // The entry's ranges, each checked to lie inside the archive.
+  std::span<const BlockRange> rangesInFile(const PakEntry& entry) const;
+  // Inflates the blocks one after another into out, or only counts them without out; the file
+  // may not pass limit. Returns its size.
+  uint64_t inflateBlocks(std::span<const BlockRange> ranges, Bytes* out, uint64_t limit);
 
   std::unique_ptr<ArchiveSource> source_;
   std::vector<std::unique_ptr<ROM>> patches_;
   std::string description_;
   std::ostream* out_;
   uint64_t extractLimit_ = kMaxExtractedSize;
+  uint64_t workLeft_ = 0;  // see kWorkPerArchiveByte
 
   Bytes indexCopy_;  // the index, when the source cannot lend a view of it
   ByteView index_;   // the archive index; UTF-8 names point into it

@@ -187,7 +187,7 @@ void GuiApplication::getPakPath() {
   const std::optional<std::string> answer = chooseFolder();
   if (!answer) return;
   // The chooser answers in Tcl's text; the path as the program keeps it is UTF-8.
-  const std::string chosen = utf8Of(pathOfTclText(*answer));
+  const std::string chosen = withoutTrailingSeparators(utf8Of(pathOfTclText(*answer)));
   if (!validUtf8(chosen)) {
     surface_.setVariable("rom", "");
     bottomLabel(kNotUtf8Line, "red", 0);

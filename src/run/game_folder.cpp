@@ -61,6 +61,12 @@ std::vector<std::string> named(const std::vector<std::string>& paths, const char
 
 }  // namespace
 
+std::string withoutTrailingSeparators(std::string path) {
+  const size_t keep = path.find_last_not_of("/\\");
+  if (keep != std::string::npos) path.resize(keep + 1);
+  return path;
+}
+
 std::optional<GameFolder> checkPath(const std::string& path) {
   const size_t cut = path.rfind('/');
   const std::string last = cut == std::string::npos ? path : path.substr(cut + 1);

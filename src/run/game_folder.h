@@ -16,6 +16,10 @@ struct GameFolder {
   std::vector<std::string> paks;  // the archives found, in descending code-point order
 };
 
+// A chosen folder as the program keeps and records it: separators at its end, which shell
+// completion adds, are dropped (a path of separators only is kept as it is).
+std::string withoutTrailingSeparators(std::string path);
+
 // The edition of the folder at path and its archives, or nothing when the folder is no
 // "Paks" folder holding the edition's archives. path is split at "/" only; its last piece must
 // be exactly "Paks". Files and folders whose names begin with "." are not searched.

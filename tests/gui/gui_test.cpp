@@ -371,6 +371,12 @@ TEST_F(Window, BrowseRecognisesEachEditionAndReportsEveryFailure) {
     EXPECT_NE(app->rom(), nullptr);
     EXPECT_NE(app->rom(), before);
   }
+  // A separator at the end, as a typed path may have, is dropped.
+  chosen = samplePaks(Edition::console) + "/";
+  click(app->browseBtn);
+  EXPECT_EQ(statuses(), loaded);
+  EXPECT_EQ(value("rom"), samplePaks(Edition::console));
+
   const ROM* console = app->rom();
   const std::string consolePath = samplePaks(Edition::console);
 
