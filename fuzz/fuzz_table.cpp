@@ -46,18 +46,26 @@ void tryIt(F&& f) {
   }
 }
 
+// The archive holding the fixture, opened once: each input replaces the .uexp after the
+// table is read from it, so no archive is written, hashed and opened again for every input.
+orvanta::ROM& archive() {
+  static orvanta::ROM rom(orvanta::testing::tablePak(fixture(), "Fuzz/Table", false));
+  return rom;
+}
+
 }  // namespace
 
 std::vector<std::vector<uint8_t>> fuzzSeeds() { return {fixture().uexp}; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace orvanta;
-  PackagePair pair{fixture().uasset, Bytes(data, data + size)};
-  ROM rom(testing::tablePak(pair, "Fuzz/Table", false));
+  ROM& rom = archive();
+  rom.clean();
   std::ostringstream out;
-  std::unique_ptr<DATA> table;
+  auto table = std::make_unique<DATA>(rom, "Table", out);
+  table->uexp = orvanta::FILE(Bytes(data, data + size));
   try {
-    table = std::make_unique<DATA>(rom, "Table", out);
+    table->loadTable();
   } catch (const Error&) {
     return 0;
   }
@@ -68,18 +76,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Row& row = entry.second;
     for (size_t i = 0; i < row.size(); ++i) {
       const std::string property(row.name(i));
-      tryIt([&] { table->readInt(name, property); });
-      tryIt([&] { table->readName(name, property); });
-      tryIt([&] { table->readBool(name, property); });
-      tryIt([&] { table->readByte(name, property); });
-      tryIt([&] {
-        const std::vector<uint64_t> values = table->readArray(name, property);
-        table->patchArray(name, property, values);
-      });
-      tryIt([&] { table->patchByte(name, property, 1); });
-      tryIt([&] { table->patchInt(name, property, -15); });
-      tryIt([&] { table->patchBool(name, property, true); });
-      tryIt([&] { table->patchName(name, property, "None"); });
+      // Only the accessors of the record's own type: the others fail at once on the type, and
+      // under the sanitizers every thrown error costs far more than decoding the whole table.
+      // The first record of each row still meets one accessor of another type.
+      std::string type;
+      tryIt([&] { type = table->uasset.getName(DATA::readOffset(row.record(i), 8, 8)); });
+      if (i == 0) type = type == "IntProperty" ? "NameProperty" : "IntProperty";
+      if (type == "IntProperty") {
+        tryIt([&] { table->readInt(name, property); });
+        tryIt([&] { table->patchInt(name, property, -15); });
+      } else if (type == "NameProperty") {
+        tryIt([&] { table->readName(name, property); });
+        tryIt([&] { table->patchName(name, property, "None"); });
+      } else if (type == "BoolProperty") {
+        tryIt([&] { table->readBool(name, property); });
+        tryIt([&] { table->patchBool(name, property, true); });
+      } else if (type == "ByteProperty") {
+        tryIt([&] { table->readByte(name, property); });
+        tryIt([&] { table->patchByte(name, property, 1); });
+      } else if (type == "ArrayProperty") {
+        tryIt([&] {
+          const std::vector<uint64_t> values = table->readArray(name, property);
+          table->patchArray(name, property, values);
+        });
+      }
     }
   }
 

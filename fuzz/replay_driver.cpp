@@ -1,9 +1,13 @@
-// Stand-in for libFuzzer in normal builds: runs the target on its seeds, on every truncation
-// of them, and on deterministic random mutations (bit flips, interesting values, inserted and
-// removed bytes). Files named on the command line are replayed as they are.
+// Stand-in for libFuzzer in normal builds: runs the target on every input of the corpus given
+// with --corpus (the inputs kept from fuzzing, in name order), on its seeds, on every
+// truncation of them, and on deterministic random mutations (bit flips, interesting values,
+// inserted and removed bytes). Files named on the command line are replayed as they are, and
+// nothing else runs.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -19,6 +23,11 @@ using Input = std::vector<uint8_t>;
 size_t below(std::mt19937_64& gen, size_t n) { return n == 0 ? 0 : static_cast<size_t>(gen() % n); }
 
 void run(const Input& input) { LLVMFuzzerTestOneInput(input.data(), input.size()); }
+
+Input readInput(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return Input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 Input mutate(const Input& seed, std::mt19937_64& gen) {
   Input out = seed;
@@ -59,9 +68,15 @@ Input mutate(const Input& seed, std::mt19937_64& gen) {
 int main(int argc, char** argv) {
   long iterations = 2000;
   std::vector<std::string> files;
+  std::vector<std::filesystem::path> corpus;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--iterations") == 0 && i + 1 < argc) {
       iterations = std::strtol(argv[++i], nullptr, 10);
+    } else if (std::strcmp(argv[i], "--corpus") == 0 && i + 1 < argc) {
+      for (const auto& entry : std::filesystem::directory_iterator(argv[++i])) {
+        if (entry.is_regular_file()) corpus.push_back(entry.path());
+      }
+      std::sort(corpus.begin(), corpus.end());
     } else if (std::strcmp(argv[i], "--write-seeds") == 0 && i + 1 < argc) {
       // A starting corpus for libFuzzer: one file per seed.
       const std::string dir = argv[++i];
@@ -80,13 +95,15 @@ int main(int argc, char** argv) {
   long ran = 0;
   if (!files.empty()) {
     for (const auto& f : files) {
-      std::ifstream in(f, std::ios::binary);
-      Input input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      run(input);
+      run(readInput(f));
       ++ran;
     }
     std::printf("%ld inputs ran\n", ran);
     return 0;
+  }
+  for (const auto& file : corpus) {
+    run(readInput(file));
+    ++ran;
   }
   const auto seeds = fuzzSeeds();
   std::mt19937_64 gen(20261215);
@@ -104,6 +121,7 @@ int main(int argc, char** argv) {
     run(mutate(seeds[below(gen, seeds.size())], gen));
     ++ran;
   }
-  std::printf("%ld inputs ran on %zu seeds\n", ran, seeds.size());
+  std::printf("%ld inputs ran: %zu of the corpus, the rest on %zu seeds\n", ran, corpus.size(),
+              seeds.size());
   return 0;
 }
