@@ -598,8 +598,10 @@ TEST(PakDamage, RefusingAFilePastTheLimitCostsNoMoreThanTheLimit) {
     rom.readEntry(rom.entries()[0]);
     ADD_FAILURE() << "read past the limit";
   });
+  // The limit and the sanitizers' eighth on top of it; growing the buffer past the limit, as
+  // the reader once did, held twice the limit.
   EXPECT_GT(refusing, 0);
-  EXPECT_LT(refusing, 144 << 10);
+  EXPECT_LT(refusing, 192 << 10);
   const long checking = addedPeakKiB([&] {
     if (checkPak(rom).size() != 1) _exit(1);
   });

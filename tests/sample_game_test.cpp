@@ -458,7 +458,7 @@ TEST(SampleReferenceData, AgreeWithTheTables) {
   std::vector<std::string> jobSets, expectedJobSets;
   for (int j = 0; j < 12; ++j) {
     for (int s = 1; s <= 8; ++s) {
-      char row[16];
+      char row[32];
       std::snprintf(row, sizeof row, "JOB%02d_ABI_%02d", j, s);
       expectedJobSets.push_back(row);
     }

@@ -301,7 +301,7 @@ void checkSkillReferences(const ABILITYSETS& sets, const ABILITYDATA& abilities,
   // The 96 slots of the shuffle.
   for (int job = 0; job < kJobs; ++job) {
     for (int set = 1; set <= kSetsPerJob; ++set) {
-      char slot[16];
+      char slot[32];  // room for any two ints, as the compiler counts
       std::snprintf(slot, sizeof slot, "JOB%02d_ABI_%02d", job, set);
       const auto row = rowIndex.find(slot);
       if (row == rowIndex.end()) {
