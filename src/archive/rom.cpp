@@ -136,11 +136,11 @@ constexpr const char* kTooMuchWork =
 // Inflates one block, a complete zlib stream, as part of a file of which `had` bytes came
 // before it. Bytes after the stream's end are ignored. With out (which then holds the `had`
 // bytes and has room for limit + 1, so that it never moves), the bytes are appended to it;
-// without, they only pass through a window of one step and are counted. Returns the file's size so
-// far. Fails when the stream is damaged or incomplete, when the file would pass limit (PastLimit),
-// or when the bytes produced would pass the work left, from which they are taken.
-uint64_t inflateBlock(ByteView in, Bytes* out, uint64_t had, uint64_t limit, size_t blockNumber,
-                      uint64_t& work) {
+// without, they only pass through window (kInflateStep bytes) and are counted. Returns the file's
+// size so far. Fails when the stream is damaged or incomplete, when the file would pass limit
+// (PastLimit), or when the bytes produced would pass the work left, from which they are taken.
+uint64_t inflateBlock(ByteView in, Bytes* out, uint8_t* window, uint64_t had, uint64_t limit,
+                      size_t blockNumber, uint64_t& work) {
   z_stream z{};
   if (inflateInit(&z) != Z_OK) throw Error("zlib cannot start inflating");
   struct Guard {
@@ -150,8 +150,6 @@ uint64_t inflateBlock(ByteView in, Bytes* out, uint64_t had, uint64_t limit, siz
   z.next_in = const_cast<Bytef*>(in.data());
   require(in.size() <= UINT32_MAX, "block ", blockNumber, " is too large");
   z.avail_in = static_cast<uInt>(in.size());
-  Bytes window;
-  if (out == nullptr) window.resize(kInflateStep);
   uint64_t size = had;
   for (;;) {
     // One byte of room past the limit tells a stream that ends at it from one that goes on.
@@ -167,7 +165,7 @@ uint64_t inflateBlock(ByteView in, Bytes* out, uint64_t had, uint64_t limit, siz
       at = out->data() + out->size() - room;
     } else {
       room = static_cast<size_t>(std::min<uint64_t>(kInflateStep, allowed));
-      at = window.data();
+      at = window;
     }
     z.next_out = at;
     z.avail_out = static_cast<uInt>(room);
@@ -500,6 +498,7 @@ std::span<const BlockRange> ROM::rangesInFile(const PakEntry& entry) const {
 }
 
 uint64_t ROM::inflateBlocks(std::span<const BlockRange> ranges, Bytes* out, uint64_t limit) {
+  if (out == nullptr && !window_) window_ = std::make_unique_for_overwrite<uint8_t[]>(kInflateStep);
   Bytes raw;
   uint64_t size = 0;
   for (size_t i = 0; i < ranges.size(); ++i) {
@@ -514,7 +513,7 @@ uint64_t ROM::inflateBlocks(std::span<const BlockRange> ranges, Bytes* out, uint
       source_->read(start, raw);
       block = raw;
     }
-    size = inflateBlock(block, out, size, limit, i, workLeft_);
+    size = inflateBlock(block, out, window_.get(), size, limit, i, workLeft_);
   }
   return size;
 }

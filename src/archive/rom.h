@@ -211,7 +211,8 @@ class ROM {
   std::string description_;
   std::ostream* out_;
   uint64_t extractLimit_ = kMaxExtractedSize;
-  uint64_t workLeft_ = 0;  // see kWorkPerArchiveByte
+  uint64_t workLeft_ = 0;              // see kWorkPerArchiveByte
+  std::unique_ptr<uint8_t[]> window_;  // what inflatedSize counts through, made on first use
 
   Bytes indexCopy_;  // the index, when the source cannot lend a view of it
   ByteView index_;   // the archive index; UTF-8 names point into it
