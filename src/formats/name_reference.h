@@ -40,13 +40,32 @@ struct NameReference {
     std::string_view base;    // before the last "_"; empty when the name holds none
     std::string_view suffix;  // after it; the whole name when it holds none
   };
-  static Split split(std::string_view name);
+  static constexpr Split split(std::string_view name) {
+    const size_t cut = name.rfind(kSeparator);
+    if (cut == std::string_view::npos) return {std::string_view(), name};
+    return {name.substr(0, cut), name.substr(cut + 1)};
+  }
   // The number a suffix stands for (the suffix + 1), or nothing when the suffix is not a
   // decimal integer of at most kLargestSuffix. Leading zeros are accepted.
-  static std::optional<uint64_t> numberOfSuffix(std::string_view suffix);
+  static constexpr std::optional<uint64_t> numberOfSuffix(std::string_view suffix) {
+    if (suffix.empty()) return std::nullopt;
+    uint64_t value = 0;
+    for (char c : suffix) {
+      if (c < '0' || c > '9') return std::nullopt;
+      value = value * 10 + static_cast<uint64_t>(c - '0');
+      if (value > kLargestSuffix) return std::nullopt;
+    }
+    return value + 1;
+  }
   // Whether the name ends in "_" and a number exactly as text() writes one: digits without a
   // leading zero (but "0" itself), at most kLargestSuffix.
-  static bool looksNumbered(std::string_view name);
+  static constexpr bool looksNumbered(std::string_view name) {
+    const size_t cut = name.rfind(kSeparator);
+    if (cut == std::string_view::npos) return false;
+    const std::string_view digits = name.substr(cut + 1);
+    if (digits.size() > 1 && digits[0] == '0') return false;
+    return numberOfSuffix(digits).has_value();
+  }
 };
 
 }  // namespace orvanta
