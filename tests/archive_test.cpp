@@ -12,6 +12,9 @@
 #include "archive/pak_tools.h"
 #include "archive/pak_writer.h"
 #include "archive/rom.h"
+#include "formats/counted_string.h"
+#include "formats/pak_entry.h"
+#include "formats/pak_footer.h"
 #include "pak_fixtures.h"
 
 namespace orvanta {
@@ -60,10 +63,10 @@ TEST(CountedString, DecodesBothEncodingsAndDropsTheLastCharacter) {
     SCOPED_TRACE(c.label);
     Cursor cursor(c.body);
     if (c.expected) {
-      EXPECT_EQ(readCountedString(cursor, c.length), *c.expected);
+      EXPECT_EQ(CountedString::readBody(cursor, c.length), *c.expected);
       EXPECT_EQ(cursor.pos(), c.body.size());
     } else {
-      EXPECT_THROW(readCountedString(cursor, c.length), Error);
+      EXPECT_THROW(CountedString::readBody(cursor, c.length), Error);
     }
   }
 }
@@ -111,12 +114,13 @@ TEST(PakRoundTrip, BlockCountAndBlockSizeFollowTheFileLength) {
     const PakEntry* e = rom.findEntry("F" + std::to_string(c.length));
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->count, c.blocks);
-    Bytes field(4);
-    rom.source().read(static_cast<uint64_t>(e->base) + 53 + 16 * static_cast<uint64_t>(c.blocks),
-                      field);
-    EXPECT_EQ(le::getU(field, 0, 4), c.blockSize);
+    const auto headerSize =
+        static_cast<int64_t>(PakEntryRecord::encodedSize(true, static_cast<uint64_t>(c.blocks)));
+    Bytes field(PakEntryRecord::kBlockSizeSize);
+    rom.source().read(static_cast<uint64_t>(e->base + headerSize) - field.size(), field);
+    EXPECT_EQ(le::getU(field, 0, field.size()), c.blockSize);
     // Blocks sit directly after the inline header, one after another.
-    int64_t at = e->base + 57 + 16 * c.blocks;
+    int64_t at = e->base + headerSize;
     for (const BlockRange& b : rom.blocks(*e)) {
       EXPECT_EQ(b.start, at);
       at = b.end;
@@ -235,32 +239,22 @@ TEST_F(NameResolution, AmbiguousOrUnmatchedNamesPrintTheCandidatesAndFail) {
 TEST(PakReader, NamesStoredAsUtf16AreFound) {
   // A hand-made archive whose one entry name is stored as UTF-16.
   const Bytes payload = text("utf16 named");
-  Bytes header;
-  le::append(header, payload.size(), 8);
-  le::append(header, payload.size(), 8);
-  le::append(header, 0, 4);
-  appendBytes(header, getSHA(payload));
-  header.insert(header.end(), 5, 0);
+  PakEntryRecord record;
+  record.size = record.decompSize = static_cast<int64_t>(payload.size());
+  record.sha1 = getSHA(payload);
   Bytes pak;
-  le::append(pak, 0, 8);
-  appendBytes(pak, header);
+  record.write(pak, PakEntryRecord::Location::Inline);
   appendBytes(pak, payload);
   Bytes index;
+  CountedString::write(index, "");
   le::append(index, 1, 4);
-  index.push_back(0);
-  le::append(index, 1, 4);
-  le::append(index, static_cast<uint64_t>(-4), 4);
-  for (char ch : std::string("D/\xE9", 3)) le::append(index, static_cast<uint8_t>(ch), 2);
-  le::append(index, 0, 2);
-  le::append(index, 0, 8);
-  appendBytes(index, header);
-  const uint64_t indexAt = pak.size();
+  CountedString::writeUtf16(index, u"D/\u00E9");
+  record.write(index, PakEntryRecord::Location::Index);
+  PakFooter footer{PakFooter::kKeptValue, static_cast<int64_t>(pak.size()),
+                   static_cast<int64_t>(index.size()), getSHA(index)};
   appendBytes(pak, index);
-  pak.push_back(0);
-  le::append(pak, static_cast<uint64_t>(kPakKeptValue), 8);
-  le::append(pak, indexAt, 8);
-  le::append(pak, index.size(), 8);
-  appendBytes(pak, getSHA(index));
+  pak.push_back(PakFooter::kIndexNotEncrypted);
+  footer.write(pak);
 
   ROM rom(pak);
   EXPECT_EQ(rom.baseDir, "");
@@ -331,10 +325,19 @@ TEST(PakReader, IndexWithoutRecordsAndMiscountedIndexes) {
 
 // ---------------------------------------------------------------- damaged and hostile archives
 
-// Offsets into an archive made by damageFixture(): the index starts with the 10-byte mount
-// point "../../../" and the count; the first record is for "A.bin" (name field 10 bytes).
-constexpr size_t kFirstRecord = 4 + 10 + 4;
-constexpr size_t kName = 0, kOffset = 10, kSize = 18, kComp = 34, kCount = 58, kBlocks = 62;
+// Offsets into an archive made by damageFixture(): the index starts with the mount point
+// "../../../" and the count; the first record is for "A.bin", its fields after its name.
+constexpr size_t kFirstRecord = CountedString::encodedSize("../../../") + 4;
+constexpr size_t kName = 0;
+constexpr size_t kFields = kName + CountedString::encodedSize("A.bin");
+constexpr size_t kOffset = kFields + PakEntryRecord::kOffsetAt;
+constexpr size_t kSize = kFields + PakEntryRecord::kSizeAt;
+constexpr size_t kComp = kFields + PakEntryRecord::kCompressionAt;
+constexpr size_t kCount = kFields + PakEntryRecord::kBlockCountAt;
+constexpr size_t kBlocks = kFields + PakEntryRecord::kBlocksAt;
+// Where the footer's index offset and index size lie, counted back from the archive's end.
+constexpr size_t kIndexOffsetFromEnd = PakFooter::kEncodedSize - PakFooter::kIndexOffsetAt;
+constexpr size_t kIndexSizeFromEnd = PakFooter::kEncodedSize - PakFooter::kIndexSizeAt;
 
 Bytes damageFixture() {
   return makePak({{"A.bin", patternBytes(150000, 9), true}, {"S.bin", text("stored"), false}});
@@ -343,7 +346,9 @@ size_t field(const Bytes& pak, size_t at) {
   return static_cast<size_t>(testing::indexOffset(pak)) + kFirstRecord + at;
 }
 // The second record ("S.bin", stored) starts after the first's 3 blocks and its tail.
-size_t secondRecord(const Bytes& pak) { return field(pak, kBlocks + 3 * 16 + 5); }
+size_t secondRecord(const Bytes& pak) {
+  return field(pak, kBlocks + 3 * PakEntryRecord::kBlockRangeSize + PakEntryRecord::tailSize(true));
+}
 
 struct Damage {
   const char* label;
@@ -355,10 +360,11 @@ TEST(PakDamage, OpeningFailsWithAClearError) {
   const Damage cases[] = {
       {"shorter than the footer", [](Bytes& p) { p.resize(43); }, "shorter than its 44-byte"},
       {"index byte flipped", [](Bytes& p) { p[field(p, kSize)] ^= 1; }, "digest"},
-      {"index offset past the end", [](Bytes& p) { le::set(p, p.size() - 36, p.size(), 8); },
+      {"index offset past the end",
+       [](Bytes& p) { le::set(p, p.size() - kIndexOffsetFromEnd, p.size(), 8); },
        "outside the archive"},
       {"negative index size",
-       [](Bytes& p) { le::set(p, p.size() - 28, static_cast<uint64_t>(-5), 8); },
+       [](Bytes& p) { le::set(p, p.size() - kIndexSizeFromEnd, static_cast<uint64_t>(-5), 8); },
        "outside the archive"},
       {"mount point length 2^31-1",
        [](Bytes& p) { le::set(p, field(p, 0) - kFirstRecord, 0x7FFFFFFF, 4), reseal(p); },
@@ -381,7 +387,9 @@ TEST(PakDamage, OpeningFailsWithAClearError) {
        "out of range"},
       {"record cut by the index end",
        [](Bytes& p) {
-         le::set(p, p.size() - 28, static_cast<uint64_t>(testing::indexSize(p) - 3), 8), reseal(p);
+         le::set(p, p.size() - kIndexSizeFromEnd, static_cast<uint64_t>(testing::indexSize(p) - 3),
+                 8),
+             reseal(p);
        },
        "truncated"},
   };
@@ -521,6 +529,20 @@ TEST(PakDamage, CheckFindsFaultsThatExtractionDoesNotSee) {
   const Damage cases[] = {
       {"entry digest", [](Bytes& p) { p[field(p, kComp + 4)] ^= 1, reseal(p); }, "digest"},
       {"inline header", [](Bytes& p) { p[le::getU(p, field(p, kOffset), 8) + 9] ^= 1; },
+       "inline header"},
+      {"inline block count",
+       [](Bytes& p) {
+         le::set(p, le::getU(p, field(p, kOffset), 8) + PakEntryRecord::kBlockCountAt, 5, 4);
+       },
+       "inline header"},
+      {"inline block end",
+       [](Bytes& p) { p[le::getU(p, field(p, kOffset), 8) + PakEntryRecord::kBlocksAt + 8] ^= 1; },
+       "inline header"},
+      {"inline compression of a stored entry",
+       [](Bytes& p) {
+         le::set(p, le::getU(p, secondRecord(p) + kOffset, 8) + PakEntryRecord::kCompressionAt, 1,
+                 4);
+       },
        "inline header"},
       {"recorded size", [](Bytes& p) { le::set(p, field(p, kSize + 8), 5, 8), reseal(p); },
        "the index says 5"},
@@ -734,7 +756,7 @@ TEST(PatchArchive, WithNothingReplacedHoldsOnlyTheIndexAndFooter) {
   ROM back(pak);
   EXPECT_EQ(back.baseDir, "../x/");
   EXPECT_TRUE(back.entries().empty());
-  EXPECT_EQ(pak.size(), static_cast<size_t>(testing::indexSize(pak)) + 1 + 44);
+  EXPECT_EQ(pak.size(), static_cast<size_t>(testing::indexSize(pak)) + 1 + PakFooter::kEncodedSize);
   EXPECT_EQ(le::getU(pak, 4 + 6, 4), 0u);  // entry count
 }
 

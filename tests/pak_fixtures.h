@@ -9,6 +9,9 @@
 
 #include "archive/pak_writer.h"
 #include "archive/rom.h"
+#include "formats/counted_string.h"
+#include "formats/pak_entry.h"
+#include "formats/pak_footer.h"
 #include "support/bytes.h"
 #include "support/sha1.h"
 
@@ -38,16 +41,18 @@ inline Bytes patternBytes(size_t n, uint32_t salt = 0) {
   return out;
 }
 
-inline int64_t indexOffset(const Bytes& pak) { return le::getS(pak, pak.size() - 36, 8); }
-inline int64_t indexSize(const Bytes& pak) { return le::getS(pak, pak.size() - 28, 8); }
+inline int64_t indexOffset(const Bytes& pak) { return PakFooter::ofArchive(pak).indexOffset; }
+inline int64_t indexSize(const Bytes& pak) { return PakFooter::ofArchive(pak).indexSize; }
 
 // Recomputes the footer's index digest, so that a damaged index passes the digest check and
 // the damage itself is what the reader meets.
 inline void reseal(Bytes& pak) {
-  const auto off = static_cast<size_t>(indexOffset(pak));
-  const auto size = static_cast<size_t>(indexSize(pak));
-  const Sha1 digest = getSHA(ByteView(pak).subspan(off, size));
-  std::copy(digest.begin(), digest.end(), pak.end() - 20);
+  PakFooter footer = PakFooter::ofArchive(pak);
+  footer.indexDigest = getSHA(ByteView(pak).subspan(static_cast<size_t>(footer.indexOffset),
+                                                    static_cast<size_t>(footer.indexSize)));
+  Bytes encoded;
+  footer.write(encoded);
+  std::copy(encoded.begin(), encoded.end(), pak.end() - PakFooter::kEncodedSize);
 }
 
 // One zlib stream of n zero bytes, compressed a piece at a time: n may be far larger than
@@ -80,42 +85,31 @@ inline Bytes zlibOfZeros(uint64_t n, int level = Z_BEST_COMPRESSION) {
 // record decompSize as their size. Each has an inline header matching its record (they all
 // share one), so the archive is sound in every other way.
 inline Bytes sharedBlockPak(const Bytes& block, int64_t decompSize, size_t n) {
-  const uint64_t headerSize = 57 + 16;  // one block
-  Bytes tail;
-  le::append(tail, block.size(), 8);
-  le::append(tail, static_cast<uint64_t>(decompSize), 8);
-  le::append(tail, 1, 4);
-  appendBytes(tail, getSHA(block));
-  le::append(tail, 1, 4);
-  le::append(tail, headerSize, 8);
-  le::append(tail, headerSize + block.size(), 8);
-  tail.push_back(0);
-  le::append(tail, kPakBlockSize, 4);
-  Bytes data(8, 0);
-  appendBytes(data, tail);
+  PakEntryRecord record;
+  record.size = static_cast<int64_t>(block.size());
+  record.decompSize = decompSize;
+  record.compression = PakEntryRecord::kZlib;
+  record.sha1 = getSHA(block);
+  const auto headerSize = static_cast<int64_t>(PakEntryRecord::encodedSize(true, 1));
+  record.blocks = {{headerSize, headerSize + static_cast<int64_t>(block.size())}};
+  record.blockSize = PakEntryRecord::kBlockSize;
+  Bytes data;
+  record.write(data, PakEntryRecord::Location::Inline);
   appendBytes(data, block);
 
   Bytes index;
-  const auto counted = [&](const std::string& text) {
-    const Bytes body = pakString(text);
-    le::append(index, body.size(), 4);
-    appendBytes(index, body);
-  };
-  counted("../../../");
+  CountedString::write(index, "../../../");
   le::append(index, n, 4);
   for (size_t i = 0; i < n; ++i) {
-    counted("G/" + std::to_string(i));
-    le::append(index, 0, 8);
-    appendBytes(index, tail);
+    CountedString::write(index, "G/" + std::to_string(i));
+    record.write(index, PakEntryRecord::Location::Index);
   }
   Bytes out = std::move(data);
-  const uint64_t indexAt = out.size();
+  const PakFooter footer{PakFooter::kKeptValue, static_cast<int64_t>(out.size()),
+                         static_cast<int64_t>(index.size()), getSHA(index)};
   appendBytes(out, index);
-  out.push_back(0);
-  le::append(out, static_cast<uint64_t>(kPakKeptValue), 8);
-  le::append(out, indexAt, 8);
-  le::append(out, index.size(), 8);
-  appendBytes(out, getSHA(index));
+  out.push_back(PakFooter::kIndexNotEncrypted);
+  footer.write(out);
   return out;
 }
 

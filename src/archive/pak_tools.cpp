@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "archive/pak_writer.h"
+#include "formats/pak_entry.h"
 #include "support/paths.h"
 
 namespace orvanta {
@@ -50,24 +51,28 @@ std::vector<std::string> listPak(const ROM& rom) {
 
 namespace {
 
-// Compares the inline header at the entry's offset with its index record.
+// Compares the inline header at the entry's offset with its index record: every field but
+// the tail (encryption flag and block size), which the index record does not keep.
 std::optional<std::string> checkInlineHeader(ROM& rom, const PakEntry& e) {
-  const auto blocks = rom.blocks(e);
-  const uint64_t length =
-      e.isComp != 0 ? 53 + 16 * uint64_t{e.blockCount} + 4 : uint64_t{ROM::kStoredHeaderSize};
+  const uint64_t length = PakEntryRecord::encodedSize(e.isComp != 0, e.blockCount);
   if (e.base < 0 || !inBounds(rom.source().size(), static_cast<uint64_t>(e.base), length)) {
     return "inline header lies outside the archive";
   }
   Bytes header(static_cast<size_t>(length));
   rom.source().read(static_cast<uint64_t>(e.base), header);
   Cursor c(header);
-  bool same = c.readS(8) == 0 && c.readS(8) == e.size && c.readS(8) == e.decompSize &&
-              c.readS(4) == e.isComp;
-  ByteView sha = c.readBytes(20);
-  same = same && std::equal(sha.begin(), sha.end(), e.sha1.begin());
-  same = same && c.readS(4) == e.count;
-  if (e.isComp != 0) {
-    for (const BlockRange& b : blocks) same = same && c.readS(8) == b.start && c.readS(8) == b.end;
+  bool same = false;
+  try {
+    const PakEntryRecord h = PakEntryRecord::read(c);
+    const auto blocks = rom.blocks(e);
+    same = h.offset == 0 && h.size == e.size && h.decompSize == e.decompSize &&
+           h.compression == e.isComp && h.sha1 == e.sha1 &&
+           (e.isComp == 0 || std::equal(h.blocks.begin(), h.blocks.end(), blocks.begin(),
+                                        blocks.end(), [](const BlockRange& a, const BlockRange& b) {
+                                          return a.start == b.start && a.end == b.end;
+                                        }));
+  } catch (const Error&) {
+    // A header that does not even read as a record differs from any index record.
   }
   if (!same) return "inline header differs from the index record";
   return std::nullopt;

@@ -6,53 +6,13 @@
 #include <fstream>
 #include <random>
 
+#include "formats/counted_string.h"
+#include "formats/pak_entry.h"
+#include "formats/pak_footer.h"
 #include "support/paths.h"
 #include "support/platform.h"
 
 namespace orvanta {
-namespace {
-
-// Widths of the inline header's fields; the reader in rom.cpp skips the same layout.
-constexpr size_t kOffsetWidth = 8;
-
-void appendCountedString(Bytes& out, std::string_view text) {
-  const Bytes body = pakString(text);
-  le::append(out, body.size(), 4);
-  appendBytes(out, body);
-}
-
-// The inline header of one data record from its size field on (everything but the 8-byte
-// offset), as the index repeats it; blockBase is the absolute position of the first block.
-Bytes inlineHeaderTail(ByteView bytes, const CompressedFile* compressed, uint64_t blockBase) {
-  Bytes h;
-  if (compressed == nullptr) {
-    le::append(h, bytes.size(), 8);
-    le::append(h, bytes.size(), 8);
-    le::append(h, 0, 4);
-    const Sha1 digest = getSHA(bytes);
-    appendBytes(h, digest);
-    h.insert(h.end(), 5, 0);
-    return h;
-  }
-  le::append(h, compressed->bytes.size(), 8);
-  le::append(h, bytes.size(), 8);
-  le::append(h, 1, 4);
-  const Sha1 digest = getSHA(compressed->bytes);
-  appendBytes(h, digest);
-  le::append(h, compressed->blocks.size(), 4);
-  for (const auto& [start, end] : compressed->blocks) {
-    le::append(h, blockBase + start, 8);
-    le::append(h, blockBase + end, 8);
-  }
-  h.push_back(0);
-  le::append(h, std::min<size_t>(bytes.size(), kPakBlockSize), 4);
-  return h;
-}
-
-// Size of a compressed record's inline header with n blocks.
-constexpr uint64_t compressedHeaderSize(size_t n) { return 57 + 16 * uint64_t{n}; }
-
-}  // namespace
 
 Bytes pakString(std::string_view text) {
   Bytes out(text.begin(), text.end());
@@ -86,37 +46,44 @@ Bytes writePak(std::string_view mountPoint, int64_t keptValue,
                std::span<const PakWriteEntry> entries) {
   Bytes dataArea;
   Bytes index;
-  appendCountedString(index, mountPoint);
+  CountedString::write(index, mountPoint);
   le::append(index, entries.size(), 4);
   for (const PakWriteEntry& entry : entries) {
-    const uint64_t start = dataArea.size();
-    appendCountedString(index, entry.name);
-    le::append(index, start, kOffsetWidth);
-    dataArea.insert(dataArea.end(), kOffsetWidth, 0);
+    PakEntryRecord record;
+    record.offset = static_cast<int64_t>(dataArea.size());
+    record.decompSize = static_cast<int64_t>(entry.bytes.size());
+    CompressedFile compressed;
     if (entry.compressed) {
-      const CompressedFile compressed = compressFile(entry.bytes);
-      const uint64_t blockBase = start + compressedHeaderSize(compressed.blocks.size());
-      const Bytes tail = inlineHeaderTail(entry.bytes, &compressed, blockBase);
-      appendBytes(index, tail);
-      appendBytes(dataArea, tail);
-      appendBytes(dataArea, compressed.bytes);
+      compressed = compressFile(entry.bytes);
+      record.size = static_cast<int64_t>(compressed.bytes.size());
+      record.compression = PakEntryRecord::kZlib;
+      record.sha1 = getSHA(compressed.bytes);
+      const uint64_t blockBase = static_cast<uint64_t>(record.offset) +
+                                 PakEntryRecord::encodedSize(true, compressed.blocks.size());
+      for (const auto& [start, end] : compressed.blocks) {
+        record.blocks.push_back(
+            {static_cast<int64_t>(blockBase + start), static_cast<int64_t>(blockBase + end)});
+      }
+      record.blockSize = static_cast<uint32_t>(std::min<size_t>(entry.bytes.size(), kPakBlockSize));
     } else {
-      const Bytes tail = inlineHeaderTail(entry.bytes, nullptr, 0);
-      appendBytes(index, tail);
-      appendBytes(dataArea, tail);
-      appendBytes(dataArea, entry.bytes);
+      record.size = record.decompSize;
+      record.sha1 = getSHA(entry.bytes);
     }
+    CountedString::write(index, entry.name);
+    record.write(index, PakEntryRecord::Location::Index);
+    record.write(dataArea, PakEntryRecord::Location::Inline);
+    appendBytes(dataArea, entry.compressed ? ByteView(compressed.bytes) : entry.bytes);
   }
-  const Sha1 digest = getSHA(index);
+  PakFooter footer;
+  footer.keptValue = keptValue;
+  footer.indexOffset = static_cast<int64_t>(dataArea.size());
+  footer.indexSize = static_cast<int64_t>(index.size());
+  footer.indexDigest = getSHA(index);
   Bytes out = std::move(dataArea);
-  const uint64_t indexOffset = out.size();
-  out.reserve(out.size() + index.size() + 1 + ROM::kFooterSize);
+  out.reserve(out.size() + index.size() + 1 + PakFooter::kEncodedSize);
   appendBytes(out, index);
-  out.push_back(0);  // the index is not encrypted
-  le::append(out, static_cast<uint64_t>(keptValue), 8);
-  le::append(out, indexOffset, 8);
-  le::append(out, index.size(), 8);
-  appendBytes(out, digest);
+  out.push_back(PakFooter::kIndexNotEncrypted);
+  footer.write(out);
   return out;
 }
 
@@ -161,10 +128,6 @@ Bytes buildPakBytes(const ROM& rom) {
 void buildPak(const ROM& rom, const std::filesystem::path& output) {
   writeFileAtomically(output, buildPakBytes(rom));
 }
-
-void ROM::buildPak(const std::filesystem::path& output) const { orvanta::buildPak(*this, output); }
-
-std::pair<std::string, std::string> ROM::getBaseDir() const { return orvanta::getBaseDir(*this); }
 
 void writeFileAtomically(const std::filesystem::path& path, ByteView bytes) {
   std::filesystem::path temp = path;

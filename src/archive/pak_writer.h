@@ -13,14 +13,16 @@
 #include <vector>
 
 #include "archive/rom.h"
+#include "formats/pak_entry.h"
+#include "formats/pak_footer.h"
 #include "support/bytes.h"
 
 namespace orvanta {
 
 // Files are compressed in chunks of this many bytes, each its own zlib stream.
-constexpr size_t kPakBlockSize = 65536;
+constexpr size_t kPakBlockSize = PakEntryRecord::kBlockSize;
 // Footer's first 8 bytes in the engine's layout: magic 0x5A6F12E1, then format version 4.
-constexpr int64_t kPakKeptValue = 0x00000004'5A6F12E1;
+constexpr int64_t kPakKeptValue = PakFooter::kKeptValue;
 
 struct PakWriteEntry {
   std::string name;  // written as is into the index

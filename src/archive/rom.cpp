@@ -11,6 +11,9 @@
 #include <system_error>
 #include <thread>
 
+#include "archive/pak_writer.h"
+#include "formats/counted_string.h"
+#include "formats/pak_footer.h"
 #include "support/paths.h"
 #include "support/platform.h"
 #include "support/utf8.h"
@@ -68,51 +71,6 @@ class MemorySource final : public ArchiveSource {
  private:
   Bytes bytes_;
 };
-
-// UTF-16 to UTF-8. A leading byte-order mark selects the order and is dropped; without one
-// the text is little-endian.
-std::string decodeUtf16(ByteView s) {
-  bool little = true;
-  size_t i = 0;
-  if (s.size() >= 2 && s[0] == 0xFF && s[1] == 0xFE) {
-    i = 2;
-  } else if (s.size() >= 2 && s[0] == 0xFE && s[1] == 0xFF) {
-    little = false, i = 2;
-  }
-  auto unit = [&](size_t at) -> uint32_t {
-    return little ? (s[at] | (uint32_t{s[at + 1]} << 8)) : ((uint32_t{s[at]} << 8) | s[at + 1]);
-  };
-  std::string out;
-  out.reserve(s.size() / 2);
-  for (; i + 1 < s.size(); i += 2) {
-    uint32_t cp = unit(i);
-    if (cp >= 0xD800 && cp <= 0xDBFF) {
-      require(i + 3 < s.size(), "UTF-16 text ends inside a surrogate pair");
-      const uint32_t low = unit(i + 2);
-      require(low >= 0xDC00 && low <= 0xDFFF, "UTF-16 text holds an unpaired surrogate");
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-      i += 2;
-    } else {
-      require(cp < 0xDC00 || cp > 0xDFFF, "UTF-16 text holds an unpaired surrogate");
-    }
-    appendUtf8(out, cp);
-  }
-  return out;
-}
-
-// Removes the last character (not byte) of UTF-8 text.
-void dropLastCharacter(std::string& text) {
-  if (text.empty()) return;
-  size_t i = text.size() - 1;
-  while (i > 0 && (static_cast<uint8_t>(text[i]) & 0xC0) == 0x80) --i;
-  text.resize(i);
-}
-
-size_t lastCharacterStart(ByteView s) {
-  size_t i = s.size() - 1;
-  while (i > 0 && (s[i] & 0xC0) == 0x80) --i;
-  return i;
-}
 
 constexpr const char* kDigestMismatch = "index digest does not match the index";
 
@@ -207,22 +165,6 @@ std::string_view baseName(std::string_view path) {
   return path.substr(i);
 }
 
-std::string readCountedString(Cursor& cursor, int32_t length) {
-  if (length == 0) return {};
-  if (length > 0) {
-    ByteView bytes = cursor.readBytes(static_cast<uint64_t>(length), "counted string");
-    require(validUtf8(bytes), "counted string is not valid UTF-8");
-    std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    dropLastCharacter(text);
-    return text;
-  }
-  const uint64_t units = static_cast<uint64_t>(-static_cast<int64_t>(length));
-  ByteView bytes = cursor.readBytes(2 * units, "counted string");
-  std::string text = decodeUtf16(bytes);
-  dropLastCharacter(text);
-  return text;
-}
-
 ROM::ROM(const std::filesystem::path& fileName, const std::vector<std::filesystem::path>& patches)
     : out_(&std::cout) {
   description_ = utf8Of(fileName);
@@ -257,13 +199,14 @@ void ROM::load() {
   const uint64_t fileSize = source_->size();
   workLeft_ = workBudget();
   require(fileSize >= static_cast<uint64_t>(kFooterSize), "archive of ", fileSize,
-          " bytes is shorter than its 44-byte footer");
-  Bytes footer(kFooterSize);
-  source_->read(fileSize - kFooterSize, footer);
-  unknown = le::getS(footer, 0, 8);
-  fileSectionStart = le::getS(footer, 8, 8);
-  fileSectionSize = le::getS(footer, 16, 8);
-  std::copy_n(footer.begin() + 24, 20, fileSectionSHA1.begin());
+          " bytes is shorter than its ", kFooterSize, "-byte footer");
+  Bytes footerBytes(kFooterSize);
+  source_->read(fileSize - kFooterSize, footerBytes);
+  const PakFooter footer = PakFooter::read(footerBytes);
+  unknown = footer.keptValue;
+  fileSectionStart = footer.indexOffset;
+  fileSectionSize = footer.indexSize;
+  fileSectionSHA1 = footer.indexDigest;
 
   require(fileSectionStart >= 0 && fileSectionSize >= 0 &&
               inBounds(fileSize, static_cast<uint64_t>(fileSectionStart),
@@ -317,12 +260,13 @@ void ROM::load() {
 
 void ROM::readIndex() {
   Cursor index(index_);
-  baseDir = readCountedString(index, static_cast<int32_t>(index.readS(4, "mount point")));
+  baseDir = CountedString::read(index, "mount point");
   // The count is not trusted: records are read by position. It only sizes the tables, and
-  // no more than the index can hold, at 57 bytes or more a record.
+  // no more than the index can hold, at a name length and a stored record or more a record.
+  constexpr size_t kSmallestRecord = CountedString::kLengthSize + PakEntryRecord::kStoredSize;
   const int64_t declared = index.readS(4, "entry count");
   const auto expected = static_cast<size_t>(
-      std::clamp<int64_t>(declared, 0, static_cast<int64_t>(index.remaining() / 57)));
+      std::clamp<int64_t>(declared, 0, static_cast<int64_t>(index.remaining() / kSmallestRecord)));
   entries_.reserve(expected);
   blocks_.reserve(expected);
   NameKeys keys;
@@ -339,17 +283,16 @@ std::string_view ROM::keepName(std::string text) {
 
 void ROM::readFileEntry(Cursor& index, NameKeys& keys) {
   // The name: plain UTF-8 names stay views into the index; others are decoded and kept.
-  const auto length = static_cast<int32_t>(index.readS(4, "entry name length"));
+  const auto length =
+      static_cast<int32_t>(index.readS(CountedString::kLengthSize, "entry name length"));
   std::string_view name;
   if (length > 0) {
-    const size_t start = index.pos();
     ByteView bytes = index.readBytes(static_cast<uint64_t>(length), "entry name");
     require(validUtf8(bytes), "entry name is not valid UTF-8");
-    name = std::string_view(reinterpret_cast<const char*>(index_.data() + start),
-                            lastCharacterStart(bytes));
+    name = CountedString::utf8Text(bytes);
   } else {
     Cursor copy = index;
-    name = keepName(readCountedString(copy, length));
+    name = keepName(CountedString::readBody(copy, length));
     index = copy;
   }
   // Hashed now, while the name's bytes are in the cache.
@@ -360,16 +303,17 @@ void ROM::readFileEntry(Cursor& index, NameKeys& keys) {
   // Built in place: the vector's memory is written once.
   PakEntry& entry = entries_.emplace_back();
   entry.name = name;
-  constexpr size_t kFixedFields = 8 + 8 + 8 + 4 + 20 + 4;
-  if (index.remaining() >= kFixedFields) {
+  // The fields up to the blocks, read in place when the index holds them all.
+  using R = PakEntryRecord;
+  if (index.remaining() >= R::kBlocksAt) {
     const uint8_t* p = index_.data() + index.pos();
-    entry.base = static_cast<int64_t>(le::load(p, 8));
-    entry.size = static_cast<int64_t>(le::load(p + 8, 8));
-    entry.decompSize = static_cast<int64_t>(le::load(p + 16, 8));
-    entry.isComp = static_cast<int32_t>(static_cast<uint32_t>(le::load(p + 24, 4)));
-    std::memcpy(entry.sha1.data(), p + 28, 20);
-    entry.count = static_cast<int32_t>(static_cast<uint32_t>(le::load(p + 48, 4)));
-    index.skip(kFixedFields);
+    entry.base = static_cast<int64_t>(le::load(p + R::kOffsetAt, 8));
+    entry.size = static_cast<int64_t>(le::load(p + R::kSizeAt, 8));
+    entry.decompSize = static_cast<int64_t>(le::load(p + R::kDecompSizeAt, 8));
+    entry.isComp = static_cast<int32_t>(static_cast<uint32_t>(le::load(p + R::kCompressionAt, 4)));
+    std::memcpy(entry.sha1.data(), p + R::kDigestAt, entry.sha1.size());
+    entry.count = static_cast<int32_t>(static_cast<uint32_t>(le::load(p + R::kBlockCountAt, 4)));
+    index.skip(R::kBlocksAt);
   } else {
     // A short record: field by field, so that the error names the field that is cut off.
     entry.base = index.readS(8, "entry offset");
@@ -382,7 +326,9 @@ void ROM::readFileEntry(Cursor& index, NameKeys& keys) {
   }
   entry.firstBlock = static_cast<uint32_t>(blocks_.size());
   if (entry.isComp != 0) {
-    require(entry.count >= 0 && static_cast<uint64_t>(entry.count) * 16 + 5 <= index.remaining(),
+    require(entry.count >= 0 &&
+                static_cast<uint64_t>(entry.count) * R::kBlockRangeSize + R::tailSize(true) <=
+                    index.remaining(),
             "entry ", name, " lists ", entry.count, " blocks, more than the index holds");
     for (int32_t i = 0; i < entry.count; ++i) {
       BlockRange block;
@@ -391,10 +337,10 @@ void ROM::readFileEntry(Cursor& index, NameKeys& keys) {
       blocks_.push_back(block);
     }
     entry.blockCount = static_cast<uint32_t>(entry.count);
-    index.skip(5, "entry tail");
+    index.skip(R::tailSize(true), "entry tail");
   } else {
     require(entry.count == 0, "stored entry ", name, " has a block count of ", entry.count);
-    index.skip(1, "entry tail");
+    index.skip(R::tailSize(false), "entry tail");
     BlockRange block;
     require(!addOverflows(entry.base, kStoredHeaderSize, &block.start) &&
                 !addOverflows(block.start, entry.size, &block.end),
@@ -667,5 +613,9 @@ bool ROM::checkSHA(int64_t base, int64_t size, const Sha1& sha1) {
   }
   return digest.finish() == sha1;
 }
+
+void ROM::buildPak(const std::filesystem::path& output) const { orvanta::buildPak(*this, output); }
+
+std::pair<std::string, std::string> ROM::getBaseDir() const { return orvanta::getBaseDir(*this); }
 
 }  // namespace orvanta

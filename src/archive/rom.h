@@ -19,8 +19,10 @@
 #include <utility>
 #include <vector>
 
-#include "archive/name_table.h"
+#include "formats/pak_entry.h"
+#include "formats/pak_footer.h"
 #include "support/bytes.h"
+#include "support/hash_tables.h"
 #include "support/sha1.h"
 
 namespace orvanta {
@@ -61,15 +63,11 @@ struct PakEntry {
   Sha1 sha1{};
   int32_t count = 0;  // number of compression blocks
   // [firstBlock, firstBlock + count) indexes ROM::blocks(); for a stored entry one range
-  // (base + 53, base + 53 + size) is recorded there.
+  // (base + PakEntryRecord::kStoredSize, base + PakEntryRecord::kStoredSize + size) is recorded
+  // there.
   uint32_t firstBlock = 0;
   uint32_t blockCount = 0;
   uint32_t nextSameBase = UINT32_MAX;  // next entry with the same base name, in index order
-};
-
-struct BlockRange {
-  int64_t start = 0;  // absolute, inclusive
-  int64_t end = 0;    // absolute, exclusive
 };
 
 // One file of the cache.
@@ -82,9 +80,9 @@ struct CachedFile {
 class ROM {
  public:
   // Size of the footer at the end of every archive.
-  static constexpr int64_t kFooterSize = 44;
+  static constexpr int64_t kFooterSize = PakFooter::kEncodedSize;
   // Size of a stored entry's inline header; its bytes follow it.
-  static constexpr int64_t kStoredHeaderSize = 53;
+  static constexpr int64_t kStoredHeaderSize = PakEntryRecord::kStoredSize;
   // Largest file that extraction produces. Tables are a few MiB; the bound keeps a hostile
   // block (zlib expands up to about 1000:1) from exhausting memory.
   static constexpr uint64_t kMaxExtractedSize = uint64_t{1} << 30;
@@ -225,10 +223,5 @@ class ROM {
   std::deque<CachedFile> cache_;  // a deque: extractFile hands out stable pointers
   std::unordered_map<std::string, size_t> cacheIndex_;
 };
-
-// Decodes the body of a counted string whose signed length field has already been read
-// (UTF-8 for length >= 0, UTF-16 for length < 0), dropping the last character. Throws when
-// the bytes do not decode.
-std::string readCountedString(Cursor& cursor, int32_t length);
 
 }  // namespace orvanta

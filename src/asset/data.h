@@ -4,10 +4,12 @@
 // hands them back to the ROM. Every byte it does not change is written back as it was read.
 //
 // .uexp layout: 41 bytes carried over, the signed 32-bit row count at 41, the rows, and a
-// footer carried over. A row: the 8-byte reference of its name, its property records, the
-// reference of "None". A property record: property name and type name references (0-15),
-// size (16), array index (20), the type's part of the tag, a GUID flag (and a 16-byte GUID when
-// it is set), the value.
+// footer carried over. A row: the name reference (formats/name_reference.h) of its name, its
+// property records (formats/property_tag.h), the reference of "None".
+//
+// The codec is written in three files: table.cpp (Row and Table, the containers),
+// data_decode.cpp (loadTable: rows and records measured by type) and data.cpp (the typed
+// accessors, rebuilding and writing back).
 #pragma once
 
 #include <cstddef>
@@ -25,12 +27,11 @@
 #include "archive/rom.h"
 #include "asset/file.h"
 #include "asset/uasset.h"
+#include "formats/name_reference.h"
+#include "formats/property_tag.h"
 #include "support/bytes.h"
 
 namespace orvanta {
-
-// What the codec knows of a property type (defined where the records are measured).
-enum class PropertyKind : uint8_t;
 
 // One row: an ordered mapping from property name to property record, the records kept back to
 // back as the table writes them. A row is a value: copying it copies its records, and a row
@@ -143,6 +144,8 @@ class DATA {
   // The row count's place in the .uexp, and the bytes carried over in front of the rows.
   static constexpr size_t kRowCountOffset = 41;
   static constexpr size_t kHeaderSize = 45;
+  // The smallest row: its name and the terminator.
+  static constexpr size_t kEmptyRowSize = 2 * NameReference::kEncodedSize;
 
   // Prints "Loading data from <fileName>" to out, extracts "<fileName>.uasset" and
   // "<fileName>.uexp" through the ROM and decodes them. Throws Error when a file is missing

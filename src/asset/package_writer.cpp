@@ -5,6 +5,9 @@
 
 #include "asset/data.h"
 #include "asset/uasset.h"
+#include "formats/counted_string.h"
+#include "formats/name_reference.h"
+#include "formats/property_tag.h"
 
 namespace orvanta::package {
 namespace {
@@ -36,13 +39,13 @@ uint32_t nameHash(std::string_view text) {
 }
 
 Bytes utf16Entry(std::string_view text) {
-  Bytes out;
-  le::append(out, static_cast<uint64_t>(-static_cast<int64_t>(text.size() + 1)), 4);
+  std::u16string units;
   for (char c : text) {
     require(static_cast<uint8_t>(c) < 0x80, "UTF-16 name entries take ASCII text only");
-    le::append(out, static_cast<uint8_t>(c), 2);
+    units.push_back(static_cast<char16_t>(c));
   }
-  le::append(out, 0, 2);
+  Bytes out;
+  CountedString::writeUtf16(out, units);
   le::append(out, nameHash(text), 4);
   return out;
 }
@@ -60,7 +63,7 @@ class Names {
     auto it = firstIndex_.find(name.base);
     const uint32_t index =
         it != firstIndex_.end() ? it->second : add(name.base, nameEntry(name.base));
-    return (uint64_t{name.number} << 32) | index;
+    return NameReference::make(index, name.number);
   }
   size_t count() const { return entries_.size(); }
   Bytes table() const {
@@ -83,18 +86,15 @@ class Names {
 
 void appendS32(Bytes& out, int64_t value) { le::append(out, static_cast<uint64_t>(value), 4); }
 
+// The empty text as a length of 0; any other as UTF-8 or UTF-16 with its NUL.
 void appendCountedString(Bytes& out, const std::string& text) {
-  if (text.empty()) return appendS32(out, 0);
-  appendS32(out, static_cast<int64_t>(text.size()) + 1);
-  appendBytes(out, text);
-  out.push_back(0);
+  if (text.empty()) return CountedString::writeEmpty(out);
+  CountedString::write(out, text);
 }
 
 void appendCountedString(Bytes& out, const std::u16string& text) {
-  if (text.empty()) return appendS32(out, 0);
-  appendS32(out, -(static_cast<int64_t>(text.size()) + 1));
-  for (char16_t c : text) le::append(out, c, 2);
-  le::append(out, 0, 2);
+  if (text.empty()) return CountedString::writeEmpty(out);
+  CountedString::writeUtf16(out, text);
 }
 
 // Writes properties into out, registering every name it refers to.
@@ -102,61 +102,79 @@ class Encoder {
  public:
   Encoder(Names& names, Bytes& out) : names_(names), out_(out) {}
 
-  void ref(const NameRef& name) { le::append(out_, names_.ref(name), 8); }
+  void ref(const NameRef& name) { le::append(out_, names_.ref(name), NameReference::kEncodedSize); }
 
   void fields(const Fields& fields) {
     for (const Property& p : fields) property(p);
-    ref("None");
+    ref(PropertyTag::kNone);
   }
 
+  // The tag through PropertyTag, checked against the layout of its type.
   void property(const Property& p) {
-    ref(p.name);
-    ref(std::visit([](const auto& v) { return typeName(v); }, p.value));
-    const size_t sizeAt = out_.size();
-    appendS32(out_, 0);
-    appendS32(out_, p.arrayIndex);
-    std::visit([this](const auto& v) { tagData(v); }, p.value);
-    out_.push_back(p.guid ? 1 : 0);
-    if (p.guid) appendBytes(out_, *p.guid);
+    const uint64_t name = names_.ref(p.name);
+    const std::optional<PropertyKind> kind =
+        std::visit([](const auto& v) { return kindOf(v); }, p.value);
+    const uint64_t type =
+        names_.ref(kind ? NameRef(PropertyTag::typeName(*kind)) : std::get<RawProp>(p.value).type);
+    const Bytes tagBytes = std::visit([this](const auto& v) { return tagData(v); }, p.value);
+    const size_t tagAt =
+        PropertyTag::write(out_, name, type, p.arrayIndex, tagBytes, p.guid ? &*p.guid : nullptr);
+    if (kind) {
+      require(out_.size() - tagAt ==
+                  PropertyTag::valueAt(*kind) + (p.guid ? PropertyTag::kGuidSize : 0),
+              "tag layout of ", PropertyTag::typeName(*kind));
+    }
     const size_t valueAt = out_.size();
     std::visit([&](const auto& v) { value(v, p); }, p.value);
-    le::set(out_, sizeAt, out_.size() - valueAt, 4);
+    if (kind && PropertyTag::layout(*kind).value >= 0) {
+      require(out_.size() - valueAt == static_cast<size_t>(PropertyTag::layout(*kind).value),
+              "value layout of ", PropertyTag::typeName(*kind));
+    }
+    PropertyTag::setSize(out_, tagAt, valueAt);
   }
 
  private:
-  static NameRef typeName(const ByteProp&) { return "ByteProperty"; }
-  static NameRef typeName(const NameProp&) { return "NameProperty"; }
-  static NameRef typeName(const BoolProp&) { return "BoolProperty"; }
-  static NameRef typeName(const IntProp&) { return "IntProperty"; }
-  static NameRef typeName(const ObjectProp&) { return "ObjectProperty"; }
-  static NameRef typeName(const TextProp&) { return "TextProperty"; }
-  static NameRef typeName(const EnumProp&) { return "EnumProperty"; }
-  static NameRef typeName(const StructProp&) { return "StructProperty"; }
-  static NameRef typeName(const ArrayProp&) { return "ArrayProperty"; }
-  static NameRef typeName(const RawProp& p) { return p.type; }
+  using Kind = PropertyKind;
+  static std::optional<Kind> kindOf(const ByteProp&) { return Kind::Byte; }
+  static std::optional<Kind> kindOf(const NameProp&) { return Kind::Name; }
+  static std::optional<Kind> kindOf(const BoolProp&) { return Kind::Bool; }
+  static std::optional<Kind> kindOf(const IntProp&) { return Kind::Int; }
+  static std::optional<Kind> kindOf(const ObjectProp&) { return Kind::Object; }
+  static std::optional<Kind> kindOf(const TextProp&) { return Kind::Text; }
+  static std::optional<Kind> kindOf(const EnumProp&) { return Kind::Enum; }
+  static std::optional<Kind> kindOf(const StructProp&) { return Kind::Struct; }
+  static std::optional<Kind> kindOf(const ArrayProp&) { return Kind::Array; }
+  static std::optional<Kind> kindOf(const RawProp&) { return std::nullopt; }
 
-  static NameRef elementTypeName(const BoolArray&) { return "BoolProperty"; }
-  static NameRef elementTypeName(const ByteArray&) { return "ByteProperty"; }
-  static NameRef elementTypeName(const IntArray&) { return "IntProperty"; }
-  static NameRef elementTypeName(const NameArray&) { return "NameProperty"; }
-  static NameRef elementTypeName(const StrArray&) { return "StrProperty"; }
-  static NameRef elementTypeName(const StructArray&) { return "StructProperty"; }
+  static NameRef elementTypeName(const BoolArray&) { return PropertyTag::typeName(Kind::Bool); }
+  static NameRef elementTypeName(const ByteArray&) { return PropertyTag::typeName(Kind::Byte); }
+  static NameRef elementTypeName(const IntArray&) { return PropertyTag::typeName(Kind::Int); }
+  static NameRef elementTypeName(const NameArray&) { return PropertyTag::typeName(Kind::Name); }
+  static NameRef elementTypeName(const StrArray&) { return PropertyTag::typeName(Kind::Str); }
+  static NameRef elementTypeName(const StructArray&) { return PropertyTag::typeName(Kind::Struct); }
   static NameRef elementTypeName(const RawArray& a) { return a.elementType; }
 
+  Bytes refBytes(const NameRef& name) {
+    return le::encode(names_.ref(name), NameReference::kEncodedSize);
+  }
+
   // The type-specific part of the tag.
-  void tagData(const ByteProp& p) { ref(p.enumType); }
-  void tagData(const BoolProp& p) { out_.push_back(p.value); }
-  void tagData(const EnumProp& p) { ref(p.enumType); }
-  void tagData(const StructProp& p) {
-    ref(p.structType);
-    appendBytes(out_, p.structGuid);
+  Bytes tagData(const ByteProp& p) { return refBytes(p.enumType); }
+  Bytes tagData(const BoolProp& p) { return Bytes{p.value}; }
+  Bytes tagData(const EnumProp& p) { return refBytes(p.enumType); }
+  Bytes tagData(const StructProp& p) {
+    Bytes out = refBytes(p.structType);
+    appendBytes(out, p.structGuid);
+    return out;
   }
-  void tagData(const ArrayProp& p) {
-    ref(std::visit([](const auto& a) { return elementTypeName(a); }, p.value));
+  Bytes tagData(const ArrayProp& p) {
+    return refBytes(std::visit([](const auto& a) { return elementTypeName(a); }, p.value));
   }
-  void tagData(const RawProp& p) { appendBytes(out_, p.tagData); }
+  Bytes tagData(const RawProp& p) { return p.tagData; }
   template <class T>
-  void tagData(const T&) {}
+  Bytes tagData(const T&) {
+    return {};
+  }
 
   // The value.
   void value(const ByteProp& p, const Property&) {
@@ -202,19 +220,18 @@ class Encoder {
       std::visit([this](const auto& text) { appendCountedString(out_, text); }, s);
     }
   }
+  // One inner tag, laid out as a struct's, then every element.
   void elements(const StructArray& a, const Property& owner) {
     appendS32(out_, static_cast<int64_t>(a.elements.size()));
-    ref(owner.name);
-    ref("StructProperty");
-    const size_t sizeAt = out_.size();
-    appendS32(out_, 0);
-    appendS32(out_, 0);
-    ref(a.structType);
-    appendBytes(out_, a.structGuid);
-    out_.push_back(0);
+    const uint64_t name = names_.ref(owner.name);
+    const uint64_t type = names_.ref(PropertyTag::typeName(Kind::Struct));
+    Bytes tagBytes = refBytes(a.structType);
+    appendBytes(tagBytes, a.structGuid);
+    const size_t tagAt = PropertyTag::write(out_, name, type, 0, tagBytes, nullptr);
+    require(out_.size() - tagAt == PropertyTag::valueAt(Kind::Struct), "inner tag layout");
     const size_t dataAt = out_.size();
     for (const Fields& element : a.elements) fields(element);
-    le::set(out_, sizeAt, out_.size() - dataAt, 4);
+    PropertyTag::setSize(out_, tagAt, dataAt);
   }
   void elements(const RawArray& a, const Property&) {
     appendS32(out_, a.count);
@@ -233,7 +250,7 @@ Bytes writeUexp(const DataTable& table, Names& names) {
   Bytes out;
   Encoder encoder(names, out);
   encoder.property(Property{"RowStruct", ObjectProp{kRowStructImport}});
-  encoder.ref("None");
+  encoder.ref(PropertyTag::kNone);
   appendS32(out, 0);
   require(out.size() == DATA::kRowCountOffset, "the .uexp preamble has the wrong length");
   appendS32(out, static_cast<int64_t>(table.rows.size()));
@@ -276,7 +293,7 @@ Bytes writeUasset(const DataTable& table, Names& names, size_t uexpSize) {
   }
   require(importTable.size() == std::size(imports) * kImportSize, "import layout");
   const uint64_t objectName = names.ref(table.objectName);
-  names.ref("None");
+  names.ref(PropertyTag::kNone);
   const Bytes nameTable = names.table();
 
   const size_t importOffset = UASSET::kHeaderSize + nameTable.size();
@@ -376,21 +393,17 @@ Bytes writeUasset(const DataTable& table, Names& names, size_t uexpSize) {
 }  // namespace
 
 NameRef NameRef::numbered(std::string base, uint32_t suffix) {
-  require(suffix < UINT32_MAX, "name suffix out of range");
+  require(suffix <= NameReference::kLargestSuffix, "name suffix out of range");
   NameRef name(std::move(base));
   name.number = suffix + 1;
   return name;
 }
 
-std::string NameRef::text() const {
-  return number == 0 ? base : base + "_" + std::to_string(number - 1);
-}
+std::string NameRef::text() const { return NameReference::text(base, number); }
 
 Bytes nameEntry(std::string_view text) {
   Bytes out;
-  appendS32(out, static_cast<int64_t>(text.size()) + 1);
-  appendBytes(out, text);
-  out.push_back(0);
+  CountedString::write(out, text);
   le::append(out, nameHash(text), 4);
   return out;
 }

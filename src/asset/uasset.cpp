@@ -6,12 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "archive/rom.h"
+#include "formats/counted_string.h"
+#include "formats/name_reference.h"
 
 namespace orvanta {
 namespace {
-
-constexpr uint64_t kIndexMask = 0xFFFFFFFFu;
 
 // The header fields that grow by an appended entry's length, and those that grow by one.
 constexpr std::array<size_t, 6> kOffsetFields = {
@@ -34,33 +33,16 @@ struct ParsedEntry {
 ParsedEntry readEntry(Cursor& cursor) {
   ParsedEntry entry;
   entry.start = cursor.pos();
-  const auto length = static_cast<int32_t>(cursor.readS(4, "name length"));
+  const auto length = static_cast<int32_t>(cursor.readS(CountedString::kLengthSize, "name length"));
   if (length >= 0) {
     entry.nameOffset = cursor.pos();
     cursor.skip(static_cast<uint64_t>(length), "name");
     entry.nameLength = length == 0 ? 0 : static_cast<size_t>(length) - 1;
   } else {
-    entry.decoded = readCountedString(cursor, length);
+    entry.decoded = CountedString::readBody(cursor, length);
   }
   cursor.skip(4, "name hash");
   return entry;
-}
-
-// Whether the name ends in "_" and a number as getName writes one: digits without a leading
-// zero (but "0" itself), small enough to be a reference's number.
-bool looksNumbered(std::string_view name) {
-  const size_t cut = name.rfind('_');
-  if (cut == std::string_view::npos) return false;
-  const std::string_view digits = name.substr(cut + 1);
-  if (digits.empty() || digits.size() > 10 || (digits.size() > 1 && digits[0] == '0')) {
-    return false;
-  }
-  uint64_t value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-  }
-  return value < std::numeric_limits<uint32_t>::max();
 }
 
 }  // namespace
@@ -146,7 +128,7 @@ void UASSET::appendName(std::string_view name, ByteView bytes) {
   bool inserted = false;
   nameToIdx_.findOrInsert(name, index, nameOf(), inserted);
   firstOfItsName_.push_back(inserted ? 1 : 0);
-  if (looksNumbered(name)) ++numberedLookingNames_;
+  if (NameReference::looksNumbered(name)) ++numberedLookingNames_;
 }
 
 void UASSET::build() {
@@ -218,54 +200,32 @@ void UASSET::addEntry(ByteView entry) {
 }
 
 bool UASSET::reencodes(uint64_t reference) const {
-  const uint64_t index = reference & kIndexMask;
+  const uint64_t index = NameReference::indexOf(reference);
   (void)nameAt(index);
   if (firstOfItsName_[static_cast<size_t>(index)] == 0) return false;
-  return (reference >> 32) == 0 || numberedLookingNames_ == 0;
+  return NameReference::numberOf(reference) == 0 || numberedLookingNames_ == 0;
 }
 
 std::string UASSET::getName(uint64_t reference) const {
-  std::string name(nameAt(reference & kIndexMask));
-  const uint64_t number = reference >> 32;
-  if (number != 0) {
-    name += '_';
-    name += std::to_string(number - 1);
-  }
-  return name;
+  return NameReference::text(nameAt(NameReference::indexOf(reference)),
+                             NameReference::numberOf(reference));
 }
 
 uint64_t UASSET::getIndex(std::string_view name) const {
   if (const NameTable::Slot* hit = nameToIdx_.find(name, nameOf())) return hit->first;
 
-  const size_t cut = name.rfind('_');
-  const std::string_view base = cut == std::string_view::npos ? "" : name.substr(0, cut);
-  const std::string_view suffix = cut == std::string_view::npos ? name : name.substr(cut + 1);
+  const auto [base, suffix] = NameReference::split(name);
   const NameTable::Slot* hit = nameToIdx_.find(base, nameOf());
   if (hit == nullptr) throw Error(std::string(base) + " does not exist in this uasset");
-
-  // The number is suffix + 1 and must fit in the reference's upper 32 bits.
-  constexpr uint64_t kLargestSuffix = std::numeric_limits<uint32_t>::max() - 1;
-  uint64_t value = 0;
-  bool valid = !suffix.empty();
-  for (char c : suffix) {
-    if (c < '0' || c > '9') {
-      valid = false;
-      break;
-    }
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-    if (value > kLargestSuffix) {
-      valid = false;
-      break;
-    }
-  }
-  require(valid, "the suffix of ", name, " is not a name number");
-  return ((value + 1) << 32) | hit->first;
+  const std::optional<uint64_t> number = NameReference::numberOfSuffix(suffix);
+  require(number.has_value(), "the suffix of ", name, " is not a name number");
+  return NameReference::make(hit->first, *number);
 }
 
 ByteView UASSET::getEntry(std::string_view name) const {
   if (const NameTable::Slot* hit = nameToIdx_.find(name, nameOf()))
     return entries_[hit->first].bytes;
-  return entries_[getIndex(name) & kIndexMask].bytes;
+  return entries_[NameReference::indexOf(getIndex(name))].bytes;
 }
 
 uint64_t UASSET::exportDataSize() const {

@@ -3,8 +3,7 @@
 // references that both files of the pair use, appends names copied from another package while
 // keeping the header's counts and offsets consistent, and rebuilds the file.
 //
-// Name reference: low 32 bits the index into the name table; high 32 bits a number, 0 for the
-// plain string and n for the string followed by "_" and n - 1.
+// Names are referred to by name references (formats/name_reference.h).
 //
 // Layout (little-endian):
 //   0    193 bytes   header; the fields named below move when a name is appended
@@ -13,8 +12,8 @@
 //                    it ends with the export's serial size and offset, 84 and 76 bytes from
 //                    its end
 //   ...  footer2     from the preload dependency offset to the end of the file
-// Name entry: signed 32-bit length L, then L bytes of UTF-8 ending in NUL (or, for L < 0, 2 * -L
-// bytes of UTF-16 ending in a NUL unit), then a 4-byte hash that is copied, never computed.
+// Name entry: a counted string (formats/counted_string.h), then a 4-byte hash that is copied,
+// never computed.
 #pragma once
 
 #include <cstddef>
@@ -24,9 +23,9 @@
 #include <string_view>
 #include <vector>
 
-#include "archive/name_table.h"
 #include "asset/file.h"
 #include "support/bytes.h"
+#include "support/hash_tables.h"
 
 namespace orvanta {
 

@@ -1,11 +1,10 @@
 #include "run/world.h"
 
 #include <charconv>
-#include <fstream>
 
 #include "archive/pak_writer.h"
-#include "support/random.h"
 #include "support/paths.h"
+#include "support/random.h"
 
 namespace orvanta {
 namespace {
@@ -116,16 +115,14 @@ void WORLD::dump() {
 
 void STEAM::dump() {
   WORLD::dump();
-  const fs::path pak = outPath / "rando_P.pak";
-  rom.buildPak(pak);
+  // Built once, written to the output folder and, when asked, into the game folder.
+  const Bytes bytes = buildPakBytes(rom);
+  writeFileAtomically(outPath / "rando_P.pak", bytes);
   if (settingSwitch(settings, "copy-pak")) {
     // One kind of separator in the path that an error shows ("/" from the window's folder
     // chooser and the settings, "\\" from joining on Windows).
     const fs::path target =
         (pathFromUtf8(settingText(settings, "rom")) / "rando_P.pak").make_preferred();
-    std::ifstream in(pak, std::ios::binary);
-    const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    require(in.good() || in.eof(), "cannot read ", utf8Of(pak));
     writeFileAtomically(target, bytes);
   }
 }

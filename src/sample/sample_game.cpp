@@ -8,6 +8,7 @@
 
 #include "archive/pak_writer.h"
 #include "asset/package_writer.h"
+#include "formats/counted_string.h"
 #include "sample/sample_content.h"
 #include "support/error.h"
 #include "support/paths.h"
@@ -115,21 +116,14 @@ Bytes textValue(const sample::TextRow& row) {
   Bytes v;
   le::append(v, 0, 4);
   v.push_back(0);
-  le::append(v, 0, 4);
-  const std::string key = hex32(row.row);
-  le::append(v, key.size() + 1, 4);
-  appendBytes(v, key);
-  v.push_back(0);
+  CountedString::writeEmpty(v);
+  CountedString::write(v, hex32(row.row));
   if (!row.utf16) {
-    le::append(v, row.text.size() + 1, 4);
-    appendBytes(v, row.text);
-    v.push_back(0);
+    CountedString::write(v, row.text);
   } else {
     std::u16string text(row.text.begin(), row.text.end());
     text += u" \u2026";
-    le::append(v, static_cast<uint64_t>(-static_cast<int64_t>(text.size() + 1)), 4);
-    for (char16_t c : text) le::append(v, c, 2);
-    le::append(v, 0, 2);
+    CountedString::writeUtf16(v, text);
   }
   return v;
 }
