@@ -4,17 +4,13 @@
 #include <fstream>
 
 #include "archive/pak_writer.h"
-#include "support/random.h"
 #include "support/paths.h"
+#include "support/random.h"
 
 namespace orvanta {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path outputFolder(const Settings& settings) {
-  return fs::path("seed_" + std::to_string(settingInt(settings, "seed")));
-}
 
 // The decimal integer an option text holds; throws for any other text.
 int64_t optionInteger(const Settings& settings, std::string_view key) {
@@ -30,6 +26,10 @@ int64_t optionInteger(const Settings& settings, std::string_view key) {
 }
 
 }  // namespace
+
+fs::path outputFolder(const Settings& settings) {
+  return fs::path("seed_" + std::to_string(settingInt(settings, "seed")));
+}
 
 WORLD::WORLD(ROM& archive, Settings runSettings, RunOutput& output, std::ostream& out)
     : settings(std::move(runSettings)), rom(archive), outPath(outputFolder(settings)) {
