@@ -245,9 +245,11 @@ std::string GuiApplication::code() {
 }
 
 void GuiApplication::copyCode() {
-  const std::string current = code();
-  if (current.empty()) {
-    showProblem("No settings code: the seed field holds no number.");
+  std::string current;
+  try {
+    current = encodeSettingsCode(layout_, settings.snapshot());
+  } catch (const Error& e) {
+    showProblem(std::string("No settings code: ") + e.what());
     return;
   }
   tcl_->eval({"clipboard", "clear", "-displayof", master});

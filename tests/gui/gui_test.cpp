@@ -757,6 +757,10 @@ TEST_F(Window, TheSettingsCodeFollowsEveryChangeAndPastingPresetsIt) {
   EXPECT_EQ(decodeSettingsCode(layout, shown())["seed"], 77);
   typeSeed("7x");
   EXPECT_EQ(shown(), "");
+  click(app->copyCodeBtn);
+  ASSERT_EQ(statuses().size(), 1u);
+  EXPECT_EQ(statuses()[0].colour, "red");
+  EXPECT_NE(statuses()[0].text.find("No settings code"), std::string::npos);
   typeSeed("78");
   EXPECT_EQ(shown(), encodeSettingsCode(layout, app->settings.snapshot()));
 
