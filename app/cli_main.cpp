@@ -14,6 +14,8 @@
 #include "run/game_check.h"
 #include "run/game_folder.h"
 #include "run/reference_derivation.h"
+#include "run/seed_run.h"
+#include "run/settings_code.h"
 #include "run/settings_form.h"
 #include "run/world.h"
 #include "sample/sample_game.h"
@@ -168,15 +170,26 @@ int referenceData(const std::string& paksArgument, const std::string& out, bool 
 
 }  // namespace
 
-// What a player does in the window: choose the Paks folder, preset from a settings file, pick
-// the seed, press Randomize.
+// What a player does in the window: choose the Paks folder, preset from a settings file or a
+// settings code, pick the seed, press Randomize; count times, the seed one higher each time,
+// on the game opened once.
 int randomizeGame(const std::string& paksArgument, const std::string& settingsFile,
-                  const std::optional<int64_t>& seed) {
+                  const std::optional<std::string>& code, const std::optional<int64_t>& seed,
+                  int64_t count) {
+  const orvanta::ordered_json gui = orvanta::readHjsonFile(orvanta::get_filename("json/gui.json"));
+  const orvanta::SettingsCodeLayout layout = orvanta::settingsCodeLayout(gui);
+  std::optional<orvanta::ordered_json> file;
+  if (code) {
+    try {
+      file = orvanta::decodeSettingsCode(layout, *code);
+    } catch (const orvanta::SettingsCodeError& e) {
+      std::cerr << "error: " << e.what() << std::endl;
+      return 2;
+    }
+  }
   auto game = openGameFolder(paksArgument);
   if (!game) return 2;
   orvanta::ROM* rom = game->rom.get();
-  const orvanta::ordered_json gui = orvanta::readHjsonFile(orvanta::get_filename("json/gui.json"));
-  std::optional<orvanta::ordered_json> file;
   if (!settingsFile.empty()) file = orvanta::readHjsonFile(orvanta::pathFromUtf8(settingsFile));
   // The window draws a seed at start-up, before a settings file presets its own.
   const int64_t drawn = orvanta::rng().uniformInt(0, 100000000);
@@ -184,15 +197,46 @@ int randomizeGame(const std::string& paksArgument, const std::string& settingsFi
   settings["system"] = game->folder.system;
   settings["rom"] = game->paks;
   if (seed) settings["seed"] = *seed;
+  const int64_t first = orvanta::settingInt(settings, "seed");
+  if (first > INT64_MAX - (count - 1)) {
+    std::cerr << "error: " << count << " seeds from " << first << " pass the largest seed, "
+              << INT64_MAX << std::endl;
+    return 2;
+  }
 
-  std::string error;
-  if (orvanta::randomize(*rom, std::move(settings), std::cout, &error)) {
-    std::cout << "Randomizing...done! Good luck!" << std::endl;
+  if (count == 1) {
+    const orvanta::SeedRun run = orvanta::runSeed(*rom, std::move(settings), layout, std::cout);
+    if (!run.done) {
+      std::cout << "Randomizing failed." << std::endl;
+      std::cerr << run.error << std::endl;
+      return 1;
+    }
+    std::cout << "Randomizing...done! Good luck!\n"
+              << "Seed hash: " << run.hash << std::endl;
+    if (!run.code.empty()) std::cout << "Settings code: " << run.code << std::endl;
     return 0;
   }
-  std::cout << "Randomizing failed." << std::endl;
-  std::cerr << error << std::endl;
-  return 1;
+  int64_t failures = 0;
+  for (int64_t i = 0; i < count; ++i) {
+    settings["seed"] = first + i;
+    const orvanta::SeedRun run = orvanta::runSeed(*rom, settings, layout, std::cout);
+    const std::string folder = "seed_" + std::to_string(first + i);
+    if (run.done) {
+      std::cout << folder << ": Seed hash: " << run.hash;
+      if (!run.code.empty()) std::cout << ", Settings code: " << run.code;
+      std::cout << std::endl;
+    } else {
+      ++failures;
+      std::cout << folder << ": Randomizing failed." << std::endl;
+      std::cerr << folder << ": " << run.error << std::endl;
+    }
+  }
+  if (failures > 0) {
+    std::cout << failures << " of " << count << " seeds failed." << std::endl;
+    return 1;
+  }
+  std::cout << "Randomizing...done! Good luck!" << std::endl;
+  return 0;
 }
 
 int main(int argc, char** argv) {
@@ -234,7 +278,15 @@ int main(int argc, char** argv) {
   std::string settingsFile;
   std::string seedText;
   run->add_option("--paks", paks, "the game's Paks folder")->required();
-  run->add_option("--settings", settingsFile, "a settings file to preset from");
+  auto* settingsOption =
+      run->add_option("--settings", settingsFile, "a settings file to preset from");
+  std::string code;
+  auto* codeOption =
+      run->add_option("--code", code, "a settings code to preset every setting and the seed from");
+  int64_t count = 1;
+  run->add_option("--count", count,
+                  "run this many seeds, the seed and the ones after it, each into its folder")
+      ->check(CLI::Range(int64_t{1}, int64_t{1000000}));
   auto* seedOption = run->add_option("--seed", seedText,
                                      "the seed (default: the settings file's, else a random one)")
                          ->check(CLI::Validator(
@@ -246,6 +298,7 @@ int main(int argc, char** argv) {
                                                 std::to_string(INT64_MAX);
                              },
                              "INTEGER"));
+  codeOption->excludes(settingsOption)->excludes(seedOption);
 
   auto* checkGame = app.add_subcommand(
       "check", "Check a game folder and the reference data a run there would use");
@@ -268,7 +321,9 @@ int main(int argc, char** argv) {
     if (run->parsed()) {
       const std::optional<int64_t> seed =
           seedOption->count() > 0 ? parseSeed(seedText) : std::nullopt;
-      return randomizeGame(paks, settingsFile, seed);
+      return randomizeGame(paks, settingsFile,
+                           codeOption->count() > 0 ? std::optional(code) : std::nullopt, seed,
+                           count);
     }
     if (checkGame->parsed()) return checkGameFolder(checkPaks);
     if (derive->parsed()) return referenceData(derivePaks, outDir, force);

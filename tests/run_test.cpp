@@ -5,11 +5,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "archive/pak_tools.h"
 #include "cli_runner.h"
 #include "run/game_folder.h"
+#include "run/seed_hash.h"
+#include "run/seed_run.h"
+#include "run/settings_code.h"
 #include "run/settings_form.h"
 #include "run/world.h"
 #include "sample/sample_game.h"
@@ -321,6 +325,152 @@ TEST_F(Run, TheCommandLineRandomizesLikeTheWindow) {
   EXPECT_EQ(failed.status, 1);
   EXPECT_NE(failed.out.find("Randomizing failed."), std::string::npos);
   EXPECT_NE(failed.out.find("exists and is not a folder"), std::string::npos);
+}
+
+// Every file below folder, by its path inside it.
+std::map<std::string, std::string> filesBelow(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) {
+      files[fs::relative(entry.path(), folder).generic_string()] = slurp(entry.path());
+    }
+  }
+  return files;
+}
+
+// What a line "<label>: <text>" of out says, or "".
+std::string printed(const std::string& out, const std::string& label) {
+  std::smatch match;
+  if (!std::regex_search(out, match, std::regex("(^|\n)" + label + ": ([^\n]*)"))) return "";
+  return match[2];
+}
+
+// Two players with the same game, release, settings and seed: the same five words, kept in
+// hash.txt; one changed byte of a patched table gives other words.
+TEST_F(Run, TheSeedHashFollowsThePatchBytes) {
+  const SettingsCodeLayout layout =
+      settingsCodeLayout(readHjsonFile(get_filename("json/gui.json")));
+  for (const Edition edition : {Edition::pc, Edition::console}) {
+    SCOPED_TRACE(edition == Edition::pc ? "pc" : "console");
+    std::string hashes[2];
+    for (std::string& hash : hashes) {
+      Game game = open(edition);  // each player opens the game anew
+      const SeedRun run = runSeed(*game.rom, settings(game, everything(), 8), layout, log);
+      ASSERT_TRUE(run.done) << run.error;
+      EXPECT_EQ(slurp("seed_8/hash.txt"), run.hash + "\n");
+      EXPECT_TRUE(std::regex_match(run.hash, std::regex("[a-z]+( [a-z]+){4}"))) << run.hash;
+      hash = run.hash;
+
+      // The same patch with one byte of one table changed.
+      ASSERT_EQ(seedHash(*game.rom), run.hash);
+      const CachedFile* table =
+          game.rom->cached(*game.rom->getFullPath("Database/AbilityData.uexp"));
+      ASSERT_TRUE(table != nullptr && table->isPatched);
+      Bytes bytes = table->bytes;
+      bytes[bytes.size() / 2] ^= 1;
+      game.rom->patchFile(bytes, "Database/AbilityData.uexp");
+      EXPECT_NE(seedHash(*game.rom), run.hash);
+    }
+    EXPECT_EQ(hashes[0], hashes[1]);
+  }
+
+  // The digest covers each file's name and bytes, and where one ends.
+  const Bytes ab = {'a', 'b'}, a = {'a'}, b = {'b'}, empty;
+  const auto words = [](std::vector<HashedFile> files) { return seedHashWords(seedDigest(files)); };
+  const std::string base = words({{"x", ab}, {"y", empty}});
+  EXPECT_NE(words({{"x", a}, {"y", b}}), base);
+  EXPECT_NE(words({{"x", ab}, {"z", empty}}), base);
+  EXPECT_NE(words({{"xy", ab}}), base);
+  EXPECT_EQ(words({{"x", ab}, {"y", empty}}), base);
+}
+
+// A run from a settings code is the run of the settings file the code came from, byte for
+// byte; a code with --settings or --seed, or a damaged one, runs nothing.
+TEST_F(Run, TheCommandLineRunsASettingsCodeAsItsSettingsFile) {
+  const std::string paks = samplePaks(Edition::pc).string();
+  const std::string settingsFile =
+      (fs::path(ORVANTA_SOURCE_DIR) / "examples/everything.json").string();
+  const auto fromFile =
+      testing::runCli("randomize --paks " + paks + " --settings " + settingsFile + " --seed 40");
+  ASSERT_EQ(fromFile.status, 0) << fromFile.out;
+  const std::string code = printed(fromFile.out, "Settings code");
+  const std::string hash = printed(fromFile.out, "Seed hash");
+  ASSERT_FALSE(code.empty()) << fromFile.out;
+  EXPECT_EQ(slurp("seed_40/hash.txt"), hash + "\n");
+  const auto expected = filesBelow("seed_40");
+  fs::rename("seed_40", "from-file");
+
+  const auto fromCode = testing::runCli("randomize --paks " + paks + " --code " + code);
+  ASSERT_EQ(fromCode.status, 0) << fromCode.out;
+  EXPECT_EQ(printed(fromCode.out, "Settings code"), code);
+  EXPECT_EQ(printed(fromCode.out, "Seed hash"), hash);
+  EXPECT_TRUE(filesBelow("seed_40") == expected);
+  fs::remove_all("seed_40");
+
+  std::string damaged = code;
+  damaged[8] = damaged[8] == 'A' ? 'B' : 'A';
+  for (const std::string& args :
+       {"--code " + code + " --seed 3", "--code " + code + " --settings " + settingsFile,
+        "--code " + damaged, "--code " + code.substr(0, 12)}) {
+    SCOPED_TRACE(args);
+    const auto refused = testing::runCli("randomize --paks " + paks + " " + args);
+    EXPECT_NE(refused.status, 0);
+    EXPECT_EQ(refused.out.find("Randomizing"), std::string::npos) << refused.out;
+  }
+  EXPECT_NE(testing::runCli("randomize --paks " + paks + " --code " + damaged)
+                .out.find("does not match its check value"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists("seed_40"));
+  EXPECT_FALSE(fs::exists("seed_3"));
+}
+
+// A batch: the seeds one after another on the game opened once, each folder what a single run
+// of its seed writes; a failing seed is reported and removed, and the batch goes on.
+TEST_F(Run, ABatchWritesTheFoldersOfSingleRuns) {
+  const std::string paks = samplePaks(Edition::console).string();
+  const std::string settingsFile =
+      (fs::path(ORVANTA_SOURCE_DIR) / "examples/everything.json").string();
+  const auto batch = testing::runCli("randomize --paks " + paks + " --settings " + settingsFile +
+                                     " --seed 50 --count 3");
+  ASSERT_EQ(batch.status, 0) << batch.out;
+  std::map<std::string, std::string> batchFiles[3];
+  for (int i = 0; i < 3; ++i) {
+    const std::string folder = "seed_" + std::to_string(50 + i);
+    const std::string line = printed(batch.out, folder);
+    std::string hash = slurp(folder + "/hash.txt");
+    ASSERT_TRUE(hash.ends_with('\n')) << folder;
+    hash.pop_back();
+    EXPECT_EQ(line.substr(0, line.find(',')), "Seed hash: " + hash);
+    batchFiles[i] = filesBelow(folder);
+    fs::rename(folder, "batch-" + folder);
+  }
+  for (int i = 0; i < 3; ++i) {
+    const std::string seed = std::to_string(50 + i);
+    const auto single = testing::runCli("randomize --paks " + paks + " --settings " + settingsFile +
+                                        " --seed " + seed);
+    ASSERT_EQ(single.status, 0) << single.out;
+    EXPECT_EQ(filesBelow("seed_" + seed).size(), 11u);  // 8 logs, settings, hash, patch
+    EXPECT_TRUE(filesBelow("seed_" + seed) == batchFiles[i]) << seed;
+    EXPECT_EQ(printed(batch.out, "seed_" + seed),
+              "Seed hash: " + printed(single.out, "Seed hash") +
+                  ", Settings code: " + printed(single.out, "Settings code"));
+    fs::remove_all("seed_" + seed);
+  }
+
+  // A plain file in the way of the middle seed.
+  std::ofstream("seed_51") << "in the way";
+  const auto failing = testing::runCli("randomize --paks " + paks + " --seed 50 --count 3");
+  EXPECT_EQ(failing.status, 1) << failing.out;
+  EXPECT_EQ(printed(failing.out, "seed_51"), "Randomizing failed.");
+  EXPECT_NE(failing.out.find("1 of 3 seeds failed."), std::string::npos) << failing.out;
+  EXPECT_TRUE(fs::exists("seed_50/hash.txt"));
+  EXPECT_TRUE(fs::exists("seed_52/hash.txt"));
+  EXPECT_EQ(slurp("seed_51"), "in the way");
+
+  const auto past =
+      testing::runCli("randomize --paks " + paks + " --seed 9223372036854775806 --count 3");
+  EXPECT_EQ(past.status, 2) << past.out;
+  EXPECT_NE(past.out.find("pass the largest seed"), std::string::npos) << past.out;
 }
 
 }  // namespace

@@ -3,9 +3,10 @@
 #include <tk.h>
 
 #include <algorithm>
+#include <sstream>
 
 #include "run/game_check.h"
-#include "run/world.h"
+#include "run/seed_run.h"
 #include "support/error.h"
 #include "support/paths.h"
 #include "support/random.h"
@@ -61,6 +62,7 @@ ordered_json readDescription() {
 
 GuiApplication::GuiApplication(const std::optional<ordered_json>& file)
     : gui_(readDescription()),
+      layout_(settingsCodeLayout(gui_)),
       tcl_(std::make_unique<Tcl>()),
       surface_(*tcl_, settingsTab),
       settings(surface_) {
@@ -79,6 +81,17 @@ void GuiApplication::build(const std::optional<ordered_json>& file) {
     if (chosen.empty()) return std::nullopt;
     return chosen;
   };
+  chooseSettingsFile = [this]() -> std::optional<std::string> {
+    std::string chosen = tcl_->eval({"tk_getOpenFile",
+                                     "-parent",
+                                     master,
+                                     "-title",
+                                     "Load settings",
+                                     "-filetypes",
+                                     {Word{"Settings files", ".json"}, Word{"All files", "*"}}});
+    if (chosen.empty()) return std::nullopt;
+    return chosen;
+  };
   tcl_->eval({"wm", "geometry", master, "730x685"});
   // The layout is sized in pixels (the window) and in characters (entries, buttons), and the
   // two meet only with characters about 7 pixels wide and buttons and entries without extra
@@ -94,6 +107,7 @@ void GuiApplication::build(const std::optional<ordered_json>& file) {
   tcl_->eval({"wm", "title", master, MAIN_TITLE});
   initialize_gui();
   settings.initialize_settings(file);
+  tcl_->setVariable(codeVariable_, code());
   tcl_->eval({"wm", "deiconify", master});
 }
 
@@ -162,16 +176,156 @@ void GuiApplication::initialize_gui() {
   tcl.eval({"grid", randomizeBtn, "-row", 4, "-column", 0, "-columnspan", 1, "-sticky", "ew",
             "-padx", 30, "-ipadx", 30});
 
+  buildShareFrame();
+
   // The notebook with its one tab.
   tcl.eval({"ttk::notebook", notebook});
   tcl.eval({"ttk::frame", settingsTab});
   tcl.eval({notebook, "add", settingsTab, "-text", "Settings"});
   tcl.eval({"grid", notebook, "-row", 2, "-column", 0, "-columnspan", 20, "-sticky", "nsew"});
   settings.buildTab(tab);
+  // The code follows every change of what it carries, by a click, a typed seed or presetting.
+  const std::string refresh = tcl.command([this] { tcl_->setVariable(codeVariable_, code()); });
+  std::vector<std::string> carried = {"seed"};
+  for (const CodeField& field : layout_.fields) carried.push_back(field.key);
+  for (const std::string& key : carried) {
+    tcl.eval({"trace", "add", "variable", surface_.variableName(key), "write", refresh});
+  }
 
   // The status area.
   tcl.eval({"canvas", canvas});
   tcl.eval({"grid", canvas, "-row", 6, "-column", 0, "-columnspan", 20, "-pady", 10});
+}
+
+// The Share frame, between the Folder and Seed frames and the notebook: the code of the
+// settings and seed with its buttons.
+void GuiApplication::buildShareFrame() {
+  Tcl& tcl = *tcl_;
+  tcl.eval({"labelframe", shareFrame, "-text", "Share", "-font", {"Helvetica", 14, "bold"}});
+  tcl.eval({"grid", shareFrame, "-row", 1, "-column", 0, "-columnspan", 4, "-sticky", "nsew",
+            "-padx", 5, "-pady", 0, "-ipadx", 5});
+  const std::string label = shareFrame + ".label";
+  tcl.eval({"label", label, "-text", "Settings code"});
+  tcl.eval({"grid", label, "-row", 0, "-column", 0, "-sticky", "w", "-padx", 5, "-pady", 2});
+  codeVariable_ = tcl.newVariable(Word(""));
+  tcl.eval(
+      {"entry", codeDisplay, "-state", "readonly", "-width", 30, "-textvariable", codeVariable_});
+  tcl.eval({"grid", codeDisplay, "-row", 0, "-column", 1, "-padx", 5, "-pady", 2});
+  const struct {
+    const std::string& path;
+    const char* text;
+    std::function<void()> action;
+    const char* help;
+  } buttons[] = {
+      {copyCodeBtn, "Copy", [this] { copyCode(); },
+       "Copies the settings code: every switch of the Settings tab and the seed, in one line "
+       "of letters and digits to share."},
+      {pasteCodeBtn, "Paste code", [this] { pasteCode(); },
+       "Sets every switch of the Settings tab and the seed from a settings code on the "
+       "clipboard."},
+      {loadSettingsBtn, "Load settings ...", [this] { loadSettings(); },
+       "Sets the switches and the seed from a settings file, such as the settings.json of an "
+       "earlier run. The game folder stays."},
+  };
+  int column = 2;
+  for (const auto& button : buttons) {
+    tcl.eval({"button", button.path, "-text", button.text, "-command", tcl.command(button.action)});
+    tcl.eval({"grid", button.path, "-row", 0, "-column", column++, "-sticky", "ew", "-padx", 5,
+              "-pady", 2});
+    surface_.attachTooltip(surface_.adopt(button.path, "", false), button.help, 200);
+  }
+}
+
+std::string GuiApplication::code() {
+  try {
+    return encodeSettingsCode(layout_, settings.snapshot());
+  } catch (const Error&) {
+    return "";
+  }
+}
+
+void GuiApplication::copyCode() {
+  std::string current;
+  try {
+    current = encodeSettingsCode(layout_, settings.snapshot());
+  } catch (const Error& e) {
+    showProblem(std::string("No settings code: ") + e.what());
+    return;
+  }
+  tcl_->eval({"clipboard", "clear", "-displayof", master});
+  tcl_->eval({"clipboard", "append", "-displayof", master, "--", current});
+  clearBottomLabels();
+  bottomLabel("Settings code copied.", "blue", 0);
+}
+
+void GuiApplication::pasteCode() {
+  std::string text;
+  try {
+    text = tcl_->eval({"clipboard", "get", "-displayof", master});
+  } catch (const Error&) {
+    // Nothing on the clipboard, or nothing that is text.
+  }
+  const size_t start = text.find_first_not_of(" \t\r\n");
+  text = start == std::string::npos
+             ? ""
+             : text.substr(start, text.find_last_not_of(" \t\r\n") - start + 1);
+  if (text.empty()) {
+    showProblem("The clipboard holds no settings code.");
+    return;
+  }
+  ordered_json decoded;
+  try {
+    decoded = decodeSettingsCode(layout_, text);
+    settings.snapshot();  // a seed field that is no number would stop presetting midway
+  } catch (const Error& e) {
+    showProblem(e.what());
+    return;
+  }
+  std::ostringstream ignored;  // a decoded code fits every variable
+  settings.initialize_settings(decoded, ignored);
+  clearBottomLabels();
+  bottomLabel("Switches and seed set from the settings code.", "blue", 0);
+}
+
+void GuiApplication::loadSettings() {
+  const std::optional<std::string> answer = chooseSettingsFile();
+  if (!answer) return;
+  const std::filesystem::path path = pathOfTclText(*answer);
+  const std::string name = utf8Of(path.filename());
+  ordered_json file;
+  try {
+    file = readHjsonFile(path);
+    require(file.is_object(), "the settings file does not hold an object");
+    settings.snapshot();  // a seed field that is no number would stop presetting midway
+  } catch (const std::exception& e) {
+    showProblem("Cannot load " + name + ": " + e.what());
+    return;
+  }
+  // The loaded game keeps its edition, as it keeps its folder.
+  const ordered_json system = surface_.getVariable("system");
+  std::ostringstream warnings;
+  settings.initialize_settings(file, warnings);
+  surface_.setVariable("system", system);
+  clearBottomLabels();
+  bottomLabel("Settings loaded from " + name + ".", "blue", 0);
+  std::vector<std::string> lines;
+  std::istringstream in(warnings.str());
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  // Room for three lines below the notebook; the rest are counted.
+  constexpr size_t kShown = 3;
+  for (size_t i = 0; i < lines.size() && i < kShown; ++i) {
+    bottomLabel(fitted(oneLine(lines[i]), kStatusWidth), "red", static_cast<int>(i) + 1);
+  }
+  if (lines.size() > kShown) {
+    bottomLabel("... and " + std::to_string(lines.size() - kShown) + " more warnings.", "red",
+                static_cast<int>(kShown) + 1);
+  }
+}
+
+void GuiApplication::showProblem(const std::string& problem) {
+  clearBottomLabels();
+  bottomLabel(fitted(oneLine(problem), kStatusWidth), "red", 0);
+  failureTip_ = std::make_unique<CreateToolTip>(*tcl_, warnings_.back(), problem, 500);
 }
 
 void GuiApplication::mainloop() { Tk_MainLoop(); }
@@ -245,11 +399,12 @@ void GuiApplication::randomize() {
   clearBottomLabels();
   bottomLabel("Randomizing....", "blue", 0);
   // Drawing the label processed pending events; the archives are taken only now.
-  std::string reason;
-  const bool done = orvanta::randomize(*rom_, std::move(snapshot), *out, &reason);
+  const SeedRun run = runSeed(*rom_, std::move(snapshot), layout_, *out);
+  const std::string& reason = run.error;
   clearBottomLabels();
-  if (done) {
+  if (run.done) {
     bottomLabel("Randomizing...done! Good luck!", "blue", 0);
+    bottomLabel("Seed hash: " + run.hash, "blue", 1);
   } else {
     bottomLabel("Randomizing failed.", "red", 0);
     // There may be no console to read the reason on (the Windows program has none): the

@@ -15,6 +15,7 @@
 #include "gui/tk_surface.h"
 #include "gui/tooltip.h"
 #include "run/game_folder.h"
+#include "run/settings_code.h"
 #include "run/settings_form.h"
 #include "support/hjson.h"
 
@@ -47,6 +48,18 @@ class GuiApplication {
   void randomSeed();
   // "Randomize": one run with a snapshot of every setting.
   void randomize();
+  // "Copy": the settings code onto the clipboard.
+  void copyCode();
+  // "Paste code": presets every setting of the code and the seed from the clipboard's code.
+  // A text that is no code of this release shows why in red and changes nothing.
+  void pasteCode();
+  // "Load settings ...": presets the window from a settings file as start-up does (the game
+  // folder, its edition and the release stay); its warnings show as red status lines. Cancel
+  // and a file that does not read change nothing.
+  void loadSettings();
+  // The settings code of the switches and the seed as they are now; empty while they hold
+  // something no code carries (a seed field that is no number).
+  std::string code();
   // Adds a status label in "blue" or "red" at row of the status area and draws it at once.
   void bottomLabel(const std::string& text, const std::string& colour, int row);
   // Removes every status label, the last added first, and draws the window at once.
@@ -70,6 +83,9 @@ class GuiApplication {
   // The folder chooser: the chosen folder, or nothing when the player cancels. Tk's chooser
   // unless replaced.
   std::function<std::optional<std::string>()> chooseFolder;
+  // The settings file chooser: the chosen file, or nothing when the player cancels. Tk's
+  // chooser unless replaced.
+  std::function<std::optional<std::string>()> chooseSettingsFile;
   // Where runs print their lines.
   std::ostream* out = &std::cout;
 
@@ -83,6 +99,11 @@ class GuiApplication {
   const std::string seedBox = ".seed.box";
   const std::string randomSeedBtn = ".seed.random";
   const std::string randomizeBtn = ".seed.randomize";
+  const std::string shareFrame = ".share";
+  const std::string codeDisplay = ".share.code";
+  const std::string copyCodeBtn = ".share.copy";
+  const std::string pasteCodeBtn = ".share.paste";
+  const std::string loadSettingsBtn = ".share.load";
   const std::string notebook = ".notebook";
   const std::string settingsTab = ".notebook.settings";
   const std::string canvas = ".status";
@@ -91,7 +112,12 @@ class GuiApplication {
   void build(const std::optional<ordered_json>& file);
   void initialize_gui();
 
+  void buildShareFrame();
+  // Shows text in red on row 0 (whole in its tooltip when shortened), after clearing.
+  void showProblem(const std::string& text);
+
   const ordered_json gui_;
+  const SettingsCodeLayout layout_;
   std::unique_ptr<Tcl> tcl_;
   TkSurface surface_;
 
@@ -103,6 +129,7 @@ class GuiApplication {
   std::unique_ptr<ROM> rom_;
   std::vector<std::string> warnings_;
   std::unique_ptr<CreateToolTip> failureTip_;
+  std::string codeVariable_;  // the Tcl variable the code display shows
 };
 
 }  // namespace orvanta

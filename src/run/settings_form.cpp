@@ -37,14 +37,6 @@ int64_t intField(const ordered_json& item, std::string_view name, std::string_vi
   return value.get<int64_t>();
 }
 
-// A radio entry's value as the option text: numbers in their decimal form.
-std::string optionText(const ordered_json& value, std::string_view what) {
-  if (value.is_string()) return value.get<std::string>();
-  require(value.is_number(), "the GUI description's ", what,
-          ": \"value\" is neither text nor a number");
-  return value.dump();
-}
-
 size_t characters(std::string_view text) {
   size_t n = 0;
   for (unsigned char c : text) n += (c & 0xC0) != 0x80;
@@ -52,6 +44,13 @@ size_t characters(std::string_view text) {
 }
 
 }  // namespace
+
+std::string optionText(const ordered_json& value, std::string_view what) {
+  if (value.is_string()) return value.get<std::string>();
+  require(value.is_number(), "the GUI description's ", what,
+          ": \"value\" is neither text nor a number");
+  return value.dump();
+}
 
 std::string spinboxLabel(std::string_view label) {
   std::string text = std::string(label) + ":";

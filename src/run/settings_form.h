@@ -127,6 +127,10 @@ class SettingsForm {
   std::vector<std::function<void()>> togglers_;
 };
 
+// A radio entry's value as the option text: numbers in their decimal form. what names the
+// entry in the error thrown for any other value.
+std::string optionText(const ordered_json& value, std::string_view what);
+
 // The padded text of a spin box's label: label, ":", blanks up to 20 characters.
 std::string spinboxLabel(std::string_view label);
 

@@ -11,10 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path outputFolder(const Settings& settings) {
-  return fs::path("seed_" + std::to_string(settingInt(settings, "seed")));
-}
-
 // The decimal integer an option text holds; throws for any other text.
 int64_t optionInteger(const Settings& settings, std::string_view key) {
   const std::string text = settingText(settings, key);
@@ -29,6 +25,10 @@ int64_t optionInteger(const Settings& settings, std::string_view key) {
 }
 
 }  // namespace
+
+fs::path outputFolder(const Settings& settings) {
+  return fs::path("seed_" + std::to_string(settingInt(settings, "seed")));
+}
 
 WORLD::WORLD(ROM& archive, Settings runSettings, RunOutput& output, std::ostream& out)
     : settings(std::move(runSettings)), rom(archive), outPath(outputFolder(settings)) {

@@ -26,6 +26,10 @@ struct RunOutput {
   bool created = false;
 };
 
+// The output folder of a run: "seed_" followed by the decimal seed, in the working directory.
+// Throws when the settings hold no whole-number seed.
+std::filesystem::path outputFolder(const Settings& settings);
+
 class WORLD {
  public:
   // Empties and creates the output folder "seed_<seed>" in the working directory, loads the

@@ -15,6 +15,7 @@
 
 #include "cli_runner.h"
 #include "gui/gui_application.h"
+#include "run/settings_code.h"
 #include "sample/sample_game.h"
 #include "support/hjson.h"
 #include "support/resources.h"
@@ -91,6 +92,7 @@ class Window : public ::testing::Test {
     app = std::make_unique<GuiApplication>(file);
     app->out = &log;
     app->chooseFolder = [this] { return chosen; };
+    app->chooseSettingsFile = [this] { return chosenFile; };
     eval({"update"});
     // The pointer leaves the window, so that only the events a test makes reach it.
     eval({"event", "generate", ".", "<Motion>", "-warp", 1, "-x",
@@ -132,9 +134,20 @@ class Window : public ::testing::Test {
     return out;
   }
 
+  // What a successful run of seed shows: the line of success and the seed hash that its
+  // folder keeps.
+  std::vector<Status> done(const std::string& seed) {
+    std::ifstream in("seed_" + seed + "/hash.txt");
+    std::string hash;
+    std::getline(in, hash);
+    EXPECT_FALSE(hash.empty()) << seed;
+    return {{"Randomizing...done! Good luck!", "blue", 0}, {"Seed hash: " + hash, "blue", 1}};
+  }
+
   fs::path previous, dir;
   std::unique_ptr<GuiApplication> app;
   std::optional<std::string> chosen;
+  std::optional<std::string> chosenFile;
   std::ostringstream log;
 };
 
@@ -441,7 +454,7 @@ TEST_F(Window, RandomizeRunsWithTheSnapshotAndShowsTheResult) {
   click(widget("items"));
   click(widget("items-chests"));
   click(app->randomizeBtn);
-  EXPECT_EQ(statuses(), (std::vector<Status>{{"Randomizing...done! Good luck!", "blue", 0}}));
+  EXPECT_EQ(statuses(), done("12"));
   EXPECT_TRUE(fs::exists("seed_12/rando_P.pak"));
   EXPECT_NE(log.str().find("Loading data from"), std::string::npos);
   ordered_json written = readHjsonFile("seed_12/settings.json");
@@ -456,7 +469,7 @@ TEST_F(Window, RandomizeRunsWithTheSnapshotAndShowsTheResult) {
   click(app->copyBtn);
   typeSeed("5");
   click(app->randomizeBtn);
-  EXPECT_EQ(statuses(), (std::vector<Status>{{"Randomizing...done! Good luck!", "blue", 0}}));
+  EXPECT_EQ(statuses(), done("5"));
   EXPECT_TRUE(fs::exists("seed_5/romfs/Vessamir/Content/Paks/Vessamir-Switch_8_P.pak"));
   EXPECT_EQ(readHjsonFile("seed_5/settings.json")["copy-pak"], false);
   EXPECT_EQ(value("copy-pak"), true);
@@ -467,7 +480,7 @@ TEST_F(Window, RandomizeRunsWithTheSnapshotAndShowsTheResult) {
   click(app->browseBtn);
   typeSeed("6");
   click(app->randomizeBtn);
-  EXPECT_EQ(statuses(), (std::vector<Status>{{"Randomizing...done! Good luck!", "blue", 0}}));
+  EXPECT_EQ(statuses(), done("6"));
   written = readHjsonFile("seed_6/settings.json");
   EXPECT_EQ(written["rom"], "");
   EXPECT_EQ(written["system"], "Switch");
@@ -508,7 +521,7 @@ TEST_F(Window, AFailedRunShowsTheRedLineAndItsReason) {
   click(app->browseBtn);
   typeSeed("3");
   click(app->randomizeBtn);
-  EXPECT_EQ(statuses(), (std::vector<Status>{{"Randomizing...done! Good luck!", "blue", 0}}));
+  EXPECT_EQ(statuses(), done("3"));
   EXPECT_EQ(app->failureTip(), nullptr);
 }
 
@@ -562,7 +575,7 @@ TEST_F(Window, BrowseAndCopyWorkInAFolderNamedOutsideAscii) {
   click(app->copyBtn);
   typeSeed("8");
   click(app->randomizeBtn);
-  EXPECT_EQ(statuses(), (std::vector<Status>{{"Randomizing...done! Good luck!", "blue", 0}}));
+  EXPECT_EQ(statuses(), done("8"));
   EXPECT_EQ(readHjsonFile("seed_8/settings.json")["rom"], expected);
   ASSERT_TRUE(fs::exists(game / "rando_P.pak"));
   EXPECT_EQ(fs::file_size(game / "rando_P.pak"), fs::file_size("seed_8/rando_P.pak"));
@@ -716,6 +729,162 @@ TEST_F(Window, DescriptionFaultsEndStartUp) {
     } catch (const Error& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
+  }
+}
+
+// Another player's choices: a few switches, a radio option and a seed.
+const char* kTheirSettings = R"({"items": true, "items-chests": true, "stats": true,
+  "stats-fairly": true, "scale-vets-cost": true, "scale-vets-cost-option": "5", "seed": 4242})";
+
+TEST_F(Window, TheSettingsCodeFollowsEveryChangeAndPastingPresetsIt) {
+  open();
+  const ordered_json gui = readHjsonFile(get_filename("json/gui.json"));
+  const SettingsCodeLayout layout = settingsCodeLayout(gui);
+  const auto shown = [&] { return eval({app->codeDisplay, "get"}); };
+  EXPECT_EQ(option(app->codeDisplay, "-state"), "readonly");
+  EXPECT_EQ(shown(), encodeSettingsCode(layout, app->settings.snapshot()));
+
+  // A click, a radio choice and a typed seed each show at once.
+  std::string before = shown();
+  click(widget("items"));
+  EXPECT_NE(shown(), before);
+  EXPECT_EQ(decodeSettingsCode(layout, shown())["items"], true);
+  before = shown();
+  click(widget("scale-vets-cost"));
+  click(widget("scale-vets-cost-option", 2));
+  EXPECT_EQ(decodeSettingsCode(layout, shown())["scale-vets-cost-option"], "5");
+  typeSeed("77");
+  EXPECT_EQ(decodeSettingsCode(layout, shown())["seed"], 77);
+  typeSeed("7x");
+  EXPECT_EQ(shown(), "");
+  click(app->copyCodeBtn);
+  ASSERT_EQ(statuses().size(), 1u);
+  EXPECT_EQ(statuses()[0].colour, "red");
+  EXPECT_NE(statuses()[0].text.find("No settings code"), std::string::npos);
+  typeSeed("78");
+  EXPECT_EQ(shown(), encodeSettingsCode(layout, app->settings.snapshot()));
+
+  click(app->copyCodeBtn);
+  EXPECT_EQ(eval({"clipboard", "get"}), shown());
+
+  // Pasting another player's code: every switch, every dependant's state and the seed; the
+  // copy switch and the edition are the player's own.
+  click(app->copyBtn);
+  app->surface().setVariable("system", "Steam");
+  const Settings theirs = headlessSettings(gui, parseHjson(kTheirSettings), 0);
+  const std::string code = encodeSettingsCode(layout, theirs);
+  eval({"clipboard", "clear"});
+  eval({"clipboard", "append", "--", "  " + code + "\n"});
+  click(app->pasteCodeBtn);
+  EXPECT_EQ(statuses(),
+            (std::vector<Status>{{"Switches and seed set from the settings code.", "blue", 0}}));
+  const Settings mine = app->settings.snapshot();
+  for (const CodeField& field : layout.fields)
+    EXPECT_EQ(mine[field.key], theirs[field.key]) << field.key;
+  EXPECT_EQ(mine["seed"], 4242);
+  EXPECT_EQ(mine["copy-pak"], true);
+  EXPECT_EQ(mine["system"], "Steam");
+  EXPECT_EQ(shown(), code);
+  EXPECT_TRUE(enabled(widget("items-hidden")));
+  EXPECT_TRUE(enabled(widget("stats-fairly")));
+  EXPECT_TRUE(enabled(widget("scale-vets-cost-option", 0)));
+  EXPECT_FALSE(enabled(widget("support-separate")));
+
+  // What is no code of this release changes nothing and says why in red.
+  std::string damaged = code;
+  damaged[7] = damaged[7] == 'Z' ? 'Y' : 'Z';
+  ordered_json added = gui;
+  added["Settings"]["Jobs"].push_back({{"name", "new"}, {"type", "checkbutton"}, {"label", "N"}});
+  const std::string newer =
+      encodeSettingsCode(settingsCodeLayout(added), headlessSettings(added, std::nullopt, 3));
+  const struct {
+    std::string clipboard;
+    const char* says;
+  } bad[] = {
+      {damaged, "check value"},
+      {code.substr(0, 12), "characters"},
+      {newer, "version mark"},
+      {"hello world", "letters and digits only"},
+      {"", "The clipboard holds no settings code."},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.clipboard);
+    eval({"clipboard", "clear"});
+    if (!c.clipboard.empty()) eval({"clipboard", "append", "--", c.clipboard});
+    click(app->pasteCodeBtn);
+    const std::vector<Status> status = statuses();
+    ASSERT_EQ(status.size(), 1u);
+    EXPECT_EQ(status[0].colour, "red");
+    EXPECT_NE(status[0].text.find(c.says), std::string::npos) << status[0].text;
+    EXPECT_EQ(app->settings.snapshot(), mine);
+    EXPECT_EQ(shown(), code);
+  }
+}
+
+TEST_F(Window, LoadSettingsPresetsAsAFileOnTheCommandLineDoes) {
+  open();
+  chosen = samplePaks(Edition::pc);
+  click(app->browseBtn);
+  const std::vector<Status> loaded = statuses();
+  const Settings start = app->settings.snapshot();
+  const ordered_json gui = readHjsonFile(get_filename("json/gui.json"));
+
+  // Cancel changes nothing.
+  chosenFile = std::nullopt;
+  click(app->loadSettingsBtn);
+  EXPECT_EQ(statuses(), loaded);
+  EXPECT_EQ(app->settings.snapshot(), start);
+
+  // The settings file of a console run elsewhere: its switches, seed and copy switch; the
+  // loaded game keeps its folder and edition.
+  ordered_json theirs = parseHjson(kTheirSettings);
+  theirs["system"] = "Switch";
+  theirs["rom"] = "/their/Paks";
+  theirs["copy-pak"] = true;
+  std::ofstream("their settings.json") << writeHjson(theirs);
+  chosenFile = (dir / "their settings.json").string();
+  click(app->loadSettingsBtn);
+  EXPECT_EQ(statuses(),
+            (std::vector<Status>{{"Settings loaded from their settings.json.", "blue", 0}}));
+  Settings expected = headlessSettings(gui, theirs, 0);
+  expected["system"] = "Steam";
+  expected["rom"] = *chosen;
+  EXPECT_EQ(app->settings.snapshot(), expected);
+  EXPECT_TRUE(enabled(widget("items-npc")));
+
+  // Values of the wrong kind are skipped, each with its warning as a red line.
+  std::ofstream("odd.json") << R"({"items": "yes", "seed": "../x", "stats": false,
+                                   "scale-vets-cost-option": "7", "support": 1})";
+  chosenFile = (dir / "odd.json").string();
+  click(app->loadSettingsBtn);
+  std::vector<Status> shown = statuses();
+  ASSERT_EQ(shown.size(), 5u);
+  EXPECT_EQ(shown[0], (Status{"Settings loaded from odd.json.", "blue", 0}));
+  EXPECT_EQ(shown[1].colour, "red");
+  EXPECT_EQ(shown[1].row, 1);
+  EXPECT_NE(shown[1].text.find("Warning: the settings file's value of \"items\""),
+            std::string::npos)
+      << shown[1].text;
+  EXPECT_NE(shown[2].text.find("\"seed\""), std::string::npos) << shown[2].text;
+  EXPECT_NE(shown[3].text.find("\"scale-vets-cost-option\""), std::string::npos);
+  EXPECT_EQ(shown[4], (Status{"... and 1 more warnings.", "red", 4}));
+  EXPECT_EQ(value("items"), true);
+  EXPECT_EQ(value("stats"), false);
+  EXPECT_EQ(value("seed"), 4242);
+  const Settings afterOdd = app->settings.snapshot();
+
+  // A file that does not read, or holds no object: a red line, nothing changed.
+  std::ofstream("broken.json") << "{\"items\": tru";
+  std::ofstream("list.json") << "[1, 2]";
+  for (const char* name : {"broken.json", "list.json", "missing.json"}) {
+    SCOPED_TRACE(name);
+    chosenFile = (dir / name).string();
+    click(app->loadSettingsBtn);
+    shown = statuses();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].colour, "red");
+    EXPECT_TRUE(shown[0].text.starts_with(std::string("Cannot load ") + name)) << shown[0].text;
+    EXPECT_EQ(app->settings.snapshot(), afterOdd);
   }
 }
 

@@ -1,0 +1,39 @@
+#include "run/seed_run.h"
+
+#include "archive/pak_writer.h"
+#include "run/seed_hash.h"
+#include "run/world.h"
+
+namespace orvanta {
+
+SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, std::ostream& out) {
+  SeedRun result;
+  try {
+    result.code = encodeSettingsCode(layout, settings);
+  } catch (const std::exception&) {
+    // A value outside what the code carries (a settings file may set a spin box past its
+    // range): the run goes on without a code.
+  }
+  std::filesystem::path folder;
+  try {
+    folder = outputFolder(settings);
+  } catch (const std::exception& e) {
+    result.error = e.what();
+    return result;
+  }
+  if (!randomize(rom, std::move(settings), out, &result.error)) return result;
+  try {
+    const std::string words = seedHash(rom);
+    const std::string line = words + "\n";
+    writeFileAtomically(folder / "hash.txt",
+                        ByteView(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
+    result.hash = words;
+    result.done = true;
+  } catch (const std::exception& e) {
+    result.error = e.what();
+    WORLD::failed(folder, out);
+  }
+  return result;
+}
+
+}  // namespace orvanta
