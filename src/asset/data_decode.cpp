@@ -169,9 +169,9 @@ static_assert(kQuickReach == 49);
       if (flagged(Kind::Name)) return 0;
       length = Tag::fixedLength(Kind::Name);
       break;
-    case Kind::Bool:
-      if (flagged(Kind::Bool)) return 0;
-      length = Tag::fixedLength(Kind::Bool);
+    case Kind::Boolean:
+      if (flagged(Kind::Boolean)) return 0;
+      length = Tag::fixedLength(Kind::Boolean);
       break;
     case Kind::Enum:
       if (flagged(Kind::Enum)) return 0;
@@ -276,7 +276,7 @@ size_t DATA::walkUsual(ByteView data, size_t at, size_t first, bool& ended) {
     const uint64_t nameReference = le::load(bytes + at, kRef);
     if (nameReference >= kindCount) break;
     const Kind kind = kinds[nameReference];
-    if (kind == Kind::None) {
+    if (kind == Kind::Terminator) {
       ended = true;
       return at + NameReference::kEncodedSize;
     }
@@ -299,7 +299,7 @@ constexpr uint8_t kBoolTag = 0xFF;
 
 uint8_t comparedOf(Kind kind) {
   switch (kind) {
-    case Kind::Bool:
+    case Kind::Boolean:
       return kBoolTag;
     case Kind::Array:
       return static_cast<uint8_t>(Tag::kArrayElementsAt);
@@ -335,7 +335,7 @@ size_t DATA::sameShape(ByteView data, size_t first) const {
   for (size_t i = 0; i < shape_.compared.size(); ++i) {
     const size_t offset = slots[i].offset;
     const uint8_t n = shape_.compared[i];
-    constexpr size_t kBoolFlagAt = Tag::guidFlagAt(Kind::Bool);
+    constexpr size_t kBoolFlagAt = Tag::guidFlagAt(Kind::Boolean);
     const bool same = n == kBoolTag ? sameBytes(row + offset, model + offset, Tag::kTagDataAt) &&
                                           row[offset + kBoolFlagAt] == model[offset + kBoolFlagAt]
                                     : sameBytes(row + offset, model + offset, n);
@@ -429,7 +429,7 @@ void DATA::loadTable() {
           shape_.valid = false;
           // Anything else, measured with every check.
           const uint64_t nameReference = cursor.readU(kRef, "property name");
-          if (kindOf(nameReference) == Kind::None) break;
+          if (kindOf(nameReference) == Kind::Terminator) break;
           const std::string_view property = nameReference < kinds_.size()
                                                 ? names[static_cast<size_t>(nameReference)].name
                                                 : resolve(nameReference);

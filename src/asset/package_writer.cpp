@@ -137,7 +137,7 @@ class Encoder {
   using Kind = PropertyKind;
   static std::optional<Kind> kindOf(const ByteProp&) { return Kind::Byte; }
   static std::optional<Kind> kindOf(const NameProp&) { return Kind::Name; }
-  static std::optional<Kind> kindOf(const BoolProp&) { return Kind::Bool; }
+  static std::optional<Kind> kindOf(const BoolProp&) { return Kind::Boolean; }
   static std::optional<Kind> kindOf(const IntProp&) { return Kind::Int; }
   static std::optional<Kind> kindOf(const ObjectProp&) { return Kind::Object; }
   static std::optional<Kind> kindOf(const TextProp&) { return Kind::Text; }
@@ -146,7 +146,7 @@ class Encoder {
   static std::optional<Kind> kindOf(const ArrayProp&) { return Kind::Array; }
   static std::optional<Kind> kindOf(const RawProp&) { return std::nullopt; }
 
-  static NameRef elementTypeName(const BoolArray&) { return PropertyTag::typeName(Kind::Bool); }
+  static NameRef elementTypeName(const BoolArray&) { return PropertyTag::typeName(Kind::Boolean); }
   static NameRef elementTypeName(const ByteArray&) { return PropertyTag::typeName(Kind::Byte); }
   static NameRef elementTypeName(const IntArray&) { return PropertyTag::typeName(Kind::Int); }
   static NameRef elementTypeName(const NameArray&) { return PropertyTag::typeName(Kind::Name); }

@@ -3,7 +3,7 @@
 namespace orvanta {
 
 PropertyKind PropertyTag::kindOf(std::string_view typeName) {
-  for (size_t i = 0; i <= static_cast<size_t>(PropertyKind::None); ++i) {
+  for (size_t i = 0; i <= static_cast<size_t>(PropertyKind::Terminator); ++i) {
     if (kPropertyLayouts[i].typeName == typeName) return static_cast<PropertyKind>(i);
   }
   return PropertyKind::Other;

@@ -40,10 +40,11 @@
 namespace orvanta {
 
 // What a name of a table is to the codec: a type it knows, the row terminator, or other.
+// (Neither Bool nor None: the window's X11 headers define both as macros.)
 enum class PropertyKind : uint8_t {
   Byte,
   Name,
-  Bool,
+  Boolean,
   Int,
   Object,
   Text,
@@ -51,7 +52,7 @@ enum class PropertyKind : uint8_t {
   Struct,
   Array,
   Str,
-  None,
+  Terminator,  // "None", which ends a row
   Other,
   Unclassified
 };
@@ -96,7 +97,7 @@ struct PropertyTag {
   static constexpr size_t kGuidSize = 16;
   // The name a row ends with, in place of a property name.
   static constexpr std::string_view kNone =
-      kPropertyLayouts[static_cast<size_t>(PropertyKind::None)].typeName;
+      kPropertyLayouts[static_cast<size_t>(PropertyKind::Terminator)].typeName;
 
   using Layout = PropertyLayout;
   static constexpr int8_t kSized = Layout::kSized;
