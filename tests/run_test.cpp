@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "archive/pak_tools.h"
@@ -340,9 +340,24 @@ std::map<std::string, std::string> filesBelow(const fs::path& folder) {
 
 // What a line "<label>: <text>" of out says, or "".
 std::string printed(const std::string& out, const std::string& label) {
-  std::smatch match;
-  if (!std::regex_search(out, match, std::regex("(^|\n)" + label + ": ([^\n]*)"))) return "";
-  return match[2];
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with(label + ": ")) return line.substr(label.size() + 2);
+  }
+  return "";
+}
+
+// Five words of small letters, separated by single spaces.
+bool fiveWords(const std::string& text) {
+  std::istringstream words(text);
+  size_t count = 0;
+  for (std::string word; words >> word; ++count) {
+    if (!std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+      return false;
+    }
+  }
+  return count == 5 && text.find("  ") == std::string::npos && text.front() != ' ' &&
+         text.back() != ' ';
 }
 
 // Two players with the same game, release, settings and seed: the same five words, kept in
@@ -358,7 +373,7 @@ TEST_F(Run, TheSeedHashFollowsThePatchBytes) {
       const SeedRun run = runSeed(*game.rom, settings(game, everything(), 8), layout, log);
       ASSERT_TRUE(run.done) << run.error;
       EXPECT_EQ(slurp("seed_8/hash.txt"), run.hash + "\n");
-      EXPECT_TRUE(std::regex_match(run.hash, std::regex("[a-z]+( [a-z]+){4}"))) << run.hash;
+      EXPECT_TRUE(fiveWords(run.hash)) << run.hash;
       hash = run.hash;
 
       // The same patch with one byte of one table changed.
