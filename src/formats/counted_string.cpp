@@ -6,16 +6,10 @@
 namespace orvanta {
 namespace {
 
-// Where the last character (not byte) of UTF-8 text starts.
-size_t lastCharacterStart(const uint8_t* s, size_t size) {
-  if (size == 0) return 0;
-  size_t i = size - 1;
-  while (i > 0 && (s[i] & 0xC0) == 0x80) --i;
-  return i;
-}
-
-void dropLastCharacter(std::string& text) {
-  text.resize(lastCharacterStart(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+// Where the last character (not byte) of UTF-8 text starts: a counted string's body ends in
+// one terminating character, one byte in UTF-8 and one unit in UTF-16.
+size_t lastCharacterStart(std::string_view text) {
+  return text.empty() ? 0 : utf8CharacterStart(text, text.size() - 1);
 }
 
 }  // namespace
@@ -34,13 +28,13 @@ std::string CountedString::readBody(Cursor& cursor, int32_t length) {
   } else {
     text = decodeUtf16(bytes);
   }
-  dropLastCharacter(text);
+  text.resize(lastCharacterStart(text));
   return text;
 }
 
 std::string_view CountedString::utf8Text(ByteView body) {
-  return std::string_view(reinterpret_cast<const char*>(body.data()),
-                          lastCharacterStart(body.data(), body.size()));
+  const std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
+  return text.substr(0, lastCharacterStart(text));
 }
 
 void CountedString::write(Bytes& out, std::string_view text) {

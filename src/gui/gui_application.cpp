@@ -422,7 +422,7 @@ std::string GuiApplication::fitted(const std::string& text, int pixels) {
   // The longest start, cut between characters, that fits with the ellipsis.
   std::vector<size_t> cuts;
   for (size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) cuts.push_back(i);
+    if (!isUtf8Continuation(text[i])) cuts.push_back(i);
   }
   const std::string ellipsis = "\xE2\x80\xA6";  // U+2026, the ellipsis
   size_t low = 0;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <limits>
 
 #include "randomizers/reference_data.h"
-#include "support/paths.h"
+#include "randomizers/spoiler_log.h"
+#include "support/numbers.h"
 #include "support/random.h"
 
 namespace orvanta {
@@ -69,32 +69,6 @@ std::vector<std::vector<std::string>> reorderLists() {
   return lists;
 }
 
-// Fields of a reference entry (the value of key in file), each checked for its kind.
-bool boolField(const ordered_json& entry, std::string_view file, std::string_view key,
-               std::string_view name) {
-  const ordered_json& value = entryField(entry, file, key, name);
-  require(value.is_boolean(), file, ": field \"", name, "\" of \"", key, "\" is not a boolean");
-  return value.get<bool>();
-}
-
-int64_t intField(const ordered_json& entry, std::string_view file, std::string_view key,
-                 std::string_view name) {
-  const ordered_json& value = entryField(entry, file, key, name);
-  const bool fits =
-      value.is_number_integer() &&
-      (!value.is_number_unsigned() ||
-       value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max()));
-  require(fits, file, ": field \"", name, "\" of \"", key, "\" is not an integer");
-  return value.get<int64_t>();
-}
-
-std::string textField(const ordered_json& entry, std::string_view file, std::string_view key,
-                      std::string_view name) {
-  const ordered_json& value = entryField(entry, file, key, name);
-  require(value.is_string(), file, ": field \"", name, "\" of \"", key, "\" is not a text");
-  return value.get<std::string>();
-}
-
 // A Weapon field: a weapon word, or false for a set that needs no weapon.
 std::optional<std::string> weaponField(const ordered_json& entry, std::string_view file,
                                        std::string_view key) {
@@ -112,34 +86,10 @@ const ordered_json& object(const ordered_json& data, std::string_view file) {
 
 // The nearest integer, halves to the even one.
 int64_t nearestEven(double x) {
-  const double below = std::floor(x);
-  const double rest = x - below;
-  double result = below + 1;
-  if (rest < 0.5 || (rest == 0.5 && std::fmod(below, 2.0) == 0.0)) result = below;
+  const double result = roundHalfToEven(x);
   require(std::isfinite(result) && std::fabs(result) < 9.0e18, "value ", std::to_string(x),
           " is out of range");
   return static_cast<int64_t>(result);
-}
-
-// Width in characters (code points) of UTF-8 text.
-size_t characters(std::string_view text) {
-  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
-}
-
-std::string leftJustified(std::string_view text, size_t width) {
-  std::string out(text);
-  const size_t n = characters(text);
-  if (n < width) out.append(width - n, ' ');
-  return out;
-}
-
-std::string rightJustified(std::string_view text, size_t width) {
-  const size_t n = characters(text);
-  std::string out(n < width ? width - n : 0, ' ');
-  out += text;
-  return out;
 }
 
 }  // namespace
@@ -187,16 +137,17 @@ ABILITIES::ABILITIES(ABILITYSETS& setTable, ABILITYDATA& data, const Settings& s
     if (abilityIndex_.contains(first)) {
       const ordered_json& entry = abilityEntry(first);
       SetRecord set;
-      set.Job = textField(entry, kAbilityFile, first, "Job");
-      set.Divine = boolField(entry, kAbilityFile, first, "Divine");
-      set.Advanced = boolField(entry, kAbilityFile, first, "Advanced");
+      set.Job = entryValue<std::string>(entry, kAbilityFile, first, "Job");
+      set.Divine = entryValue<bool>(entry, kAbilityFile, first, "Divine");
+      set.Advanced = entryValue<bool>(entry, kAbilityFile, first, "Advanced");
       set.Weapon = weaponField(entry, kAbilityFile, first);
       set.Element = entryField(entry, kAbilityFile, first, "Element");
-      set.Priority = intField(entry, kAbilityFile, first, "Priority");
+      set.Priority = entryValue<int64_t>(entry, kAbilityFile, first, "Priority");
       candidates.add(name, Candidate{name, set.Weapon, set.Element, row.row});
       sets.add(name, std::move(set));
       for (const std::string& ability : names) {
-        modRatio[ability] = boolField(abilityEntry(ability), kAbilityFile, ability, "ModRatio");
+        modRatio[ability] =
+            entryValue<bool>(abilityEntry(ability), kAbilityFile, ability, "ModRatio");
       }
       ratioPercentChange.add(name, 0);
       isCandAvail.add(name, true);
@@ -204,7 +155,7 @@ ABILITIES::ABILITIES(ABILITYSETS& setTable, ABILITYDATA& data, const Settings& s
       const ordered_json& entry = captureEntry(first);
       capture.add(name, CaptureRecord{weaponField(entry, kCaptureFile, first),
                                       entryField(entry, kCaptureFile, first, "Element"),
-                                      textField(entry, kCaptureFile, first, "Icon")});
+                                      entryValue<std::string>(entry, kCaptureFile, first, "Icon")});
     }
   }
 }
@@ -445,10 +396,11 @@ void ABILITIES::applyCapture(const std::string& slot, const std::string& set) {
     abilityData.table.at(target) = abilityData.table.at(source);
     abilityData.patchDetailName(target, detailName);
     const ordered_json& entry = captureEntry(source);
-    abilityData.patchSP(target, intField(entry, kCaptureFile, source, "SP"));
-    abilityData.patchDetail(target, textField(entry, kCaptureFile, source, "Description"));
-    abilityData.patchRatio(target, intField(entry, kCaptureFile, source, "Ratio"));
-    modRatio[target] = boolField(entry, kCaptureFile, source, "ModRatio");
+    abilityData.patchSP(target, entryValue<int64_t>(entry, kCaptureFile, source, "SP"));
+    abilityData.patchDetail(target,
+                            entryValue<std::string>(entry, kCaptureFile, source, "Description"));
+    abilityData.patchRatio(target, entryValue<int64_t>(entry, kCaptureFile, source, "Ratio"));
+    modRatio[target] = entryValue<bool>(entry, kCaptureFile, source, "ModRatio");
   }
 }
 
@@ -536,10 +488,10 @@ void ABILITIES::randomRatio() {
 // ---------------------------------------------------------------- log
 
 std::string ABILITIES::jobSkillLog() const {
-  std::string log = "============\n JOB SKILLS \n============\n\n";
+  std::string log = banner(" JOB SKILLS ") + "\n";
   for (int job = 0; job < kJobs; ++job) {
     const std::string_view name = kJobNames[job];
-    log += std::string(name) + "\n" + std::string(characters(name), '-') + "\n\n";
+    log += underlined(name) + "\n";
     log += std::string(32, ' ') + rightJustified("Weapon", 10) + rightJustified("SP", 10) +
            rightJustified("Power Change", 15) + "\n\n";
     for (int set = 1; set <= kSetsPerJob; ++set) {
@@ -560,13 +512,7 @@ std::string ABILITIES::jobSkillLog() const {
 }
 
 void ABILITIES::printLog(const std::filesystem::path& folder) const {
-  const std::string text = jobSkillLog();
-  const std::filesystem::path path = folder / "spoiler_job_skills.log";
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  require(out.good(), "cannot write ", utf8Of(path));
-  out << text;
-  out.close();
-  require(!out.fail(), "cannot write ", utf8Of(path));
+  writeLog(folder / "spoiler_job_skills.log", jobSkillLog());
 }
 
 }  // namespace orvanta

@@ -1,12 +1,11 @@
 #include "randomizers/jobs.h"
 
 #include <algorithm>
-#include <fstream>
 #include <optional>
 #include <ranges>
 #include <span>
 
-#include "support/paths.h"
+#include "randomizers/spoiler_log.h"
 #include "support/random.h"
 
 namespace orvanta {
@@ -14,25 +13,6 @@ namespace orvanta {
 namespace {
 
 constexpr size_t kBaseJobs = 8;
-
-std::string leftJustified(std::string_view text, size_t width) {
-  std::string out(text);
-  if (out.size() < width) out.append(width - out.size(), ' ');
-  return out;
-}
-
-std::string rightJustified(std::string_view text, size_t width) {
-  std::string out;
-  if (text.size() < width) out.append(width - text.size(), ' ');
-  out += text;
-  return out;
-}
-
-// The title between two banners of its length, then two empty lines.
-std::string banner(std::string_view title) {
-  const std::string rule(title.size(), '=');
-  return rule + "\n" + std::string(title) + "\n" + rule + "\n\n\n";
-}
 
 // The columns of the stat log: every stat but BP and SP.
 constexpr size_t kLoggedStats[] = {0, 1, 4, 5, 6, 7, 8, 9, 10, 11};
@@ -113,14 +93,6 @@ std::vector<uint64_t> advancedRoll() {
   costs.insert(costs.begin(), 0);
   std::sort(costs.begin(), costs.end());
   return costs;
-}
-
-void writeFile(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  require(out.good(), "cannot create ", utf8Of(path));
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  require(!out.fail(), "cannot write ", utf8Of(path));
 }
 
 }  // namespace
@@ -236,7 +208,7 @@ void JOBS::spoilSupportSkills() {
 }
 
 std::string JOBS::supportLog() const {
-  std::string log = banner(" Support Skills ");
+  std::string log = banner(" Support Skills ") + "\n\n";
   for (const auto& entry : jobData.table) {
     log += "  " + displayName(entry.name) + "\n";
     for (const std::string& ability : jobData.readSupportNames(entry.name)) {
@@ -248,17 +220,17 @@ std::string JOBS::supportLog() const {
 }
 
 std::string JOBS::statsLog() const {
-  std::string log = banner(" Base Stats ") + statHeader();
+  std::string log = banner(" Base Stats ") + "\n\n" + statHeader();
   for (size_t i = 1; i <= kBaseJobs; ++i) {
     log += statRow(jobName[i - 1].second, statsOf(statsPC, std::to_string(i), "character"), 0);
   }
-  log += "\n\n\n" + banner(" Subclass Boosts ") + statHeader();
+  log += "\n\n\n" + banner(" Subclass Boosts ") + "\n\n" + statHeader();
   for (const auto& [row, name] : jobName) log += statRow(name, statsOf(statsJOB, row, "job"), 100);
   return log;
 }
 
 std::string JOBS::jpCostLog() const {
-  std::string log = banner(" JP Costs ");
+  std::string log = banner(" JP Costs ") + "\n\n";
   for (const auto& [row, name] : jobName) {
     log += leftJustified(name, 14);
     for (const uint64_t cost : jobData.readJPCosts(row)) {
@@ -271,10 +243,10 @@ std::string JOBS::jpCostLog() const {
 }
 
 void JOBS::printLog(const std::filesystem::path& folder) const {
-  if (emFirst) writeFile(folder / "spoiler_job_with_EM.log", displayName(keyWithEM) + "\n");
-  writeFile(folder / "spoiler_job_support_skills.log", supportLog());
-  writeFile(folder / "spoiler_job_stats.log", statsLog());
-  writeFile(folder / "spoiler_job_jp_costs.log", jpCostLog());
+  if (emFirst) writeLog(folder / "spoiler_job_with_EM.log", displayName(keyWithEM) + "\n");
+  writeLog(folder / "spoiler_job_support_skills.log", supportLog());
+  writeLog(folder / "spoiler_job_stats.log", statsLog());
+  writeLog(folder / "spoiler_job_jp_costs.log", jpCostLog());
 }
 
 }  // namespace orvanta

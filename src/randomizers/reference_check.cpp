@@ -13,6 +13,7 @@
 #include "randomizers/reference_data.h"
 #include "randomizers/treasures.h"
 #include "support/error.h"
+#include "support/utf8.h"
 
 namespace orvanta {
 namespace {
@@ -96,36 +97,29 @@ class Lines {
     }
     return &*it;
   }
+  // The field read as T, or nothing (reported as expected that kind, found nothing or what
+  // it holds).
+  template <class T>
+  std::optional<T> typed(const ordered_json& entry, std::string_view key, std::string_view name) {
+    const ordered_json* value = field(entry, key, name, kindName<T>());
+    if (value == nullptr) return std::nullopt;
+    std::optional<T> read = valueAs<T>(*value);
+    if (!read) {
+      error(key, name, "expected " + std::string(kindName<T>()) + ", found " + shown(*value));
+    }
+    return read;
+  }
   std::optional<bool> boolean(const ordered_json& entry, std::string_view key,
                               std::string_view name) {
-    const ordered_json* value = field(entry, key, name, "a boolean");
-    if (value == nullptr) return std::nullopt;
-    if (!value->is_boolean()) {
-      error(key, name, "expected a boolean, found " + shown(*value));
-      return std::nullopt;
-    }
-    return value->get<bool>();
+    return typed<bool>(entry, key, name);
   }
   std::optional<int64_t> integer(const ordered_json& entry, std::string_view key,
                                  std::string_view name) {
-    const ordered_json* value = field(entry, key, name, "an integer");
-    if (value == nullptr) return std::nullopt;
-    if (!value->is_number_integer() ||
-        (value->is_number_unsigned() && value->get<uint64_t>() > uint64_t{INT64_MAX})) {
-      error(key, name, "expected an integer, found " + shown(*value));
-      return std::nullopt;
-    }
-    return value->get<int64_t>();
+    return typed<int64_t>(entry, key, name);
   }
   std::optional<std::string> text(const ordered_json& entry, std::string_view key,
                                   std::string_view name) {
-    const ordered_json* value = field(entry, key, name, "a text");
-    if (value == nullptr) return std::nullopt;
-    if (!value->is_string()) {
-      error(key, name, "expected a text, found " + shown(*value));
-      return std::nullopt;
-    }
-    return value->get<std::string>();
+    return typed<std::string>(entry, key, name);
   }
   // A Weapon: a weapon word, or false for a set bound to no weapon. The outer optional is
   // empty when the field is unusable.
@@ -232,9 +226,7 @@ std::string shown(const ordered_json& value) {
   std::string text = value.dump();
   constexpr size_t kLongest = 60;
   if (text.size() > kLongest) {
-    size_t cut = kLongest;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    text = text.substr(0, cut) + "...";
+    text = text.substr(0, utf8CharacterStart(text, kLongest)) + "...";
   }
   return text;
 }

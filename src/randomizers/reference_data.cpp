@@ -25,6 +25,40 @@ const ordered_json& entryField(const ordered_json& entry, std::string_view file,
   return *value;
 }
 
+template <>
+std::optional<bool> valueAs<bool>(const ordered_json& value) {
+  if (!value.is_boolean()) return std::nullopt;
+  return value.get<bool>();
+}
+
+template <>
+std::optional<int64_t> valueAs<int64_t>(const ordered_json& value) {
+  if (!value.is_number_integer()) return std::nullopt;
+  if (value.is_number_unsigned() && value.get<uint64_t>() > uint64_t{INT64_MAX}) {
+    return std::nullopt;
+  }
+  return value.get<int64_t>();
+}
+
+template <>
+std::optional<std::string> valueAs<std::string>(const ordered_json& value) {
+  if (!value.is_string()) return std::nullopt;
+  return value.get<std::string>();
+}
+
+template <>
+std::string_view kindName<bool>() {
+  return "a boolean";
+}
+template <>
+std::string_view kindName<int64_t>() {
+  return "an integer";
+}
+template <>
+std::string_view kindName<std::string>() {
+  return "a text";
+}
+
 std::string firstAbilityMissing(std::string_view slot) {
   return message("expected an entry for the first ability of the job skill set ", slot,
                  ", found none");

@@ -1,10 +1,8 @@
 #include "randomizers/treasures.h"
 
-#include <cmath>
-#include <fstream>
-
 #include "randomizers/reference_data.h"
-#include "support/paths.h"
+#include "randomizers/spoiler_log.h"
+#include "support/numbers.h"
 #include "support/random.h"
 
 namespace orvanta {
@@ -25,46 +23,6 @@ constexpr size_t kNpcWidth = 25;
 constexpr size_t kContentWidth = 30;
 constexpr std::string_view kIndent = "     ";
 constexpr std::string_view kArrow = " <-- ";
-
-// Width of a text in characters (code points), as the log columns count them.
-size_t characters(std::string_view text) {
-  size_t n = 0;
-  for (const char c : text) n += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
-  return n;
-}
-
-void leftJustify(std::string& out, std::string_view text, size_t width) {
-  out += text;
-  const size_t n = characters(text);
-  if (n < width) out.append(width - n, ' ');
-}
-
-void rightJustify(std::string& out, std::string_view text, size_t width) {
-  const size_t n = characters(text);
-  if (n < width) out.append(width - n, ' ');
-  out += text;
-}
-
-bool shuffleSwitch(const ordered_json& data, std::string_view file, std::string_view slot) {
-  const ordered_json& value = referenceField(data, file, slot, "Shuffle");
-  require(value.is_boolean(), file, ": entry \"", slot, "\" has a Shuffle that is no boolean");
-  return value.get<bool>();
-}
-
-std::string textField(const ordered_json& data, std::string_view file, std::string_view slot,
-                      std::string_view field) {
-  const ordered_json& value = referenceField(data, file, slot, field);
-  require(value.is_string(), file, ": entry \"", slot, "\" has a ", field, " that is no text");
-  return value.get<std::string>();
-}
-
-void writeWhole(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  require(out.is_open(), "cannot create ", utf8Of(path));
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  require(!out.fail(), "cannot write ", utf8Of(path));
-}
 
 }  // namespace
 
@@ -162,7 +120,7 @@ TreasureSlots TREASURES::pool(const TreasureSlots& records, const ordered_json& 
                               std::string_view file) const {
   TreasureSlots out;
   for (const auto& [name, record] : records) {
-    if (shuffleSwitch(data, file, name)) out.assign(name, record);
+    if (referenceValue<bool>(data, file, name, "Shuffle")) out.assign(name, record);
   }
   return out;
 }
@@ -211,10 +169,7 @@ void TREASURES::_shuffle(const TreasureSlots& pool) {
 
 uint64_t TREASURES::rerolledPrice(uint64_t price, double factor) {
   const double tens = factor * static_cast<double>(price) / 10.0;
-  double rounded = std::floor(tens);
-  const double fraction = tens - rounded;
-  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(rounded, 2.0) != 0.0)) rounded += 1.0;
-  return static_cast<uint64_t>(rounded) * 10;
+  return static_cast<uint64_t>(roundHalfToEven(tens)) * 10;
 }
 
 void TREASURES::updateObjects() {
@@ -267,17 +222,15 @@ void TREASURES::printLog(const std::filesystem::path& folder) const {
   };
   for (const Log& log : logs) {
     std::string out;
-    const std::string banner(log.title.size(), '=');
-    out.append(banner).append("\n").append(log.title).append("\n");
-    out.append(banner).append("\n\n\n");
+    out.append(banner(log.title)).append("\n\n");
     for (const std::string_view region : kRegions) {
-      out.append("\n\n").append(region).append("\n");
-      out.append(region.size(), '-').append("\n\n\n");
+      out.append("\n\n").append(underlined(region)).append("\n\n");
       std::optional<std::string> previousLocation;
       for (const auto& [slot, entry] : log.data.items()) {
         const ordered_json& value = referenceField(log.data, log.dataFile, slot, "Region");
         if (!value.is_string() || value.get_ref<const std::string&>() != region) continue;
-        const std::string location = textField(log.data, log.dataFile, slot, "Location");
+        const std::string location =
+            referenceValue<std::string>(log.data, log.dataFile, slot, "Location");
         if (location != previousLocation) out += '\n';
         previousLocation = location;
 
@@ -285,20 +238,21 @@ void TREASURES::printLog(const std::filesystem::path& folder) const {
         require(before != nullptr, log.dataFile, ": \"", slot, "\" is not a slot of this kind in ",
                 &log.records == &npc ? "PurchaseItemTable" : "ObjectData");
         out += kIndent;
-        leftJustify(out, location, kLocationWidth);
+        out += leftJustified(location, kLocationWidth);
         out += kIndent;
         if (entry.is_object() && entry.contains("NPC")) {
-          leftJustify(out, textField(log.data, log.dataFile, slot, "NPC"), kNpcWidth);
+          out += leftJustified(referenceValue<std::string>(log.data, log.dataFile, slot, "NPC"),
+                               kNpcWidth);
         }
-        rightJustify(out, content(*before), kContentWidth);
+        out += rightJustified(content(*before), kContentWidth);
         if (const Treasure* now = slots.find(slot)) {
           out += kArrow;
-          leftJustify(out, content(*now), kContentWidth);
+          out += leftJustified(content(*now), kContentWidth);
         }
         out += '\n';
       }
     }
-    writeWhole(folder / log.fileName, out);
+    writeLog(folder / log.fileName, out);
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "support/error.h"
 #include "support/paths.h"
+#include "support/utf8.h"
 
 namespace orvanta {
 
@@ -28,45 +29,6 @@ bool isSpace(char c) { return static_cast<unsigned char>(c) <= ' '; }
 bool isPunctuator(char c) {
   return c == '{' || c == '}' || c == '[' || c == ']' || c == ',' || c == ':';
 }
-bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// Position of the first byte that does not start a well-formed UTF-8 sequence (no overlong
-// forms, no surrogates, nothing above U+10FFFF), or npos.
-size_t invalidUtf8(std::string_view text) {
-  const size_t n = text.size();
-  size_t i = 0;
-  while (i < n) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t len;
-    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (b >= 0xC2 && b <= 0xDF) {
-      len = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      len = 3;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      len = 4;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;
-    } else {
-      return i;
-    }
-    if (n - i < len) return i;
-    const auto second = static_cast<unsigned char>(text[i + 1]);
-    if (second < lo || second > hi) return i;
-    for (size_t k = 2; k < len; ++k) {
-      if (!isContinuation(text[i + k])) return i;
-    }
-    i += len;
-  }
-  return std::string_view::npos;
-}
-
 std::string withPosition(std::string_view text, size_t pos, const std::string& message) {
   pos = std::min(pos, text.size());
   size_t line = 1, lineStart = 0;
@@ -78,7 +40,7 @@ std::string withPosition(std::string_view text, size_t pos, const std::string& m
   }
   size_t column = 1;
   for (size_t i = lineStart; i < pos; ++i) {
-    if (!isContinuation(text[i])) ++column;
+    if (!isUtf8Continuation(text[i])) ++column;
   }
   return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + message;
 }
@@ -513,7 +475,7 @@ class Parser {
     for (; scanPos_ < pos; ++scanPos_) {
       if (text_[scanPos_] == '\n') {
         scanColumn_ = 0;
-      } else if (!isContinuation(text_[scanPos_])) {
+      } else if (!isUtf8Continuation(text_[scanPos_])) {
         ++scanColumn_;
       }
     }
@@ -537,7 +499,7 @@ void checkWritable(const ordered_json& root) {
     switch (v->type()) {
       case ordered_json::value_t::object:
         for (const auto& [k, member] : v->items()) {
-          if (invalidUtf8(k) != std::string_view::npos) {
+          if (firstInvalidUtf8(k) != std::string_view::npos) {
             throw Error("cannot write JSON: key is not valid UTF-8");
           }
           pending.push_back(&member);
@@ -547,7 +509,7 @@ void checkWritable(const ordered_json& root) {
         for (const auto& element : *v) pending.push_back(&element);
         break;
       case ordered_json::value_t::string:
-        if (invalidUtf8(v->get_ref<const std::string&>()) != std::string_view::npos) {
+        if (firstInvalidUtf8(v->get_ref<const std::string&>()) != std::string_view::npos) {
           throw Error("cannot write JSON: string is not valid UTF-8");
         }
         break;
@@ -568,7 +530,7 @@ void checkWritable(const ordered_json& root) {
 }  // namespace
 
 ordered_json parseHjson(std::string_view text) {
-  if (const size_t bad = invalidUtf8(text); bad != std::string_view::npos) {
+  if (const size_t bad = firstInvalidUtf8(text); bad != std::string_view::npos) {
     throw Error(withPosition(text, bad, "text is not valid UTF-8"));
   }
   try {

@@ -1,10 +1,11 @@
 #include "support/utf8.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace orvanta {
 
-bool validUtf8(ByteView s) {
+size_t firstInvalidUtf8(ByteView s) {
   size_t i = 0;
   const size_t n = s.size();
   // Names and texts are nearly always ASCII: test eight bytes at a time first.
@@ -14,32 +15,47 @@ bool validUtf8(ByteView s) {
     if (word & 0x8080808080808080ull) break;
   }
   while (i < n) {
-    const uint8_t c = s[i];
-    if (c < 0x80) {
+    const uint8_t b = s[i];
+    if (b < 0x80) {
       ++i;
       continue;
     }
+    // The length from the first byte, and the range its second byte must fall in: that
+    // range is what rules out overlong forms, surrogates and values past U+10FFFF.
     size_t len;
-    uint32_t cp;
-    if ((c & 0xE0) == 0xC0) {
-      len = 2, cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3, cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4, cp = c & 0x07;
+    uint8_t lo = 0x80, hi = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+      len = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      len = 3;
+      if (b == 0xE0) lo = 0xA0;
+      if (b == 0xED) hi = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      len = 4;
+      if (b == 0xF0) lo = 0x90;
+      if (b == 0xF4) hi = 0x8F;
     } else {
-      return false;
+      return i;
     }
-    if (n - i < len) return false;
-    for (size_t k = 1; k < len; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (s[i + k] & 0x3F);
+    if (n - i < len || s[i + 1] < lo || s[i + 1] > hi) return i;
+    for (size_t k = 2; k < len; ++k) {
+      if (!isUtf8Continuation(s[i + k])) return i;
     }
-    static const uint32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < minimum[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
     i += len;
   }
-  return true;
+  return std::string_view::npos;
+}
+
+size_t utf8Characters(std::string_view text) {
+  size_t n = 0;
+  for (const char c : text) n += !isUtf8Continuation(c);
+  return n;
+}
+
+size_t utf8CharacterStart(std::string_view text, size_t at) {
+  at = std::min(at, text.size());
+  while (at > 0 && at < text.size() && isUtf8Continuation(text[at])) --at;
+  return at;
 }
 
 void appendUtf8(std::string& out, uint32_t cp) {

@@ -9,11 +9,31 @@
 
 namespace orvanta {
 
-// True when bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
-// U+10FFFF).
-bool validUtf8(ByteView bytes);
+// A byte that continues a character rather than starting one.
+constexpr bool isUtf8Continuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
+constexpr bool isUtf8Continuation(char byte) {
+  return isUtf8Continuation(static_cast<uint8_t>(byte));
+}
+
+// Where the first byte lies that does not start a well-formed character (no overlong forms,
+// surrogates or values past U+10FFFF), or npos when every byte is part of one.
+size_t firstInvalidUtf8(ByteView bytes);
+inline size_t firstInvalidUtf8(std::string_view text) {
+  return firstInvalidUtf8(ByteView(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+inline bool validUtf8(ByteView bytes) { return firstInvalidUtf8(bytes) == std::string_view::npos; }
 inline bool validUtf8(std::string_view text) {
-  return validUtf8(ByteView(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  return firstInvalidUtf8(text) == std::string_view::npos;
+}
+
+// The number of characters (code points) of UTF-8 text: the width the logs and messages count.
+size_t utf8Characters(std::string_view text);
+// The start of the character holding byte at (at itself when it starts one); 0 for at = 0.
+// at may equal the size, which is a character boundary.
+size_t utf8CharacterStart(std::string_view text, size_t at);
+inline size_t utf8CharacterStart(ByteView bytes, size_t at) {
+  return utf8CharacterStart(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), at);
 }
 // Appends the UTF-8 form of the code point.
 void appendUtf8(std::string& out, uint32_t codePoint);
