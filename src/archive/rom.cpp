@@ -111,19 +111,14 @@ uint64_t inflateBlock(ByteView in, Bytes* out, uint8_t* window, uint64_t had, ui
   uint64_t size = had;
   for (;;) {
     // One byte of room past the limit tells a stream that ends at it from one that goes on.
-    const uint64_t allowed = limit + 1 - size;
-    size_t room;
-    uint8_t* at;
+    const size_t room = static_cast<size_t>(std::min<uint64_t>(limit + 1 - size, kInflateStep));
+    uint8_t* at = window;
     if (out != nullptr) {
       // The room is zeroed before zlib writes it, so it is handed out a step at a time:
       // zeroing the whole reserved rest for every block would cost the square of the block
       // count.
-      room = static_cast<size_t>(std::min<uint64_t>(allowed, kInflateStep));
       out->resize(out->size() + room);
       at = out->data() + out->size() - room;
-    } else {
-      room = static_cast<size_t>(std::min<uint64_t>(kInflateStep, allowed));
-      at = window;
     }
     z.next_out = at;
     z.avail_out = static_cast<uInt>(room);
@@ -423,17 +418,27 @@ void ROM::spend(uint64_t bytes) {
   workLeft_ -= bytes;
 }
 
+bool ROM::inFile(const BlockRange& b) const {
+  return b.start >= 0 && b.end >= b.start && static_cast<uint64_t>(b.end) <= source_->size();
+}
+
+ByteView ROM::blockBytes(const BlockRange& b, Bytes& scratch) {
+  const auto start = static_cast<uint64_t>(b.start);
+  const auto length = static_cast<uint64_t>(b.end - b.start);
+  spend(length);
+  if (auto view = source_->view(start, length)) return *view;
+  scratch.resize(static_cast<size_t>(length));
+  source_->read(start, scratch);
+  return scratch;
+}
+
 std::span<const BlockRange> ROM::rangesInFile(const PakEntry& entry) const {
-  const uint64_t fileSize = source_->size();
   const std::span<const BlockRange> ranges = blocks(entry);
   for (size_t i = 0; i < ranges.size(); ++i) {
-    const BlockRange& b = ranges[i];
-    const bool inFile =
-        b.start >= 0 && b.end >= b.start && static_cast<uint64_t>(b.end) <= fileSize;
     if (entry.isComp == 0) {
-      require(entry.size >= 0 && inFile, "the stored bytes lie outside the archive");
+      require(entry.size >= 0 && inFile(ranges[i]), "the stored bytes lie outside the archive");
     } else {
-      require(inFile, "block ", i, " lies outside the archive");
+      require(inFile(ranges[i]), "block ", i, " lies outside the archive");
     }
   }
   if (entry.isComp == 0) {
@@ -448,18 +453,7 @@ uint64_t ROM::inflateBlocks(std::span<const BlockRange> ranges, Bytes* out, uint
   Bytes raw;
   uint64_t size = 0;
   for (size_t i = 0; i < ranges.size(); ++i) {
-    const auto start = static_cast<uint64_t>(ranges[i].start);
-    const auto length = static_cast<uint64_t>(ranges[i].end - ranges[i].start);
-    spend(length);
-    ByteView block;
-    if (auto view = source_->view(start, length)) {
-      block = *view;
-    } else {
-      raw.resize(static_cast<size_t>(length));
-      source_->read(start, raw);
-      block = raw;
-    }
-    size = inflateBlock(block, out, window_.get(), size, limit, i, workLeft_);
+    size = inflateBlock(blockBytes(ranges[i], raw), out, window_.get(), size, limit, i, workLeft_);
   }
   return size;
 }
@@ -515,18 +509,8 @@ bool ROM::storedDigestMatches(const PakEntry& e) {
   int64_t total = 0;
   Bytes chunk;
   for (const BlockRange& b : blocks(e)) {
-    if (b.start < 0 || b.end < b.start || static_cast<uint64_t>(b.end) > source_->size()) {
-      return false;
-    }
-    const auto length = static_cast<uint64_t>(b.end - b.start);
-    spend(length);
-    if (auto view = source_->view(static_cast<uint64_t>(b.start), length)) {
-      digest.update(*view);
-    } else {
-      chunk.resize(static_cast<size_t>(length));
-      source_->read(static_cast<uint64_t>(b.start), chunk);
-      digest.update(chunk);
-    }
+    if (!inFile(b)) return false;
+    digest.update(blockBytes(b, chunk));
     total += b.end - b.start;
   }
   return total == e.size && digest.finish() == e.sha1;

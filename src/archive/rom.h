@@ -198,8 +198,13 @@ class ROM {
   uint64_t workBudget() const;
   // Takes bytes from the work left; throws once it would run out.
   void spend(uint64_t bytes);
+  // Whether the range lies inside the archive.
+  bool inFile(const BlockRange& range) const;
   // The entry's ranges, each checked to lie inside the archive.
   std::span<const BlockRange> rangesInFile(const PakEntry& entry) const;
+  // The bytes of a range inside the archive, after spending them from the work left: a view
+  // when the source is mapped, else read into scratch.
+  ByteView blockBytes(const BlockRange& range, Bytes& scratch);
   // Inflates the blocks one after another into out, or only counts them without out; the file
   // may not pass limit. Returns its size.
   uint64_t inflateBlocks(std::span<const BlockRange> ranges, Bytes* out, uint64_t limit);
