@@ -21,11 +21,10 @@ template <typename Table, typename... Args>
 std::unique_ptr<Table> decode(const char* name, GameCheck& check, Args&&... args) {
   try {
     auto table = std::make_unique<Table>(std::forward<Args>(args)...);
-    check.report.push_back(std::string("table ") + name + ": " +
-                           std::to_string(table->table.size()) + " rows");
+    check.report.push_back(message("table ", name, ": ", table->table.size(), " rows"));
     return table;
   } catch (const std::exception& e) {
-    check.findings.push_back({Level::error, std::string("table ") + name + ": " + e.what()});
+    check.findings.push_back({Level::error, message("table ", name, ": ", e.what())});
     return nullptr;
   }
 }
