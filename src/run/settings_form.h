@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "run/settings.h"
 #include "support/hjson.h"
+#include "support/settings.h"
 
 namespace orvanta {
 
