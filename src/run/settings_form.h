@@ -28,9 +28,9 @@ using WidgetId = size_t;
 class SettingsSurface {
  public:
   virtual ~SettingsSurface() = default;
-  virtual void addVariable(const std::string& key, const ordered_json& initial) = 0;
-  virtual ordered_json getVariable(const std::string& key) const = 0;
-  virtual void setVariable(const std::string& key, const ordered_json& value) = 0;
+  virtual void addVariable(std::string_view key, const ordered_json& initial) = 0;
+  virtual ordered_json getVariable(std::string_view key) const = 0;
+  virtual void setVariable(std::string_view key, const ordered_json& value) = 0;
 
   // A labelled frame at column `column` of the tab.
   virtual WidgetId addFrame(const std::string& title, size_t column) = 0;
@@ -63,9 +63,9 @@ class HeadlessSurface : public SettingsSurface {
     std::function<void()> onClick;
   };
 
-  void addVariable(const std::string& key, const ordered_json& initial) override;
-  ordered_json getVariable(const std::string& key) const override;
-  void setVariable(const std::string& key, const ordered_json& value) override;
+  void addVariable(std::string_view key, const ordered_json& initial) override;
+  ordered_json getVariable(std::string_view key) const override;
+  void setVariable(std::string_view key, const ordered_json& value) override;
   WidgetId addFrame(const std::string& title, size_t column) override;
   WidgetId addCheckButton(WidgetId frame, size_t row, const std::string& label,
                           const std::string& key, bool indent, bool enabled,
@@ -93,7 +93,7 @@ class SettingsForm {
   explicit SettingsForm(SettingsSurface& surface);
 
   // Adds a variable the window creates itself (release, system, rom, copy-pak, seed).
-  void addVariable(const std::string& key, const ordered_json& initial);
+  void addVariable(std::string_view key, const ordered_json& initial);
   // Builds the tab from the description's "Settings" object. Throws, naming the item, when
   // the description lacks a field it must have or a toggle names no earlier check button.
   void buildTab(const ordered_json& settingsDescription);
