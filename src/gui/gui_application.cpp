@@ -118,11 +118,12 @@ GuiApplication::~GuiApplication() { tcl_.reset(); }
 void GuiApplication::initialize_gui() {
   Tcl& tcl = *tcl_;
   warnings_.clear();
-  settings.addVariable(keys::kRelease, "");
-  settings.addVariable(keys::kSystem, "");
   rom_.reset();
+  // The window's own variables, by the call headlessSettings makes too: both hold the same
+  // keys in the same order. The widgets below are bound to them by name; the first seed is
+  // drawn with the Seed frame.
+  const std::string copyKey = settings.addRunVariables(gui_, 0);
   const ordered_json& romEntry = member(gui_, "ROM", "top level");
-  const std::string copyKey = text(romEntry, "name", "\"ROM\" entry");
   const std::string copyLabel = text(romEntry, "label", "\"ROM\" entry");
   const ordered_json& tab = member(gui_, "Settings", "top level");
 
@@ -130,7 +131,6 @@ void GuiApplication::initialize_gui() {
   tcl.eval({"labelframe", folderFrame, "-text", "Folder", "-font", {"Helvetica", 14, "bold"}});
   tcl.eval({"grid", folderFrame, "-row", 0, "-column", 0, "-columnspan", 2, "-sticky", "nsew",
             "-padx", 5, "-pady", 5, "-ipadx", 5, "-ipady", 5});
-  settings.addVariable(keys::kRom, "");
   tcl.eval({"entry", pathDisplay, "-state", "readonly", "-width", 65, "-textvariable",
             surface_.variableName(keys::kRom)});
   tcl.eval({"grid",
@@ -152,7 +152,6 @@ void GuiApplication::initialize_gui() {
             tcl.command([this] { getPakPath(); })});
   tcl.eval({"grid", browseBtn, "-row", 1, "-column", 1, "-sticky", "e", "-padx", 5, "-pady", 2});
   surface_.attachTooltip(surface_.adopt(browseBtn, "", false), kBrowseHelp, 500);
-  settings.addVariable(copyKey, false);
   tcl.eval({"ttk::checkbutton", copyBtn, "-text", copyLabel, "-variable",
             surface_.variableName(copyKey)});
   tcl.eval({"grid", copyBtn, "-row", 2, "-column", 0, "-sticky", "ew", "-padx", 10});
@@ -162,7 +161,6 @@ void GuiApplication::initialize_gui() {
   tcl.eval({"labelframe", seedFrame, "-text", "Seed", "-font", {"Helvetica", 14, "bold"}});
   tcl.eval({"grid", seedFrame, "-row", 0, "-column", 2, "-columnspan", 2, "-sticky", "nsew",
             "-padx", 5, "-pady", 5, "-ipadx", 5, "-ipady", 5});
-  settings.addVariable(keys::kSeed, 0);
   randomSeed();
   tcl.eval({"spinbox", seedBox, "-from", 0, "-to", 100000000, "-increment", 1, "-width", 9,
             "-textvariable", surface_.variableName(keys::kSeed)});

@@ -133,6 +133,19 @@ void SettingsForm::addVariable(std::string_view key, const ordered_json& initial
   keys_.emplace_back(key);
 }
 
+std::string SettingsForm::addRunVariables(const ordered_json& gui, int64_t seed) {
+  require(gui.is_object(), "the GUI description does not hold an object");
+  const auto rom = gui.find("ROM");
+  require(rom != gui.end(), "the GUI description has no \"ROM\" entry");
+  const std::string copyKey = textField(*rom, "name", "\"ROM\" entry");
+  addVariable(keys::kRelease, "");
+  addVariable(keys::kSystem, "");
+  addVariable(keys::kRom, "");
+  addVariable(copyKey, false);
+  addVariable(keys::kSeed, seed);
+  return copyKey;
+}
+
 void SettingsForm::buildToolTip(WidgetId widget, const ordered_json& fieldValue, int wrapLength) {
   if (fieldValue.is_string()) {
     surface_.attachTooltip(widget, fieldValue.get<std::string>(), wrapLength);
@@ -316,16 +329,9 @@ namespace orvanta {
 
 Settings headlessSettings(const ordered_json& gui, const std::optional<ordered_json>& file,
                           int64_t seed, std::ostream& warnings) {
-  require(gui.is_object(), "the GUI description does not hold an object");
   HeadlessSurface surface;
   SettingsForm form(surface);
-  form.addVariable(keys::kRelease, "");
-  form.addVariable(keys::kSystem, "");
-  form.addVariable(keys::kRom, "");
-  const auto rom = gui.find("ROM");
-  require(rom != gui.end(), "the GUI description has no \"ROM\" entry");
-  form.addVariable(textField(*rom, "name", "\"ROM\" entry"), false);
-  form.addVariable(keys::kSeed, seed);
+  form.addRunVariables(gui, seed);
   const auto tab = gui.find("Settings");
   require(tab != gui.end(), "the GUI description has no \"Settings\"");
   form.buildTab(*tab);
