@@ -194,10 +194,10 @@ int randomizeGame(const std::string& paksArgument, const std::string& settingsFi
   // The window draws a seed at start-up, before a settings file presets its own.
   const int64_t drawn = orvanta::rng().uniformInt(0, 100000000);
   orvanta::Settings settings = orvanta::headlessSettings(gui, file, drawn);
-  settings["system"] = game->folder.system;
-  settings["rom"] = game->paks;
-  if (seed) settings["seed"] = *seed;
-  const int64_t first = orvanta::settingInt(settings, "seed");
+  settings[orvanta::keys::kSystem] = game->folder.system;
+  settings[orvanta::keys::kRom] = game->paks;
+  if (seed) settings[orvanta::keys::kSeed] = *seed;
+  const int64_t first = orvanta::settingInt(settings, orvanta::keys::kSeed);
   if (first > INT64_MAX - (count - 1)) {
     std::cerr << "error: " << count << " seeds from " << first << " pass the largest seed, "
               << INT64_MAX << std::endl;
@@ -218,7 +218,7 @@ int randomizeGame(const std::string& paksArgument, const std::string& settingsFi
   }
   int64_t failures = 0;
   for (int64_t i = 0; i < count; ++i) {
-    settings["seed"] = first + i;
+    settings[orvanta::keys::kSeed] = first + i;
     const orvanta::SeedRun run = orvanta::runSeed(*rom, settings, layout, std::cout);
     const std::string folder = "seed_" + std::to_string(first + i);
     if (run.done) {

@@ -118,11 +118,12 @@ GuiApplication::~GuiApplication() { tcl_.reset(); }
 void GuiApplication::initialize_gui() {
   Tcl& tcl = *tcl_;
   warnings_.clear();
-  settings.addVariable("release", "");
-  settings.addVariable("system", "");
   rom_.reset();
+  // The window's own variables, by the call headlessSettings makes too: both hold the same
+  // keys in the same order. The widgets below are bound to them by name; the first seed is
+  // drawn with the Seed frame.
+  const std::string copyKey = settings.addRunVariables(gui_, 0);
   const ordered_json& romEntry = member(gui_, "ROM", "top level");
-  const std::string copyKey = text(romEntry, "name", "\"ROM\" entry");
   const std::string copyLabel = text(romEntry, "label", "\"ROM\" entry");
   const ordered_json& tab = member(gui_, "Settings", "top level");
 
@@ -130,9 +131,8 @@ void GuiApplication::initialize_gui() {
   tcl.eval({"labelframe", folderFrame, "-text", "Folder", "-font", {"Helvetica", 14, "bold"}});
   tcl.eval({"grid", folderFrame, "-row", 0, "-column", 0, "-columnspan", 2, "-sticky", "nsew",
             "-padx", 5, "-pady", 5, "-ipadx", 5, "-ipady", 5});
-  settings.addVariable("rom", "");
   tcl.eval({"entry", pathDisplay, "-state", "readonly", "-width", 65, "-textvariable",
-            surface_.variableName("rom")});
+            surface_.variableName(keys::kRom)});
   tcl.eval({"grid",
             pathDisplay,
             "-row",
@@ -152,7 +152,6 @@ void GuiApplication::initialize_gui() {
             tcl.command([this] { getPakPath(); })});
   tcl.eval({"grid", browseBtn, "-row", 1, "-column", 1, "-sticky", "e", "-padx", 5, "-pady", 2});
   surface_.attachTooltip(surface_.adopt(browseBtn, "", false), kBrowseHelp, 500);
-  settings.addVariable(copyKey, false);
   tcl.eval({"ttk::checkbutton", copyBtn, "-text", copyLabel, "-variable",
             surface_.variableName(copyKey)});
   tcl.eval({"grid", copyBtn, "-row", 2, "-column", 0, "-sticky", "ew", "-padx", 10});
@@ -162,10 +161,9 @@ void GuiApplication::initialize_gui() {
   tcl.eval({"labelframe", seedFrame, "-text", "Seed", "-font", {"Helvetica", 14, "bold"}});
   tcl.eval({"grid", seedFrame, "-row", 0, "-column", 2, "-columnspan", 2, "-sticky", "nsew",
             "-padx", 5, "-pady", 5, "-ipadx", 5, "-ipady", 5});
-  settings.addVariable("seed", 0);
   randomSeed();
   tcl.eval({"spinbox", seedBox, "-from", 0, "-to", 100000000, "-increment", 1, "-width", 9,
-            "-textvariable", surface_.variableName("seed")});
+            "-textvariable", surface_.variableName(keys::kSeed)});
   tcl.eval({"grid", seedBox, "-row", 2, "-column", 0, "-sticky", "e", "-padx", 60});
   tcl.eval({"button", randomSeedBtn, "-text", "Random Seed", "-width", 12, "-height", 1, "-command",
             tcl.command([this] { randomSeed(); })});
@@ -186,7 +184,7 @@ void GuiApplication::initialize_gui() {
   settings.buildTab(tab);
   // The code follows every change of what it carries, by a click, a typed seed or presetting.
   const std::string refresh = tcl.command([this] { tcl_->setVariable(codeVariable_, code()); });
-  std::vector<std::string> carried = {"seed"};
+  std::vector<std::string> carried = {std::string(keys::kSeed)};
   for (const CodeField& field : layout_.fields) carried.push_back(field.key);
   for (const std::string& key : carried) {
     tcl.eval({"trace", "add", "variable", surface_.variableName(key), "write", refresh});
@@ -302,10 +300,10 @@ void GuiApplication::loadSettings() {
     return;
   }
   // The loaded game keeps its edition, as it keeps its folder.
-  const ordered_json system = surface_.getVariable("system");
+  const ordered_json system = surface_.getVariable(keys::kSystem);
   std::ostringstream warnings;
   settings.initialize_settings(file, warnings);
-  surface_.setVariable("system", system);
+  surface_.setVariable(keys::kSystem, system);
   clearBottomLabels();
   bottomLabel("Settings loaded from " + name + ".", "blue", 0);
   std::vector<std::string> lines;
@@ -332,7 +330,7 @@ void GuiApplication::mainloop() { Tk_MainLoop(); }
 
 std::optional<GameFolder> GuiApplication::checkPath(const std::string& path) {
   auto folder = orvanta::checkPath(path);
-  if (folder) surface_.setVariable("system", folder->system);
+  if (folder) surface_.setVariable(keys::kSystem, folder->system);
   return folder;
 }
 
@@ -343,13 +341,13 @@ void GuiApplication::getPakPath() {
   // The chooser answers in Tcl's text; the path as the program keeps it is UTF-8.
   const std::string chosen = withoutTrailingSeparators(utf8Of(pathOfTclText(*answer)));
   if (!validUtf8(chosen)) {
-    surface_.setVariable("rom", "");
+    surface_.setVariable(keys::kRom, "");
     bottomLabel(kNotUtf8Line, "red", 0);
     return;
   }
   const std::optional<GameFolder> folder = checkPath(chosen);
   if (!folder) {
-    surface_.setVariable("rom", "");
+    surface_.setVariable(keys::kRom, "");
     for (int row = 0; row < 3; ++row) bottomLabel(kInvalidFolderLines[row], "red", row);
     return;
   }
@@ -363,7 +361,7 @@ void GuiApplication::getPakPath() {
     return;
   }
   rom_ = std::move(loaded);
-  surface_.setVariable("rom", chosen);
+  surface_.setVariable(keys::kRom, chosen);
   bottomLabel("Done.", "blue", 1);
 
   // The reference data against this game, so that the player learns of a misfit before a run
@@ -382,7 +380,9 @@ void GuiApplication::getPakPath() {
   failureTip_ = std::make_unique<CreateToolTip>(*tcl_, warnings_.back(), whole, 500);
 }
 
-void GuiApplication::randomSeed() { surface_.setVariable("seed", rng().uniformInt(0, 100000000)); }
+void GuiApplication::randomSeed() {
+  surface_.setVariable(keys::kSeed, rng().uniformInt(0, 100000000));
+}
 
 void GuiApplication::randomize() {
   if (!rom_) {

@@ -28,21 +28,21 @@ std::optional<int64_t> readInteger(std::string_view text) {
 
 TkSurface::TkSurface(Tcl& tcl, std::string tab) : tcl_(tcl), tab_(std::move(tab)) {}
 
-void TkSurface::addVariable(const std::string& key, const ordered_json& initial) {
+void TkSurface::addVariable(std::string_view key, const ordered_json& initial) {
   const Kind kind = initial.is_boolean()          ? Kind::kBoolean
                     : initial.is_number_integer() ? Kind::kInteger
                                                   : Kind::kText;
-  variables_[key] = {tcl_.newVariable(Word("")), kind};
+  variables_[std::string(key)] = {tcl_.newVariable(Word("")), kind};
   setVariable(key, initial);
 }
 
-const std::string& TkSurface::variableName(const std::string& key) const {
+const std::string& TkSurface::variableName(std::string_view key) const {
   const auto it = variables_.find(key);
   require(it != variables_.end(), "no setting \"", key, "\"");
   return it->second.name;
 }
 
-ordered_json TkSurface::getVariable(const std::string& key) const {
+ordered_json TkSurface::getVariable(std::string_view key) const {
   const auto it = variables_.find(key);
   require(it != variables_.end(), "no setting \"", key, "\"");
   const Word value = tcl_.getVariable(it->second.name);
@@ -65,7 +65,7 @@ ordered_json TkSurface::getVariable(const std::string& key) const {
   return value.text();
 }
 
-void TkSurface::setVariable(const std::string& key, const ordered_json& value) {
+void TkSurface::setVariable(std::string_view key, const ordered_json& value) {
   const std::string& name = variableName(key);
   if (value.is_boolean()) {
     tcl_.setVariable(name, Word(Tcl_NewBooleanObj(value.get<bool>())));

@@ -27,9 +27,9 @@ class TkSurface : public SettingsSurface {
 
   // A variable's kind is fixed by its start value: boolean, integer, or text for anything
   // else. getVariable throws when an integer variable holds no number.
-  void addVariable(const std::string& key, const ordered_json& initial) override;
-  ordered_json getVariable(const std::string& key) const override;
-  void setVariable(const std::string& key, const ordered_json& value) override;
+  void addVariable(std::string_view key, const ordered_json& initial) override;
+  ordered_json getVariable(std::string_view key) const override;
+  void setVariable(std::string_view key, const ordered_json& value) override;
 
   WidgetId addFrame(const std::string& title, size_t column) override;
   WidgetId addCheckButton(WidgetId frame, size_t row, const std::string& label,
@@ -47,7 +47,7 @@ class TkSurface : public SettingsSurface {
   WidgetId adopt(const std::string& path, const std::string& key, bool themed);
 
   // The Tcl variable that holds key. Throws for a key that has none.
-  const std::string& variableName(const std::string& key) const;
+  const std::string& variableName(std::string_view key) const;
   const std::string& path(WidgetId widget) const { return widgets_.at(widget).path; }
   // The widgets bound to key, in the order they were built (a radio group's buttons for its
   // option key; a spin box, not its label).

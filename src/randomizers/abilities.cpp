@@ -117,9 +117,9 @@ ABILITIES::ABILITIES(ABILITYSETS& setTable, ABILITYDATA& data, const Settings& s
                      ordered_json abilities, ordered_json captures, ordered_json weights)
     : abilitySets(setTable),
       abilityData(data),
-      weaponShuffle(settingSwitch(settings, "skills-weapons")),
-      divineSeparately(settingSwitch(settings, "skills-one-divine")),
-      advancedSeparately(settingSwitch(settings, "skills-separate")),
+      weaponShuffle(settingSwitch(settings, keys::kSkillsWeapons)),
+      divineSeparately(settingSwitch(settings, keys::kSkillsOneDivine)),
+      advancedSeparately(settingSwitch(settings, keys::kSkillsSeparate)),
       abilityJSON(object(abilities, kAbilityFile)),
       captureJSON(object(captures, kCaptureFile)),
       jobWeapons(object(weights, kWeaponsFile)),

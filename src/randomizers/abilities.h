@@ -33,9 +33,9 @@
 #include <utility>
 #include <vector>
 
-#include "run/settings.h"
 #include "support/error.h"
 #include "support/hjson.h"
+#include "support/settings.h"
 #include "tables/ability_tables.h"
 
 namespace orvanta {

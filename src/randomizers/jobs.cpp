@@ -107,11 +107,11 @@ const std::vector<std::pair<std::string, std::string>> JOBS::jobName = {
 JOBS::JOBS(JOBDATA& jobs, PC& characters, const Settings& settings)
     : jobData(jobs),
       pcData(characters),
-      separateAdvanced(settingSwitch(settings, "support-separate")),
-      emFirst(settingSwitch(settings, "support-EM")),
-      statsFairly(settingSwitch(settings, "stats-fairly")),
-      randomJPCosts(settingSwitch(settings, "skills-jp-costs")),
-      baseCostsForAdv(settingSwitch(settings, "skills-jp-costs-adv")) {
+      separateAdvanced(settingSwitch(settings, keys::kSupportSeparate)),
+      emFirst(settingSwitch(settings, keys::kSupportEM)),
+      statsFairly(settingSwitch(settings, keys::kStatsFairly)),
+      randomJPCosts(settingSwitch(settings, keys::kSkillsJpCosts)),
+      baseCostsForAdv(settingSwitch(settings, keys::kSkillsJpCostsAdv)) {
   size_t position = 0;
   for (const auto& entry : jobData.table) {
     statsJOB.emplace_back(std::string(entry.name), jobData.readStats(entry.name));

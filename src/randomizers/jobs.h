@@ -27,7 +27,7 @@
 #include <utility>
 #include <vector>
 
-#include "run/settings.h"
+#include "support/settings.h"
 #include "tables/job_tables.h"
 
 namespace orvanta {

@@ -43,13 +43,13 @@ Treasure* TreasureSlots::find(std::string_view name) const {
 
 TREASURES::Inputs TREASURES::Inputs::fromSettings(const Settings& settings) {
   Inputs in;
-  in.chestsOn = settingSwitch(settings, "items-chests");
-  in.hiddenOn = settingSwitch(settings, "items-hidden");
-  in.npcOn = settingSwitch(settings, "items-npc");
-  in.separately = settingSwitch(settings, "items-separately");
-  in.separateChests = settingSwitch(settings, "items-separate-chests") && in.separately;
-  in.separateHidden = settingSwitch(settings, "items-separate-hidden") && in.separately;
-  in.separateNPC = settingSwitch(settings, "items-separate-npc") && in.separately;
+  in.chestsOn = settingSwitch(settings, keys::kItemsChests);
+  in.hiddenOn = settingSwitch(settings, keys::kItemsHidden);
+  in.npcOn = settingSwitch(settings, keys::kItemsNpc);
+  in.separately = settingSwitch(settings, keys::kItemsSeparately);
+  in.separateChests = settingSwitch(settings, keys::kItemsSeparateChests) && in.separately;
+  in.separateHidden = settingSwitch(settings, keys::kItemsSeparateHidden) && in.separately;
+  in.separateNPC = settingSwitch(settings, keys::kItemsSeparateNpc) && in.separately;
   return in;
 }
 

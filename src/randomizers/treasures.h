@@ -29,8 +29,8 @@
 #include <utility>
 #include <vector>
 
-#include "run/settings.h"
 #include "support/hjson.h"
+#include "support/settings.h"
 #include "tables/treasure_tables.h"
 
 namespace orvanta {

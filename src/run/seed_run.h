@@ -7,8 +7,8 @@
 #include <string>
 
 #include "archive/rom.h"
-#include "run/settings.h"
 #include "run/settings_code.h"
+#include "support/settings.h"
 
 namespace orvanta {
 

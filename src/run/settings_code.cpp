@@ -194,7 +194,7 @@ SettingsCodeLayout settingsCodeLayout(const ordered_json& gui) {
         const auto radio = item.find("radio");
         require(radio != item.end() && radio->is_array(), "the GUI description's item \"", name,
                 "\" has no \"radio\" list");
-        CodeField option{CodeField::Kind::kOption, name + "-option", {}, 0, 0};
+        CodeField option{CodeField::Kind::kOption, keys::optionKey(name), {}, 0, 0};
         for (const ordered_json& entry : *radio) {
           const std::string entryWhat = "radio entry of \"" + name + "\"";
           const auto value = entry.find("value");
@@ -250,7 +250,7 @@ std::string encodeSettingsCode(const SettingsCodeLayout& layout, const Settings&
     }
   }
   // Zigzag: small seeds of either sign take few groups.
-  const int64_t seed = settingInt(settings, "seed");
+  const int64_t seed = settingInt(settings, keys::kSeed);
   uint64_t rest = (static_cast<uint64_t>(seed) << 1) ^ static_cast<uint64_t>(seed >> 63);
   do {
     const uint64_t group = rest & ((1u << kSeedGroupBits) - 1);
@@ -348,7 +348,7 @@ ordered_json decodeSettingsCode(const SettingsCodeLayout& layout, std::string_vi
     if (!more) break;
   }
   reader.finish();
-  settings["seed"] = static_cast<int64_t>((zigzag >> 1) ^ (~(zigzag & 1) + 1));
+  settings[keys::kSeed] = static_cast<int64_t>((zigzag >> 1) ^ (~(zigzag & 1) + 1));
   return settings;
 }
 

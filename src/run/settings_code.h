@@ -21,9 +21,9 @@
 #include <string_view>
 #include <vector>
 
-#include "run/settings.h"
 #include "support/error.h"
 #include "support/hjson.h"
+#include "support/settings.h"
 
 namespace orvanta {
 

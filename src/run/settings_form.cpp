@@ -61,17 +61,17 @@ std::string spinboxLabel(std::string_view label) {
 
 // ---------------------------------------------------------------- headless surface
 
-void HeadlessSurface::addVariable(const std::string& key, const ordered_json& initial) {
+void HeadlessSurface::addVariable(std::string_view key, const ordered_json& initial) {
   values[key] = initial;
 }
 
-ordered_json HeadlessSurface::getVariable(const std::string& key) const {
+ordered_json HeadlessSurface::getVariable(std::string_view key) const {
   const auto it = values.find(key);
   require(it != values.end(), "no setting \"", key, "\"");
   return *it;
 }
 
-void HeadlessSurface::setVariable(const std::string& key, const ordered_json& value) {
+void HeadlessSurface::setVariable(std::string_view key, const ordered_json& value) {
   values[key] = value;
 }
 
@@ -128,9 +128,22 @@ std::optional<WidgetId> HeadlessSurface::widgetOf(std::string_view key) const {
 
 SettingsForm::SettingsForm(SettingsSurface& surface) : surface_(surface) {}
 
-void SettingsForm::addVariable(const std::string& key, const ordered_json& initial) {
+void SettingsForm::addVariable(std::string_view key, const ordered_json& initial) {
   surface_.addVariable(key, initial);
-  keys_.push_back(key);
+  keys_.emplace_back(key);
+}
+
+std::string SettingsForm::addRunVariables(const ordered_json& gui, int64_t seed) {
+  require(gui.is_object(), "the GUI description does not hold an object");
+  const auto rom = gui.find("ROM");
+  require(rom != gui.end(), "the GUI description has no \"ROM\" entry");
+  const std::string copyKey = textField(*rom, "name", "\"ROM\" entry");
+  addVariable(keys::kRelease, "");
+  addVariable(keys::kSystem, "");
+  addVariable(keys::kRom, "");
+  addVariable(copyKey, false);
+  addVariable(keys::kSeed, seed);
+  return copyKey;
 }
 
 void SettingsForm::buildToolTip(WidgetId widget, const ordered_json& fieldValue, int wrapLength) {
@@ -234,7 +247,7 @@ void SettingsForm::buildTab(const ordered_json& description) {
             surface_.addCheckButton(frame, row++, label, name, false, true, toggle);
         buildToolTip(button, item);
         togglers_.push_back(toggle);
-        const std::string option = name + "-option";
+        const std::string option = keys::optionKey(name);
         addVariable(option, "None");
         for (const ordered_json& entry : radio) {
           const std::string entryWhat = "radio entry of \"" + name + "\"";
@@ -259,8 +272,8 @@ void SettingsForm::turnBoolsOff() {
 
 void SettingsForm::initialize_settings(const std::optional<ordered_json>& file,
                                        std::ostream& warnings) {
-  if (std::find(keys_.begin(), keys_.end(), "release") != keys_.end()) {
-    surface_.setVariable("release", std::string(RELEASE));
+  if (std::find(keys_.begin(), keys_.end(), keys::kRelease) != keys_.end()) {
+    surface_.setVariable(keys::kRelease, std::string(RELEASE));
   }
   if (!file) {
     turnBoolsOff();
@@ -268,7 +281,7 @@ void SettingsForm::initialize_settings(const std::optional<ordered_json>& file,
   }
   require(file->is_object(), "the settings file does not hold an object");
   for (const auto& [key, value] : file->items()) {
-    if (key == "rom" || key == "release") continue;
+    if (key == keys::kRom || key == keys::kRelease) continue;
     if (std::find(keys_.begin(), keys_.end(), key) == keys_.end()) continue;
     // A value of another kind than the variable's (a text for a switch, a seed that is no
     // whole number) would only make a later run fail, or worse; the variable keeps its start
@@ -316,16 +329,9 @@ namespace orvanta {
 
 Settings headlessSettings(const ordered_json& gui, const std::optional<ordered_json>& file,
                           int64_t seed, std::ostream& warnings) {
-  require(gui.is_object(), "the GUI description does not hold an object");
   HeadlessSurface surface;
   SettingsForm form(surface);
-  form.addVariable("release", "");
-  form.addVariable("system", "");
-  form.addVariable("rom", "");
-  const auto rom = gui.find("ROM");
-  require(rom != gui.end(), "the GUI description has no \"ROM\" entry");
-  form.addVariable(textField(*rom, "name", "\"ROM\" entry"), false);
-  form.addVariable("seed", seed);
+  form.addRunVariables(gui, seed);
   const auto tab = gui.find("Settings");
   require(tab != gui.end(), "the GUI description has no \"Settings\"");
   form.buildTab(*tab);

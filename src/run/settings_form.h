@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "run/settings.h"
 #include "support/hjson.h"
+#include "support/settings.h"
 
 namespace orvanta {
 
@@ -28,9 +28,9 @@ using WidgetId = size_t;
 class SettingsSurface {
  public:
   virtual ~SettingsSurface() = default;
-  virtual void addVariable(const std::string& key, const ordered_json& initial) = 0;
-  virtual ordered_json getVariable(const std::string& key) const = 0;
-  virtual void setVariable(const std::string& key, const ordered_json& value) = 0;
+  virtual void addVariable(std::string_view key, const ordered_json& initial) = 0;
+  virtual ordered_json getVariable(std::string_view key) const = 0;
+  virtual void setVariable(std::string_view key, const ordered_json& value) = 0;
 
   // A labelled frame at column `column` of the tab.
   virtual WidgetId addFrame(const std::string& title, size_t column) = 0;
@@ -63,9 +63,9 @@ class HeadlessSurface : public SettingsSurface {
     std::function<void()> onClick;
   };
 
-  void addVariable(const std::string& key, const ordered_json& initial) override;
-  ordered_json getVariable(const std::string& key) const override;
-  void setVariable(const std::string& key, const ordered_json& value) override;
+  void addVariable(std::string_view key, const ordered_json& initial) override;
+  ordered_json getVariable(std::string_view key) const override;
+  void setVariable(std::string_view key, const ordered_json& value) override;
   WidgetId addFrame(const std::string& title, size_t column) override;
   WidgetId addCheckButton(WidgetId frame, size_t row, const std::string& label,
                           const std::string& key, bool indent, bool enabled,
@@ -92,8 +92,13 @@ class SettingsForm {
   // The surface must outlive the form.
   explicit SettingsForm(SettingsSurface& surface);
 
-  // Adds a variable the window creates itself (release, system, rom, copy-pak, seed).
-  void addVariable(const std::string& key, const ordered_json& initial);
+  // Adds a variable outside the tab (addRunVariables adds the window's own).
+  void addVariable(std::string_view key, const ordered_json& initial);
+  // Adds the window's own variables in its order, before the tab's: the release, the system
+  // and the ROM folder (empty texts), the copy switch named by the GUI description's "ROM"
+  // entry (off), and the seed. Returns the copy switch's key. Throws when the description has
+  // no "ROM" entry with a "name".
+  std::string addRunVariables(const ordered_json& gui, int64_t seed);
   // Builds the tab from the description's "Settings" object. Throws, naming the item, when
   // the description lacks a field it must have or a toggle names no earlier check button.
   void buildTab(const ordered_json& settingsDescription);
@@ -139,9 +144,9 @@ std::string spinboxLabel(std::string_view label);
 namespace orvanta {
 
 // The settings mapping that the window would hand to a run, built without a window: the
-// window's own variables in its order (release, system, rom, the GUI description's "ROM"
-// entry, seed), the settings tab from the description, then presetting from the settings
-// file (or every switch off without one). seed is the value drawn at start-up.
+// window's own variables (SettingsForm::addRunVariables), the settings tab from the
+// description, then presetting from the settings file (or every switch off without one). seed
+// is the value drawn at start-up.
 Settings headlessSettings(const ordered_json& gui, const std::optional<ordered_json>& file,
                           int64_t seed, std::ostream& warnings = std::cerr);
 

@@ -27,7 +27,7 @@ int64_t optionInteger(const Settings& settings, std::string_view key) {
 }  // namespace
 
 fs::path outputFolder(const Settings& settings) {
-  return fs::path("seed_" + std::to_string(settingInt(settings, "seed")));
+  return fs::path("seed_" + std::to_string(settingInt(settings, keys::kSeed)));
 }
 
 WORLD::WORLD(ROM& archive, Settings runSettings, RunOutput& output, std::ostream& out)
@@ -66,35 +66,35 @@ void WORLD::failed(const fs::path& folder, std::ostream& out) {
 }
 
 void WORLD::randomize() {
-  const auto seed = static_cast<uint64_t>(settingInt(settings, "seed"));
+  const auto seed = static_cast<uint64_t>(settingInt(settings, keys::kSeed));
   const auto stage = [&](bool enabled, auto&& operation) {
     if (!enabled) return;
     rng().seed(seed);
     operation();
   };
-  stage(settingSwitch(settings, "items"), [&] { treasures->shuffle(); });
-  stage(settingSwitch(settings, "support"), [&] { jobs->shuffleSupportAbilities(); });
-  stage(
-      settingSwitch(settings, "skills-jp-costs") || settingSwitch(settings, "skills-jp-costs-adv"),
-      [&] { jobs->randomSkillCosts(); });
-  stage(settingSwitch(settings, "stats"), [&] { jobs->shuffleStats(); });
-  if (settingSwitch(settings, "skills")) {
+  stage(settingSwitch(settings, keys::kItems), [&] { treasures->shuffle(); });
+  stage(settingSwitch(settings, keys::kSupport), [&] { jobs->shuffleSupportAbilities(); });
+  stage(settingSwitch(settings, keys::kSkillsJpCosts) ||
+            settingSwitch(settings, keys::kSkillsJpCostsAdv),
+        [&] { jobs->randomSkillCosts(); });
+  stage(settingSwitch(settings, keys::kStats), [&] { jobs->shuffleStats(); });
+  if (settingSwitch(settings, keys::kSkills)) {
     stage(true, [&] { abilities->shuffleJobAbilities(); });
-    stage(settingSwitch(settings, "skills-capture"), [&] { abilities->randomCaptureSkills(); });
+    stage(settingSwitch(settings, keys::kSkillsCapture), [&] { abilities->randomCaptureSkills(); });
   }
-  stage(settingSwitch(settings, "skills-sp-costs"), [&] { abilities->randomSP(); });
-  stage(settingSwitch(settings, "skills-power"), [&] { abilities->randomRatio(); });
+  stage(settingSwitch(settings, keys::kSkillsSpCosts), [&] { abilities->randomSP(); });
+  stage(settingSwitch(settings, keys::kSkillsPower), [&] { abilities->randomRatio(); });
 }
 
 void WORLD::qualityOfLife() {
-  if (settingSwitch(settings, "spurning-ribbon")) pcData->startWithSpurningRibbon();
-  if (settingSwitch(settings, "perfect-thievery")) shopData->perfectKeyItemThievery();
-  if (settingSwitch(settings, "no-thief-chests")) objectData->noThiefChests();
-  if (settingSwitch(settings, "scale-vets-cost")) {
-    abilityData->scaleVetsCost(optionInteger(settings, "scale-vets-cost-option"));
+  if (settingSwitch(settings, keys::kSpurningRibbon)) pcData->startWithSpurningRibbon();
+  if (settingSwitch(settings, keys::kPerfectThievery)) shopData->perfectKeyItemThievery();
+  if (settingSwitch(settings, keys::kNoThiefChests)) objectData->noThiefChests();
+  if (settingSwitch(settings, keys::kScaleVetsCost)) {
+    abilityData->scaleVetsCost(optionInteger(settings, keys::kScaleVetsCostOption));
   }
-  if (settingSwitch(settings, "support-EM")) jobs->getEMEarly();
-  if (settingSwitch(settings, "support-spoil")) jobs->spoilSupportSkills();
+  if (settingSwitch(settings, keys::kSupportEM)) jobs->getEMEarly();
+  if (settingSwitch(settings, keys::kSupportSpoil)) jobs->spoilSupportSkills();
 }
 
 void WORLD::spoilerLog() {
@@ -118,18 +118,18 @@ void STEAM::dump() {
   // Built once, written to the output folder and, when asked, into the game folder.
   const Bytes bytes = buildPakBytes(rom);
   writeFileAtomically(outPath / "rando_P.pak", bytes);
-  if (settingSwitch(settings, "copy-pak")) {
+  if (settingSwitch(settings, keys::kCopyPak)) {
     // One kind of separator in the path that an error shows ("/" from the window's folder
     // chooser and the settings, "\\" from joining on Windows).
     const fs::path target =
-        (pathFromUtf8(settingText(settings, "rom")) / "rando_P.pak").make_preferred();
+        (pathFromUtf8(settingText(settings, keys::kRom)) / "rando_P.pak").make_preferred();
     writeFileAtomically(target, bytes);
   }
 }
 
 SWITCH::SWITCH(ROM& archive, Settings runSettings, RunOutput& output, std::ostream& out)
     : WORLD(archive, std::move(runSettings), output, out) {
-  settings["copy-pak"] = false;
+  settings[keys::kCopyPak] = false;
 }
 
 void SWITCH::dump() {
@@ -143,7 +143,7 @@ bool randomize(ROM& rom, Settings settings, std::ostream& out, std::string* erro
   RunOutput output;
   try {
     rom.clean();
-    const std::string system = settingText(settings, "system");
+    const std::string system = settingText(settings, keys::kSystem);
     std::unique_ptr<WORLD> world;
     if (system == "Steam") {
       world = std::make_unique<STEAM>(rom, std::move(settings), output, out);

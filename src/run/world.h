@@ -11,7 +11,7 @@
 #include "randomizers/abilities.h"
 #include "randomizers/jobs.h"
 #include "randomizers/treasures.h"
-#include "run/settings.h"
+#include "support/settings.h"
 #include "tables/ability_tables.h"
 #include "tables/job_tables.h"
 #include "tables/text_tables.h"

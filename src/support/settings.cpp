@@ -1,4 +1,4 @@
-#include "run/settings.h"
+#include "support/settings.h"
 
 namespace orvanta {
 namespace {

@@ -1,12 +1,14 @@
 // The settings mapping: every choice of the player that reaches a run, as an ordered mapping
 // from key to a plain value (a switch, an integer, an option text or a path). The window (or
-// the command line) builds a fresh one for each run; the run owns it.
+// the command line) builds a fresh one for each run; the run owns it. The keys the program
+// reads itself are named in setting_keys.h.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "support/hjson.h"
+#include "support/setting_keys.h"
 
 namespace orvanta {
 
