@@ -1,11 +1,10 @@
 #include "tables/text_tables.h"
 
 #include "support/utf8.h"
+#include "tables/game_schema.h"
 
 namespace orvanta {
 namespace {
-
-constexpr std::string_view kText = "Text";
 
 // Layout of a text record: the string's 4-byte length at lengthAt, its bytes (NUL included)
 // from lengthAt + 4 to the record's end; the size field at 16 is the string's length plus
@@ -43,26 +42,28 @@ Bytes withText(ByteView record, const TextLayout& layout, std::string_view text,
 
 }  // namespace
 
-GAMETEXT::GAMETEXT(ROM& archive, std::ostream& out) : DATA(archive, "GameTextEN", out) {}
+GAMETEXT::GAMETEXT(ROM& archive, std::ostream& out)
+    : DATA(archive, std::string(schema::gametext::kTable.name), out) {}
 
 std::string GAMETEXT::getText(std::string_view row) const {
-  return readText(locate(row, kText, "TextProperty"), kGameText, fileName, row);
+  return readText(locate(row, schema::gametext::kText, "TextProperty"), kGameText, fileName, row);
 }
 
 void GAMETEXT::patchText(std::string_view row, std::string_view text) {
   const std::string plain = replaceAll(text, "\xE2\x80\x99", "'");
-  Located at = locate(row, kText, "TextProperty");
+  Located at = locate(row, schema::gametext::kText, "TextProperty");
   at.row.replace(at.index, withText(at.record, kGameText, plain, fileName, row));
 }
 
-TALKDATA::TALKDATA(ROM& archive, std::ostream& out) : DATA(archive, "TalkData_EN", out) {}
+TALKDATA::TALKDATA(ROM& archive, std::ostream& out)
+    : DATA(archive, std::string(schema::talk::kTable.name), out) {}
 
 std::string TALKDATA::getText(std::string_view row) const {
-  return readText(locate(row, kText, "ArrayProperty"), kTalkText, fileName, row);
+  return readText(locate(row, schema::talk::kText, "ArrayProperty"), kTalkText, fileName, row);
 }
 
 void TALKDATA::patchText(std::string_view row, std::string_view text) {
-  Located at = locate(row, kText, "ArrayProperty");
+  Located at = locate(row, schema::talk::kText, "ArrayProperty");
   at.row.replace(at.index, withText(at.record, kTalkText, text, fileName, row));
 }
 
