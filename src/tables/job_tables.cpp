@@ -10,6 +10,14 @@ namespace {
 namespace characters = schema::characters;
 namespace jobs = schema::jobs;
 
+// A support ability element of a job: the ability's NameProperty record, then its job level's
+// IntProperty record, then others; the reference of "None" ends it.
+constexpr size_t kSupportAbilityAt = PropertyTag::valueAt(PropertyKind::Name);
+constexpr size_t kSupportLevelAt =
+    PropertyTag::fixedLength(PropertyKind::Name) + PropertyTag::valueAt(PropertyKind::Int);
+constexpr size_t kSupportLeastLength =
+    PropertyTag::fixedLength(PropertyKind::Name) + PropertyTag::fixedLength(PropertyKind::Int);
+
 }  // namespace
 
 STATS::STATS(ROM& archive, std::string name, std::ostream& out)
@@ -19,8 +27,9 @@ StatsBlock STATS::readStats(std::string_view row, std::string_view property) con
   const ByteView record = locate(row, property, "StructProperty");
   StatsBlock stats;
   for (size_t i = 0; i < schema::kStatNames.size(); ++i) {
-    stats.emplace_back(schema::kStatNames[i],
-                       static_cast<int64_t>(readOffset(record, kFirstStat + kStatStride * i, 4)));
+    stats.emplace_back(
+        schema::kStatNames[i],
+        static_cast<int64_t>(readOffset(record, kFirstStat + kStatStride * i, kStatSize)));
   }
   return stats;
 }
@@ -34,7 +43,8 @@ void STATS::patchStats(std::string_view row, std::string_view property, const St
   }
   const Located at = locate(row, property, "StructProperty");
   for (size_t i = 0; i < stats.size(); ++i) {
-    le::set(at.record, kFirstStat + kStatStride * i, static_cast<uint64_t>(stats[i].second), 4);
+    le::set(at.record, kFirstStat + kStatStride * i, static_cast<uint64_t>(stats[i].second),
+            kStatSize);
   }
 }
 
@@ -72,16 +82,19 @@ std::vector<std::pair<size_t, size_t>> JOBDATA::supportElements(ByteView record,
                                                                 std::string_view job) const {
   // The element data is the last S bytes of the record; its elements each end with the
   // reference of "None". Data that holds those 8 bytes anywhere else cannot be split safely.
-  const uint64_t size = readOffset(record, 53, 8);
+  // S is read from the inner tag's size field together with the array index after it, so that
+  // a nonzero index makes S too large.
+  const uint64_t size =
+      readOffset(record, StructArrayTag::kSizeAt, PropertyTag::kTagDataAt - PropertyTag::kSizeAt);
   require(size <= record.size(), fileName, ": the support abilities of ", job,
           " claim more bytes than the record holds");
-  const Bytes none = le::encode(uasset.getIndex("None"), 8);
+  const Bytes none = le::encode(uasset.getIndex(PropertyTag::kNone), NameReference::kEncodedSize);
   std::vector<std::pair<size_t, size_t>> elements;
   size_t start = record.size() - static_cast<size_t>(size);
-  for (size_t at = start; at + 8 <= record.size();) {
+  for (size_t at = start; at + none.size() <= record.size();) {
     if (std::equal(none.begin(), none.end(), record.begin() + static_cast<long>(at))) {
       elements.emplace_back(start, at - start);
-      at += 8;
+      at += none.size();
       start = at;
     } else {
       ++at;
@@ -90,7 +103,8 @@ std::vector<std::pair<size_t, size_t>> JOBDATA::supportElements(ByteView record,
   require(elements.size() == 4 && start == record.size(), fileName, ": the support abilities of ",
           job, " do not split into four elements");
   for (const auto& [at, length] : elements) {
-    require(length >= 62, fileName, ": a support ability element of ", job, " is too short");
+    require(length >= kSupportLeastLength, fileName, ": a support ability element of ", job,
+            " is too short");
   }
   return elements;
 }
@@ -99,7 +113,8 @@ std::vector<std::string> JOBDATA::readSupportArray(std::string_view job) const {
   const ByteView record = locate(job, jobs::kSupport, "ArrayProperty");
   std::vector<std::string> names;
   for (const auto& [at, length] : supportElements(record, job)) {
-    names.push_back(uasset.getName(readOffset(record, at + 25, 8)));
+    names.push_back(
+        uasset.getName(readOffset(record, at + kSupportAbilityAt, NameReference::kEncodedSize)));
   }
   return names;
 }
@@ -118,8 +133,10 @@ void JOBDATA::patchSupportArray(std::string_view job, const std::vector<std::str
   const Located at = locate(job, jobs::kSupport, "ArrayProperty");
   const auto elements = supportElements(at.record, job);
   for (size_t i = 0; i < 4; ++i) {
-    le::set(at.record, elements[i].first + 25, references[i], 8);
-    le::set(at.record, elements[i].first + 58, static_cast<uint64_t>(values[i]), 4);
+    le::set(at.record, elements[i].first + kSupportAbilityAt, references[i],
+            NameReference::kEncodedSize);
+    le::set(at.record, elements[i].first + kSupportLevelAt, static_cast<uint64_t>(values[i]),
+            PropertyTag::valueSize(PropertyKind::Int));
   }
 }
 

@@ -23,9 +23,12 @@ using StatsBlock = std::vector<std::pair<std::string, int64_t>>;
 
 class STATS : public DATA {
  public:
-  // Offset of the first stat's value in a stats-block record, and the stride between stats.
-  static constexpr size_t kFirstStat = 74;
-  static constexpr size_t kStatStride = 29;
+  // A stats block is a StructProperty whose value holds one IntProperty record per stat: the
+  // offset of the first stat's value in the record, the stride between stats and a value's size.
+  static constexpr size_t kFirstStat =
+      PropertyTag::valueAt(PropertyKind::Struct) + PropertyTag::valueAt(PropertyKind::Int);
+  static constexpr size_t kStatStride = PropertyTag::fixedLength(PropertyKind::Int);
+  static constexpr size_t kStatSize = PropertyTag::valueSize(PropertyKind::Int);
 
   STATS(ROM& archive, std::string fileName, std::ostream& out = std::cout);
   StatsBlock readStats(std::string_view row, std::string_view property) const;
