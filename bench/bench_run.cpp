@@ -20,6 +20,7 @@
 #include "support/hjson.h"
 #include "support/resources.h"
 #include "support/sha1.h"
+#include "tables/game_schema.h"
 
 namespace orvanta {
 namespace {
@@ -100,11 +101,11 @@ FloorInput floorInput(const Setup& s) {
     runOnce(s);
   }
   ROM game(s.paks / "Orvanta-WindowsNoEditor.pak");
-  for (const SampleTablePath& table : kSampleTables) {
+  for (const schema::TablePath& table : schema::kTables) {
     for (const char* ext : {".uasset", ".uexp"}) {
-      const PakEntry* e =
-          game.findEntry(sampleContentRoot(Edition::pc) + table.entry + std::string(ext));
-      if (e == nullptr) throw Error(std::string("no entry for ") + table.entry + ext);
+      const std::string entry = std::string(table.entry) + ext;
+      const PakEntry* e = game.findEntry(sampleContentRoot(Edition::pc) + entry);
+      if (e == nullptr) throw Error("no entry for " + entry);
       in.inflatedBytes += static_cast<size_t>(e->decompSize);
       for (const BlockRange& b : game.blocks(*e)) {
         Bytes raw(static_cast<size_t>(b.end - b.start));

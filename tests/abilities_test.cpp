@@ -24,6 +24,7 @@
 #include "sample/sample_game.h"
 #include "support/random.h"
 #include "tables/ability_tables.h"
+#include "tables/game_schema.h"
 #include "tables/text_tables.h"
 
 namespace orvanta {
@@ -37,18 +38,12 @@ Settings switches(bool weapons, bool oneDivine, bool separate) {
   return s;
 }
 
-std::string setRow(int job, int set) {
-  char row[32];
-  std::snprintf(row, sizeof row, "JOB%02d_ABI_%02d", job, set);
-  return row;
-}
-
 // The slots among which a job's sets are reordered after the shuffle: all but the initial ones.
 std::vector<std::string> reorderable(int job) {
   std::vector<std::string> slots;
   for (int set = 1; set <= 8; ++set) {
     const bool initial = job < 8 && (set == 1 || set == (job == 0 ? 3 : 2));
-    if (!initial) slots.push_back(setRow(job, set));
+    if (!initial) slots.push_back(schema::skillSetRow(job, set));
   }
   return slots;
 }
@@ -356,7 +351,7 @@ TEST(AbilitiesSample, CaptureSwapsMatchTheSlotsOwnSets) {
         followedOwnSet = true;
       }
       EXPECT_FALSE(contains(ABILITIES::dontAllow, heldAbilities[slot][0]));
-      EXPECT_EQ(tables.sets.readByte(slot, ABILITYSETS::kMenuIcon),
+      EXPECT_EQ(tables.sets.readByte(slot, schema::abilitySets::kMenuIcon),
                 tables.sets.menuIcon.at(capture.at("Icon").get<std::string>()));
       // The job skill keeps its rows and its description key and takes the rest.
       EXPECT_EQ(tables.sets.getAbilityNames(slot), heldAbilities[slot]);
@@ -370,7 +365,7 @@ TEST(AbilitiesSample, CaptureSwapsMatchTheSlotsOwnSets) {
         EXPECT_EQ(tables.abilities.getDetailName(target), detailNames.at(target));
         EXPECT_EQ(tables.abilities.getSP(target), data.at("SP").get<uint64_t>());
         EXPECT_EQ(tables.abilities.getRatio(target), data.at("Ratio").get<uint64_t>());
-        EXPECT_EQ(tables.abilities.readByte(target, ABILITYDATA::kCostType),
+        EXPECT_EQ(tables.abilities.readByte(target, schema::abilities::kCostType),
                   tables.abilities.costSpIndex);
         std::string text = data.at("Description").get<std::string>();
         for (size_t at; (at = text.find("\u2019")) != std::string::npos;) text.replace(at, 3, "'");
@@ -423,7 +418,7 @@ TEST(AbilitiesSample, CostsAndPowerChangeWithinBounds) {
       EXPECT_LE(std::fabs(cost - c), std::min(c, 0.3 * c + 1)) << slot;
       for (const std::string& name : names) {
         EXPECT_EQ(tables.abilities.getSP(name), tables.abilities.getSP(names[0])) << name;
-        EXPECT_EQ(tables.abilities.readByte(name, ABILITYDATA::kCostType),
+        EXPECT_EQ(tables.abilities.readByte(name, schema::abilities::kCostType),
                   tables.abilities.costSpIndex);
       }
     }
@@ -607,7 +602,7 @@ struct MiniGame {
                                  {"Advanced", j >= 8},  {"Weapon", false},
                                  {"Element", "None"},   {"Priority", kTiers[s - 1]},
                                  {"ModRatio", true}};
-        sets.emplace_back(setRow(j, s), names);
+        sets.emplace_back(schema::skillSetRow(j, s), names);
       }
     }
     for (const char* element : {"FIRE", "ICE", "THUNDER", "WIND", "LIGHT", "DARK"}) {
@@ -648,10 +643,9 @@ struct MiniGame {
       names[static_cast<size_t>(k - 1)] = name;
       MiniAbility a{name, row + " skill", "Enemy detail.", 0, 0, -1, 200 + k};
       if (weapon.is_string()) {
-        const char* words[] = {"sword", "polearm", "dagger", "axe", "bow", "staff"};
+        const auto& words = schema::abilities::kWeaponWords;
         a.weapon = static_cast<int>(
-            std::find(std::begin(words), std::end(words), weapon.get<std::string>()) -
-            std::begin(words));
+            std::find(words.begin(), words.end(), weapon.get<std::string>()) - words.begin());
       }
       abilities.push_back(a);
       ref.capture[name] = {{"SP", 20 + k},
@@ -670,41 +664,41 @@ struct MiniGame {
     using namespace package;
     DataTable text{.objectName = "GameTextEN", .rowStruct = "GameTextData"};
     DataTable data{.objectName = "AbilityData", .rowStruct = "AbilityData"};
+    namespace abilitySchema = schema::abilities;
     for (int i = 0; i < 3; ++i) {
-      data.names.push_back({"EABILITY_COST_TYPE::NewEnumerator" + std::to_string(i)});
+      data.names.push_back({schema::enumerator(abilitySchema::kCostTypeEnum, i)});
     }
     for (int i = 0; i < 6; ++i) {
-      data.names.push_back({"EWEAPON_CATEGORY::NewEnumerator" + std::to_string(i)});
+      data.names.push_back({schema::enumerator(abilitySchema::kWeaponEnum, i)});
     }
     for (const MiniAbility& a : abilities) {
-      text.rows.push_back({"ABI_NAME_" + a.row, {{"Text", textValue(a.name)}}});
-      text.rows.push_back({"ABI_DETAIL_" + a.row, {{"Text", textValue(a.detail)}}});
-      const std::string cost = "EABILITY_COST_TYPE::NewEnumerator" + std::to_string(a.costType);
+      text.rows.push_back({"ABI_NAME_" + a.row, {{schema::gametext::kText, textValue(a.name)}}});
+      text.rows.push_back(
+          {"ABI_DETAIL_" + a.row, {{schema::gametext::kText, textValue(a.detail)}}});
+      const std::string cost = schema::enumerator(abilitySchema::kCostTypeEnum, a.costType);
       const std::string weapon =
-          "EWEAPON_CATEGORY::NewEnumerator" + std::to_string(std::max(a.weapon, 0));
+          schema::enumerator(abilitySchema::kWeaponEnum, std::max(a.weapon, 0));
       data.rows.push_back(
           {a.row,
-           {{std::string(ABILITYDATA::kDisplayName), NameProp{"ABI_NAME_" + a.row}},
-            {std::string(ABILITYDATA::kDetail), NameProp{"ABI_DETAIL_" + a.row}},
-            {std::string(ABILITYDATA::kCostValue), IntProp{a.cost}},
-            {std::string(ABILITYDATA::kCostType), ByteProp{"EABILITY_COST_TYPE", NameRef(cost)}},
-            {std::string(ABILITYDATA::kDependWeapon), BoolProp{a.weapon >= 0}},
-            {std::string(ABILITYDATA::kRestrictWeapon),
-             ByteProp{"EWEAPON_CATEGORY", NameRef(weapon)}},
-            {std::string(ABILITYDATA::kAbilityRatio), IntProp{a.ratio}}}});
+           {{abilitySchema::kDisplayName, NameProp{"ABI_NAME_" + a.row}},
+            {abilitySchema::kDetail, NameProp{"ABI_DETAIL_" + a.row}},
+            {abilitySchema::kCostValue, IntProp{a.cost}},
+            {abilitySchema::kCostType, ByteProp{abilitySchema::kCostTypeEnum, NameRef(cost)}},
+            {abilitySchema::kDependWeapon, BoolProp{a.weapon >= 0}},
+            {abilitySchema::kRestrictWeapon, ByteProp{abilitySchema::kWeaponEnum, NameRef(weapon)}},
+            {abilitySchema::kAbilityRatio, IntProp{a.ratio}}}});
     }
     DataTable table{.objectName = "AbilitySetData", .rowStruct = "AbilitySet"};
-    for (int i = 1; i <= 5; ++i) {
-      table.names.push_back({"EABILITY_ICON_TYPE::NewEnumerator" + std::to_string(i)});
-    }
+    namespace setSchema = schema::abilitySets;
+    for (int i = 1; i <= 5; ++i)
+      table.names.push_back({schema::enumerator(setSchema::kIconEnum, i)});
     for (const auto& [row, names] : sets) {
       Fields fields;
-      for (size_t k = 0; k < 4; ++k) {
-        fields.push_back({std::string(ABILITYSETS::kAbilityProperties[k]), NameProp{names[k]}});
-      }
+      for (size_t k = 0; k < 4; ++k)
+        fields.push_back({setSchema::kAbilities[k], NameProp{names[k]}});
       fields.push_back(
-          {std::string(ABILITYSETS::kMenuIcon),
-           ByteProp{"EABILITY_ICON_TYPE", NameRef("EABILITY_ICON_TYPE::NewEnumerator1")}});
+          {setSchema::kMenuIcon,
+           ByteProp{setSchema::kIconEnum, NameRef(schema::enumerator(setSchema::kIconEnum, 1))}});
       table.rows.push_back({row, fields});
     }
     std::vector<testing::FixtureFile> files;
@@ -933,8 +927,8 @@ TEST(AbilitiesShuffleMini, DrawsFollowTheStepsInOrder) {
     for (int s = 1; s <= 8; ++s) {
       if ((j + s) % 3 == 2) continue;
       const int w = (j + s) % 3 == 0 ? (j * 8 + s) % 6 : 0;
-      content.entry(setRow(j, s))["Weapon"] = words[w];
-      for (const std::string& name : content.setAbilities(setRow(j, s))) {
+      content.entry(schema::skillSetRow(j, s))["Weapon"] = words[w];
+      for (const std::string& name : content.setAbilities(schema::skillSetRow(j, s))) {
         content.ability(name).weapon = w;
       }
     }
@@ -948,7 +942,7 @@ TEST(AbilitiesShuffleMini, DrawsFollowTheStepsInOrder) {
   std::vector<std::string> all, initial, base, divineBase, advanced, divineAdvanced;
   for (int j = 0; j < 12; ++j) {
     for (int s = 1; s <= 8; ++s) {
-      const std::string row = setRow(j, s);
+      const std::string row = schema::skillSetRow(j, s);
       all.push_back(row);
       if (j >= 8) {
         advanced.push_back(row);
@@ -1064,20 +1058,20 @@ TEST(AbilitiesShuffleMini, DataThatAdmitNoAssignmentFailNamingTheGroup) {
       {"thief takes no first-tier set", switches(false, false, false),
        [&](MiniGame& g) {
          for (int j = 0; j < 12; ++j) {
-           for (int s = 1; s <= 3; ++s) g.entry(setRow(j, s))["Weapon"] = "bow";
+           for (int s = 1; s <= 3; ++s) g.entry(schema::skillSetRow(j, s))["Weapon"] = "bow";
          }
          noWeapon(g, "Thief", "bow");
        },
        "initSets (tier 1)"},
       {"advanced jobs take no divine advanced set", switches(false, true, true),
        [&](MiniGame& g) {
-         for (int j = 8; j < 12; ++j) g.entry(setRow(j, 8))["Weapon"] = "staff";
+         for (int j = 8; j < 12; ++j) g.entry(schema::skillSetRow(j, 8))["Weapon"] = "staff";
          for (int j = 8; j < 12; ++j) noWeapon(g, kJobNames[j], "staff");
        },
        "divineAdvancedSets"},
       {"no divine set for the merchant", switches(false, true, false),
        [&](MiniGame& g) {
-         for (int j = 0; j < 12; ++j) g.entry(setRow(j, 8))["Weapon"] = "dagger";
+         for (int j = 0; j < 12; ++j) g.entry(schema::skillSetRow(j, 8))["Weapon"] = "dagger";
          noWeapon(g, "Merchant", "dagger");
        },
        "divineBaseSets and divineAdvancedSets"},
@@ -1105,7 +1099,7 @@ TEST(AbilitiesShuffleMini, MissingSlotsAndTooFewFirstTierSetsAreErrors) {
     MiniGame content;
     for (int j = 0; j < 12; ++j) {
       for (int s = 1; s <= 3; ++s) {
-        if (j >= 2) content.entry(setRow(j, s))["Priority"] = 2;
+        if (j >= 2) content.entry(schema::skillSetRow(j, s))["Priority"] = 2;
       }
     }
     Mini mini(content);
@@ -1187,7 +1181,7 @@ TEST(AbilitiesCapture, CompatibilityFollowsTheOwnSetAndExclusionTheSetNowThere) 
     ASSERT_EQ(
         a.captureSwaps,
         (std::vector<std::pair<std::string, std::string>>{{"JOB00_ABI_07", "INVADE_ABI_002"}}));
-    EXPECT_EQ(mini.game.sets.readByte("JOB00_ABI_07", ABILITYSETS::kMenuIcon),
+    EXPECT_EQ(mini.game.sets.readByte("JOB00_ABI_07", schema::abilitySets::kMenuIcon),
               mini.game.sets.menuIcon.at("Heal"));
     for (int k = 1; k <= 4; ++k) {
       const std::string target = content.setAbilities("JOB00_ABI_04")[size_t(k - 1)];
@@ -1196,7 +1190,7 @@ TEST(AbilitiesCapture, CompatibilityFollowsTheOwnSetAndExclusionTheSetNowThere) 
       EXPECT_EQ(mini.game.abilities.getDetail(target), "Captured INVADE_ABI_002.");
       EXPECT_EQ(mini.game.abilities.getSP(target), uint64_t(20 + k));
       EXPECT_EQ(mini.game.abilities.getRatio(target), uint64_t(300 + k));
-      EXPECT_EQ(mini.game.abilities.readByte(target, ABILITYDATA::kCostType),
+      EXPECT_EQ(mini.game.abilities.readByte(target, schema::abilities::kCostType),
                 mini.game.abilities.costSpIndex);
       // The enemy skill's own row and texts stay as they were.
       const std::string source = "INVADE_ABI_002_" + std::to_string(k);
@@ -1355,7 +1349,7 @@ TEST(AbilitiesCosts, EachSetTakesOneCostFromItsFirstAbilityInDrawOrder) {
     const int64_t expected = u2 > 0.5 ? c + change : c - change;
     for (const std::string& name : names) {
       EXPECT_EQ(mini.game.abilities.getSP(name), uint64_t(expected)) << name;
-      EXPECT_EQ(mini.game.abilities.readByte(name, ABILITYDATA::kCostType),
+      EXPECT_EQ(mini.game.abilities.readByte(name, schema::abilities::kCostType),
                 mini.game.abilities.costSpIndex);
     }
   }

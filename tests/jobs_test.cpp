@@ -15,8 +15,8 @@
 #include <memory>
 #include <ranges>
 #include <set>
-#include <sstream>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -78,7 +78,7 @@ Names jobRows(const JOBDATA& jobs) {
 
 // The parameters of a job's four support elements, read from the record.
 std::vector<int64_t> supportParams(const JOBDATA& jobs, const std::string& row) {
-  const ByteView record = jobs.table.at(row).at(JOBDATA::kSupport);
+  const ByteView record = jobs.table.at(row).at(schema::jobs::kSupport);
   const Bytes none = le::encode(jobs.uasset.getIndex("None"), 8);
   std::vector<int64_t> params;
   size_t start = record.size() - static_cast<size_t>(le::getU(record, 53, 8));
@@ -193,7 +193,7 @@ TEST(JobsConstruction, SnapshotsStatsBeforeAnyStage) {
   ASSERT_EQ(rows.size(), 12u);
   ASSERT_EQ(jobs.statsJOB.size(), 12u);
   for (size_t k = 0; k < rows.size(); ++k) {
-    EXPECT_EQ(rows[k], JOBS::jobName[k].first);
+    EXPECT_EQ(rows[k], schema::kJobs[k].row);
     EXPECT_EQ(jobs.statsJOB[k].first, rows[k]);
     EXPECT_EQ(jobs.statsJOB[k].second, g.jobs.readStats(rows[k]));
   }
@@ -608,12 +608,12 @@ TEST(JobsSpoil, OrbTextsNameTheSkillsAsFinallyPlaced) {
   jobs.shuffleSupportAbilities();
   jobs.getEMEarly();
   jobs.spoilSupportSkills();
-  for (const auto& [row, display] : JOBS::jobName) {
-    SCOPED_TRACE(row);
-    const Names names = g.jobs.readSupportNames(row);
-    const std::string code = JOBDATA::orbText.at(display);
+  for (const schema::Job& job : schema::kJobs) {
+    SCOPED_TRACE(job.row);
+    const Names names = g.jobs.readSupportNames(job.row);
+    const std::string code(job.orbCode);
     EXPECT_EQ(g.talk.getText("TX_OBD_" + code + "_0010"),
-              "You unlocked " + display +
+              "You unlocked " + std::string(job.display) +
                   " as a secondary job!\n"
                   "The passive skills thee shall learn are\n\n" +
                   names[0] + "\n" + names[1] + "\n" + names[2] + "\n" + names[3]);

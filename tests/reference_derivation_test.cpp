@@ -379,8 +379,9 @@ TEST_F(DerivedFiles, ARunWithEverySwitchOnSucceedsOnTheDerivedFilesAlone) {
     }
     EXPECT_EQ(setLines, 96u) << skills;
     EXPECT_GE(captured, 8u) << skills;
-    for (const auto& [row, job] : JOBS::jobName) {
-      EXPECT_NE(skills.find("\n" + job + "\n"), std::string::npos) << job;
+    for (const schema::Job& job : schema::kJobs) {
+      const std::string display(job.display);
+      EXPECT_NE(skills.find("\n" + display + "\n"), std::string::npos) << display;
     }
     for (const char* name : {"spoiler_treasures_chests.log", "spoiler_treasures_hidden_items.log",
                              "spoiler_treasures_npc_items.log"}) {

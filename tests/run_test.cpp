@@ -104,16 +104,15 @@ TEST_F(Run, EverySwitchOnWritesTheWholeOutputForBothEditions) {
     // The patch archive is sound and carries the changes, made on the newest tables.
     ROM patch(pak);
     EXPECT_TRUE(checkPak(patch).empty());
-    for (const char* table :
-         {"GameTextEN", "TalkData_EN", "ObjectData", "ItemDB", "PlayableCharacterDB",
-          "PurchaseItemTable", "AbilityData", "AbilitySetData", "JobData"}) {
-      EXPECT_FALSE(patch.fileNames(std::string(table) + ".uexp").empty()) << table;
+    for (const schema::TablePath& table : schema::kTables) {
+      const std::string uexp = std::string(table.objectName()) + ".uexp";
+      EXPECT_FALSE(patch.fileNames(uexp).empty()) << uexp;
     }
     std::ostringstream quiet;
     GAMETEXT text(patch, quiet);
     EXPECT_EQ(text.getText("TITLE_START_BUTTON"), "RANDOMIZER");
     ABILITYDATA abilities(patch, text, quiet);
-    EXPECT_EQ(abilities.readInt("BT_ABI_471", ABILITYDATA::kCostValue), 60u);  // 20 x 3
+    EXPECT_EQ(abilities.readInt("BT_ABI_471", schema::abilities::kCostValue), 60u);  // 20 x 3
 
     const ordered_json written = readHjsonFile(out / "settings.json");
     EXPECT_EQ(written["copy-pak"], false);

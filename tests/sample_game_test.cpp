@@ -23,23 +23,13 @@
 #include "cli_runner.h"
 #include "sample/sample_content.h"
 #include "support/hjson.h"
+#include "tables/game_schema.h"
 
 namespace orvanta {
 namespace {
 
-constexpr const char* kJobSupport = "JobSupportAbility_42_641BDABF417D5189F1230CBD6276F10E";
-constexpr const char* kJPCost = "JPCost_41_39D417E148D407A63AC22FA2F9F2FA9A";
-constexpr const char* kPcItemCounts = "FirstBackpackItemCnt_180_F5B228D34F07181C75FCB5A19499A681";
-constexpr const char* kNoBoost = "NoBoost_9_5F3694D44FCF934172D38CA963CBDE00";
-constexpr const char* kSetAbilities[] = {kNoBoost, "BoostLv1_20_6927B43443FB3CE47121F39DA2C15C22",
-                                         "BoostLv2_21_3FE6D59245093E75F972BF9CA26404E7",
-                                         "BoostLv3_22_456F3637454862D5F56855AF92BD93CD"};
-constexpr const char* kDisplayName = "DisplayName_2_2B3FEB134F597EA30A348FA0C363502D";
-constexpr const char* kDetail = "Detail_4_53AE223B402C375F484BDDBC10501FA3";
-constexpr const char* kDependWeapon = "DependWeapon_142_EAFB8A4C423075211DFA71943E77D7E1";
-constexpr const char* kRestrictWeapon = "RestrictWeapon_149_6B9AD27C4CCDCAD2BFA058B6FCAD4141";
-constexpr const char* kItemNameID = "ItemNameID_118_78CF4DCD438E1C10ADEE2D951C83C0BE";
-constexpr const char* kSellPrice = "SellPrice_120_96A9EEEA44B3AF566241D4B1BA68F95C";
+namespace objectSchema = schema::objects;
+namespace purchaseSchema = schema::purchases;
 
 // Most tests look at the tables; their games carry few other entries and are built once per
 // test program and edition. Two tests build scale 1 in full.
@@ -85,14 +75,14 @@ std::unique_ptr<ROM> open(Edition edition, bool withUpdates = true) {
 // The nine tables of one ROM, decoded.
 struct Tables {
   explicit Tables(ROM& rom) {
-    for (const SampleTablePath& t : kSampleTables) {
-      tables.emplace(t.asset, std::make_unique<DATA>(rom, t.asset, log));
+    for (const schema::TablePath& t : schema::kTables) {
+      tables.emplace(t.name, std::make_unique<DATA>(rom, std::string(t.name), log));
     }
   }
-  DATA& operator[](const std::string& asset) { return *tables.at(asset); }
+  DATA& operator[](const schema::TablePath& table) { return *tables.at(table.name); }
 
   std::ostringstream log;
-  std::map<std::string, std::unique_ptr<DATA>> tables;
+  std::map<std::string_view, std::unique_ptr<DATA>> tables;
 };
 
 std::string typeOf(const DATA& table, ByteView record) {
@@ -101,13 +91,13 @@ std::string typeOf(const DATA& table, ByteView record) {
 
 // The string of a game text record (8-bit form).
 std::string gameText(const DATA& text, const std::string& row) {
-  const ByteView record = text.table.at(row).at("Text");
+  const ByteView record = text.table.at(row).at(schema::gametext::kText);
   const auto n = static_cast<size_t>(le::getS(record, 71, 4));
   return std::string(record.begin() + 75, record.begin() + 75 + static_cast<ptrdiff_t>(n) - 1);
 }
 
 std::string talkText(const DATA& talk, const std::string& row) {
-  const ByteView record = talk.table.at(row).at("Text");
+  const ByteView record = talk.table.at(row).at(schema::talk::kText);
   const auto n = static_cast<size_t>(le::getS(record, 37, 4));
   return std::string(record.begin() + 41, record.begin() + 41 + static_cast<ptrdiff_t>(n) - 1);
 }
@@ -119,12 +109,13 @@ std::vector<std::string> rowNames(const DATA& table) {
 }
 
 std::string weaponOf(const DATA& abilities, const std::string& row) {
-  if (!abilities.readBool(row, kDependWeapon)) return "";
-  const uint64_t ref = *abilities.readByte(row, kRestrictWeapon);
-  for (size_t w = 0; w < sample::kWeaponWords.size(); ++w) {
-    if (ref == abilities.uasset.getIndex(sample::weaponEnumerator(static_cast<int>(w)))) {
-      return sample::kWeaponWords[w];
-    }
+  if (!abilities.readBool(row, schema::abilities::kDependWeapon)) return "";
+  const uint64_t ref = *abilities.readByte(row, schema::abilities::kRestrictWeapon);
+  for (size_t w = 0; w < schema::abilities::kWeaponWords.size(); ++w) {
+    const std::string enumerator =
+        schema::enumerator(schema::abilities::kWeaponEnum, static_cast<int>(w));
+    if (ref == abilities.uasset.getIndex(enumerator))
+      return std::string(schema::abilities::kWeaponWords[w]);
   }
   return "?";
 }
@@ -157,23 +148,24 @@ TEST_P(SampleEditions, TablesResolveDecodeAndRebuildUnchanged) {
   const std::string root = sampleContentRoot(GetParam());
   std::ostringstream candidates;
   rom->setOutput(candidates);
-  for (const SampleTablePath& t : kSampleTables) {
-    EXPECT_EQ(rom->getFullPath(std::string(t.asset) + ".uexp"), root + t.entry + ".uexp");
+  for (const schema::TablePath& t : schema::kTables) {
+    EXPECT_EQ(rom->getFullPath(std::string(t.name) + ".uexp"),
+              root + std::string(t.entry) + ".uexp");
   }
   // The second JobData and AbilityData make the bare names ambiguous.
   EXPECT_THROW(rom->getFullPath("JobData.uasset"), Error);
   EXPECT_THROW(rom->getFullPath("AbilityData.uexp"), Error);
 
   Tables tables(*rom);
-  for (const SampleTablePath& t : kSampleTables) {
-    SCOPED_TRACE(t.asset);
-    DATA& table = tables[t.asset];
+  for (const schema::TablePath& t : schema::kTables) {
+    SCOPED_TRACE(t.name);
+    DATA& table = tables[t];
     EXPECT_GT(table.table.size(), 0u);
     const Bytes uexp = table.uexp.data;
     table.update();
     EXPECT_EQ(table.uexp.data, uexp);
-    EXPECT_FALSE(rom->isPatched(root + t.entry + ".uasset"));
-    EXPECT_FALSE(rom->isPatched(root + t.entry + ".uexp"));
+    EXPECT_FALSE(rom->isPatched(root + std::string(t.entry) + ".uasset"));
+    EXPECT_FALSE(rom->isPatched(root + std::string(t.entry) + ".uexp"));
   }
   for (const CachedFile& file : rom->data()) EXPECT_FALSE(file.isPatched) << file.path;
 }
@@ -190,16 +182,17 @@ TEST(SampleGame, UpdateArchiveSuppliesTheNewestTables) {
   std::unique_ptr<ROM> baseOnly = open(Edition::console, false);
   std::unique_ptr<ROM> pc = open(Edition::pc);
   std::ostringstream log;
-  const DATA newText(*updated, "GameTextEN", log), oldText(*baseOnly, "GameTextEN", log);
+  const std::string textName(schema::gametext::kTable.name), itemName(schema::items::kTable.name);
+  const DATA newText(*updated, textName, log), oldText(*baseOnly, textName, log);
   EXPECT_EQ(gameText(newText, "ABI_NAME_BT_ABI_471"), "Veteran Soldier");
   EXPECT_EQ(gameText(oldText, "ABI_NAME_BT_ABI_471"), "Veteran soldier");
-  const DATA newItems(*updated, "ItemDB", log), oldItems(*baseOnly, "ItemDB", log);
-  EXPECT_EQ(newItems.readInt("ITM_AC_041", kSellPrice), 2500u);
-  EXPECT_EQ(oldItems.readInt("ITM_AC_041", kSellPrice), 3000u);
+  const DATA newItems(*updated, itemName, log), oldItems(*baseOnly, itemName, log);
+  EXPECT_EQ(newItems.readInt("ITM_AC_041", schema::items::kSellPrice), 2500u);
+  EXPECT_EQ(oldItems.readInt("ITM_AC_041", schema::items::kSellPrice), 3000u);
   // Through the update, the console edition reads the same tables as the PC edition.
-  for (const SampleTablePath& t : kSampleTables) {
+  for (const schema::TablePath& t : schema::kTables) {
     for (const char* ext : {".uasset", ".uexp"}) {
-      const std::string name = std::string(t.asset) + ext;
+      const std::string name = std::string(t.name) + ext;
       EXPECT_EQ(*updated->extractFile(name), *pc->extractFile(name)) << name;
     }
   }
@@ -244,31 +237,35 @@ TEST(SampleGame, CommandWritesTheEditionsLayout) {
 TEST(SampleGame, HoldsEverythingTheProgramReads) {
   std::unique_ptr<ROM> rom = open(Edition::pc);
   Tables t(*rom);
-  DATA& text = t["GameTextEN"];
-  DATA& abilities = t["Database/AbilityData"];
-  DATA& sets = t["AbilitySetData"];
-  DATA& jobs = t["Database/JobData"];
+  DATA& text = t[schema::gametext::kTable];
+  DATA& abilities = t[schema::abilities::kTable];
+  DATA& sets = t[schema::abilitySets::kTable];
+  DATA& jobs = t[schema::jobs::kTable];
+  DATA& objectData = t[objectSchema::kTable];
+  DATA& purchaseData = t[purchaseSchema::kTable];
+  DATA& itemData = t[schema::items::kTable];
+  DATA& characterData = t[schema::characters::kTable];
 
   // Bulk.
   EXPECT_GE(text.table.size(), 20000u);
-  EXPECT_GE(t["ObjectData"].table.size(), 2000u);
-  EXPECT_GE(t["PurchaseItemTable"].table.size(), 600u);
-  EXPECT_GE(t["ItemDB"].table.size(), 500u);
+  EXPECT_GE(objectData.table.size(), 2000u);
+  EXPECT_GE(purchaseData.table.size(), 600u);
+  EXPECT_GE(itemData.table.size(), 500u);
   EXPECT_GE(abilities.table.size(), 1500u);
 
   EXPECT_EQ(gameText(text, "TITLE_START_BUTTON"), "NEW GAME");
 
-  // Jobs in the order of the job identities; four support abilities, EM in a base job's array
-  // but not first; eight JP costs.
+  // Jobs in the order of the schema; four support abilities, EM in a base job's array but not
+  // first; eight JP costs.
   std::vector<std::string> jobRows;
-  for (const auto& job : sample::kJobIdentities) jobRows.push_back(job.row);
+  for (const schema::Job& job : schema::kJobs) jobRows.emplace_back(job.row);
   EXPECT_EQ(rowNames(jobs), jobRows);
   const uint64_t none = jobs.uasset.getIndex("None");
   for (size_t j = 0; j < jobRows.size(); ++j) {
     SCOPED_TRACE(jobRows[j]);
-    EXPECT_EQ(jobs.readArray(jobRows[j], kJPCost).size(), 8u);
+    EXPECT_EQ(jobs.readArray(jobRows[j], schema::jobs::kJPCost).size(), 8u);
     // The element data splits at the "None" reference into exactly four elements.
-    const ByteView record = jobs.table.at(jobRows[j]).at(kJobSupport);
+    const ByteView record = jobs.table.at(jobRows[j]).at(schema::jobs::kSupport);
     const auto size = static_cast<size_t>(DATA::readOffset(record, 53, 8));
     const ByteView elements = record.subspan(record.size() - size);
     std::vector<std::string> support;
@@ -282,7 +279,8 @@ TEST(SampleGame, HoldsEverythingTheProgramReads) {
     EXPECT_EQ(start, elements.size());
     ASSERT_EQ(support.size(), 4u);
     for (const std::string& ability : support) {
-      EXPECT_FALSE(gameText(text, abilities.readName(ability, kDisplayName)).empty());
+      EXPECT_FALSE(
+          gameText(text, abilities.readName(ability, schema::abilities::kDisplayName)).empty());
     }
     const auto em = std::find(support.begin(), support.end(), "BT_ABI_249");
     EXPECT_EQ(em != support.end(), jobRows[j] == "ePROFESSOR");
@@ -294,7 +292,7 @@ TEST(SampleGame, HoldsEverythingTheProgramReads) {
   // Characters 1 to 8, each with a free starting-item slot; the ribbon's name is in the item
   // table's package and not yet in the character table's.
   for (int i = 1; i <= 8; ++i) {
-    const auto counts = t["PlayableCharacterDB"].readArray(std::to_string(i), kPcItemCounts);
+    const auto counts = characterData.readArray(std::to_string(i), schema::characters::kItemCounts);
     EXPECT_NE(std::find(counts.begin(), counts.end(), 0u), counts.end()) << i;
   }
   auto hasEntry = [](const DATA& table, const std::string& name) {
@@ -303,14 +301,16 @@ TEST(SampleGame, HoldsEverythingTheProgramReads) {
     }
     return false;
   };
-  EXPECT_TRUE(hasEntry(t["ItemDB"], "ITM_AC_041"));
-  EXPECT_FALSE(hasEntry(t["PlayableCharacterDB"], "ITM_AC_041"));
-  EXPECT_EQ(gameText(text, t["ItemDB"].readName("ITM_AC_041", kItemNameID)), "Spurning Ribbon");
+  EXPECT_TRUE(hasEntry(itemData, "ITM_AC_041"));
+  EXPECT_FALSE(hasEntry(characterData, "ITM_AC_041"));
+  EXPECT_EQ(gameText(text, itemData.readName("ITM_AC_041", schema::items::kNameId)),
+            "Spurning Ribbon");
 
   // The named abilities, with their texts.
   for (int k = 0; k < 4; ++k) {
     const std::string row = "BT_ABI_" + std::to_string(471 + k);
-    EXPECT_EQ(gameText(text, abilities.readName(row, kDisplayName)), "Veteran Soldier");
+    EXPECT_EQ(gameText(text, abilities.readName(row, schema::abilities::kDisplayName)),
+              "Veteran Soldier");
   }
   for (const char* rune : {"BT_ABI_397", "BT_ABI_401", "BT_ABI_405", "BT_ABI_409", "BT_ABI_413",
                            "BT_ABI_417", "BT_ABI_FIRE", "BT_ABI_ICE", "BT_ABI_THUNDER",
@@ -320,7 +320,8 @@ TEST(SampleGame, HoldsEverythingTheProgramReads) {
   std::set<std::string> firstAbilities;
   for (const auto& entry : sets.table) {
     if (entry.name.starts_with("JOB"))
-      firstAbilities.insert(sets.readName(std::string(entry.name), kNoBoost));
+      firstAbilities.insert(
+          sets.readName(std::string(entry.name), schema::abilitySets::kAbilities[0]));
   }
   for (const char* banned :
        {"BT_ABI_025", "BT_ABI_313", "BT_ABI_021", "BT_ABI_121", "BT_ABI_421", "BT_ABI_029",
@@ -333,8 +334,9 @@ TEST(SampleGame, HoldsEverythingTheProgramReads) {
   std::set<std::string> details;
   for (const auto& entry : abilities.table) {
     const std::string row(entry.name);
-    EXPECT_NO_THROW(gameText(text, abilities.readName(row, kDisplayName))) << row;
-    details.insert(gameText(text, abilities.readName(row, kDetail)));
+    EXPECT_NO_THROW(gameText(text, abilities.readName(row, schema::abilities::kDisplayName)))
+        << row;
+    details.insert(gameText(text, abilities.readName(row, schema::abilities::kDetail)));
   }
   auto described = [&](const std::string& words) {
     return std::any_of(details.begin(), details.end(),
@@ -345,51 +347,55 @@ TEST(SampleGame, HoldsEverythingTheProgramReads) {
   EXPECT_TRUE(described("daggers"));
 
   // The enumerators the table classes resolve at construction.
-  for (int w = 0; w < 6; ++w)
-    EXPECT_NO_THROW(abilities.uasset.getIndex(sample::weaponEnumerator(w)));
-  EXPECT_NO_THROW(abilities.uasset.getIndex(sample::costTypeEnumerator(1)));
-  for (int i = 1; i <= 5; ++i) EXPECT_NO_THROW(sets.uasset.getIndex(sample::iconEnumerator(i)));
+  for (int w = 0; w < 6; ++w) {
+    EXPECT_NO_THROW(
+        abilities.uasset.getIndex(schema::enumerator(schema::abilities::kWeaponEnum, w)));
+  }
+  EXPECT_NO_THROW(abilities.uasset.getIndex(
+      schema::enumerator(schema::abilities::kCostTypeEnum, schema::abilities::kCostSP)));
+  for (int i = 1; i <= 5; ++i) {
+    EXPECT_NO_THROW(sets.uasset.getIndex(schema::enumerator(schema::abilitySets::kIconEnum, i)));
+  }
 
   // Field objects of every kind, money among the chests.
   std::map<uint64_t, size_t> types;
   size_t money = 0;
-  for (const auto& entry : t["ObjectData"].table) {
+  for (const auto& entry : objectData.table) {
     const std::string row(entry.name);
-    const uint64_t type = *t["ObjectData"].readByte(row, "ObjectType");
+    const uint64_t type = *objectData.readByte(row, objectSchema::kObjectType);
     ++types[type];
-    if (type != 0 && t["ObjectData"].readBool(row, "IsMoney")) ++money;
+    if (type != objectSchema::kNoTreasure && objectData.readBool(row, objectSchema::kIsMoney))
+      ++money;
   }
   for (uint64_t type : {0, 1, 2, 3, 4, 5}) EXPECT_GT(types[type], 0u) << type;
   EXPECT_GT(money, 20u);
 
   // Goods with and without an arrival status; the ten rows of perfect thievery.
   size_t npc = 0;
-  for (const auto& entry : t["PurchaseItemTable"].table) {
-    npc += t["PurchaseItemTable"].readInt(std::string(entry.name), "ArrivalStatus") != 0;
+  for (const auto& entry : purchaseData.table) {
+    npc += purchaseData.readInt(std::string(entry.name), purchaseSchema::kArrivalStatus) != 0;
   }
   EXPECT_GT(npc, 100u);
-  EXPECT_LT(npc, t["PurchaseItemTable"].table.size());
+  EXPECT_LT(npc, purchaseData.table.size());
   for (const char* row :
        {"DesertF22_SHOP_FC_01_1", "DesertF22_SHOP_FC_02_1", "DesertF22_SHOP_FC_03_1",
         "DesertS_SHOP_FC_10_1", "DesertS_SHOP_FC_11_1", "PlainM_SHOP_FC_06_1",
         "PlainM_SHOP_FC_11_1", "PlainM_SHOP_FC_17_1", "SnowM_SHOP_FC_01_1", "SnowM_SHOP_FC_02_1"}) {
-    EXPECT_NO_THROW(t["PurchaseItemTable"].readInt(row, "ProperSteal")) << row;
+    EXPECT_NO_THROW(purchaseData.readInt(row, purchaseSchema::kProperSteal)) << row;
   }
 
   // The job-orb texts of all twelve orb codes.
-  for (const auto& job : sample::kJobIdentities) {
-    for (const char* suffix : {"TX_OBD_%s_0010", "TX_OBN_%s_0020", "TX_OBN_%s_0030"}) {
-      char row[64];
-      std::snprintf(row, sizeof row, suffix, job.orbCode);
-      EXPECT_FALSE(talkText(t["TalkData_EN"], row).empty()) << row;
+  for (const schema::Job& job : schema::kJobs) {
+    for (const std::string& row : schema::orbTextRows(job)) {
+      EXPECT_FALSE(talkText(t[schema::talk::kTable], row).empty()) << row;
     }
   }
 
   // Every type of the codec, and bytes of both sizes, beyond what the program touches.
   std::set<std::string> propertyTypes, elementTypes;
   std::set<uint64_t> byteSizes;
-  for (const SampleTablePath& path : kSampleTables) {
-    const DATA& table = t[path.asset];
+  for (const schema::TablePath& path : schema::kTables) {
+    const DATA& table = t[path];
     for (const auto& entry : table.table) {
       for (size_t i = 0; i < entry.row.size(); ++i) {
         const ByteView record = entry.row.record(i);
@@ -439,11 +445,11 @@ TEST(SampleReferenceData, SameAtEveryScale) {
 TEST(SampleReferenceData, AgreeWithTheTables) {
   std::unique_ptr<ROM> rom = open(Edition::pc);
   std::ostringstream log;
-  const DATA sets(*rom, "AbilitySetData", log);
-  const DATA abilities(*rom, "Database/AbilityData", log);
-  const DATA objects(*rom, "ObjectData", log);
-  const DATA shops(*rom, "PurchaseItemTable", log);
-  const DATA items(*rom, "ItemDB", log);
+  const DATA sets(*rom, std::string(schema::abilitySets::kTable.name), log);
+  const DATA abilities(*rom, std::string(schema::abilities::kTable.name), log);
+  const DATA objectData(*rom, std::string(objectSchema::kTable.name), log);
+  const DATA shops(*rom, std::string(purchaseSchema::kTable.name), log);
+  const DATA items(*rom, std::string(schema::items::kTable.name), log);
   const ordered_json& ability = reference("ability.json");
   const ordered_json& capture = reference("capture.json");
   const ordered_json& weapons = reference("weapons.json");
@@ -456,11 +462,9 @@ TEST(SampleReferenceData, AgreeWithTheTables) {
   }
 
   std::vector<std::string> jobSets, expectedJobSets;
-  for (int j = 0; j < 12; ++j) {
-    for (int s = 1; s <= 8; ++s) {
-      char row[32];
-      std::snprintf(row, sizeof row, "JOB%02d_ABI_%02d", j, s);
-      expectedJobSets.push_back(row);
+  for (int j = 0; j < static_cast<int>(schema::kJobCount); ++j) {
+    for (int s = 1; s <= schema::kSkillSetsPerJob; ++s) {
+      expectedJobSets.push_back(schema::skillSetRow(j, s));
     }
   }
   std::set<std::pair<std::string, std::string>> jobCombos;
@@ -469,7 +473,9 @@ TEST(SampleReferenceData, AgreeWithTheTables) {
   for (const auto& entry : sets.table) {
     const std::string row(entry.name);
     std::vector<std::string> names;
-    for (const char* p : kSetAbilities) names.push_back(sets.readName(row, p));
+    for (std::string_view p : schema::abilitySets::kAbilities) {
+      names.push_back(sets.readName(row, p));
+    }
     if (ability.contains(names[0])) {
       SCOPED_TRACE(row);
       jobSets.push_back(row);
@@ -502,9 +508,9 @@ TEST(SampleReferenceData, AgreeWithTheTables) {
       }
       // Every capture set can stand in for some job skill set.
       EXPECT_TRUE(jobCombos.contains({weaponField(first), first.at("Element").get<std::string>()}));
-      EXPECT_NE(std::find(std::begin(sample::kIconWords), std::end(sample::kIconWords),
-                          first.at("Icon").get<std::string>()),
-                std::end(sample::kIconWords));
+      const auto& icons = schema::abilitySets::kIconWords;
+      EXPECT_NE(std::find(icons.begin(), icons.end(), first.at("Icon").get<std::string>()),
+                icons.end());
     }
   }
   EXPECT_EQ(jobSets, expectedJobSets);
@@ -520,7 +526,8 @@ TEST(SampleReferenceData, AgreeWithTheTables) {
   // Every job weighs every weapon word; some weights are zero.
   size_t zeros = 0;
   for (const auto& [job, weights] : weapons.items()) {
-    for (const char* word : sample::kWeaponWords) {
+    for (std::string_view view : schema::abilities::kWeaponWords) {
+      const std::string word(view);
       ASSERT_TRUE(weights.contains(word)) << job << " " << word;
       const ordered_json& w = weights.at(word);
       EXPECT_TRUE(w.is_boolean() || (w.is_number() && w.get<double>() >= 0)) << job << " " << word;
@@ -532,23 +539,23 @@ TEST(SampleReferenceData, AgreeWithTheTables) {
 
   // Treasure slots: exactly the table's chests, hidden items and NPC goods, in table order.
   std::vector<std::string> chests, hidden, npc, all;
-  for (const auto& entry : objects.table) {
+  for (const auto& entry : objectData.table) {
     const std::string row(entry.name);
-    const uint64_t type = *objects.readByte(row, "ObjectType");
-    if (type == 0) continue;
-    (type == 4 ? hidden : chests).push_back(row);
-    if (!objects.readBool(row, "IsMoney")) {
-      EXPECT_NE(items.table.find(objects.readName(row, "HaveItemLabel")), nullptr) << row;
+    const uint64_t type = *objectData.readByte(row, objectSchema::kObjectType);
+    if (type == objectSchema::kNoTreasure) continue;
+    (type == objectSchema::kHiddenItem ? hidden : chests).push_back(row);
+    if (!objectData.readBool(row, objectSchema::kIsMoney)) {
+      EXPECT_NE(items.table.find(objectData.readName(row, objectSchema::kItemLabel)), nullptr)
+          << row;
     }
   }
   for (const auto& entry : shops.table) {
     const std::string row(entry.name);
     all.push_back(row);
-    if (shops.readInt(row, "ArrivalStatus") != 0) npc.push_back(row);
-    EXPECT_NE(items.table.find(shops.readName(row, "ItemLabel")), nullptr) << row;
+    if (shops.readInt(row, purchaseSchema::kArrivalStatus) != 0) npc.push_back(row);
+    EXPECT_NE(items.table.find(shops.readName(row, purchaseSchema::kItemLabel)), nullptr) << row;
   }
-  const std::set<std::string> regions(std::begin(sample::kRegionNames),
-                                      std::end(sample::kRegionNames));
+  const std::set<std::string> regions(schema::kRegions.begin(), schema::kRegions.end());
   struct Case {
     const char* file;
     const std::vector<std::string>& rows;

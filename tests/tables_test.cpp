@@ -6,6 +6,7 @@
 
 #include "table_fixtures.h"
 #include "tables/ability_tables.h"
+#include "tables/game_schema.h"
 #include "tables/job_tables.h"
 #include "tables/text_tables.h"
 #include "tables/treasure_tables.h"
@@ -30,7 +31,9 @@ TextProp gameText(std::string_view text) {
 
 Fields statsFields(int base) {
   Fields f;
-  for (int i = 0; i < 12; ++i) f.push_back({std::string(STATS::kStatNames[i]), IntProp{base + i}});
+  for (size_t i = 0; i < schema::kStatNames.size(); ++i) {
+    f.push_back({schema::kStatNames[i], IntProp{base + static_cast<int>(i)}});
+  }
   return f;
 }
 
@@ -56,16 +59,15 @@ std::vector<testing::FixtureFile> miniGame() {
                                                         {"ABI_DETAIL_101", "Swings an axe twice."},
                                                         {"ABI_DETAIL_102", "Throws daggers."},
                                                         {"BAD_TEXT", "x"}}) {
-    text.rows.push_back({row, {{"Text", gameText(value)}}});
+    text.rows.push_back({row, {{schema::gametext::kText, gameText(value)}}});
   }
   tables.emplace_back("Local/EN/GameTextEN", text);
 
   DataTable talk{.objectName = "TalkData_EN", .rowStruct = "TalkData"};
-  for (const char* code : {"CLD_2J0000", "MOD_2J0000"}) {
-    for (const char* kind : {"TX_OBD_%s_0010", "TX_OBN_%s_0020", "TX_OBN_%s_0030"}) {
-      char row[64];
-      std::snprintf(row, sizeof row, kind, code);
-      talk.rows.push_back({row, {{"Text", ArrayProp{StrArray{{std::string("old text")}}}}}});
+  for (const char* job : {"Thief", "Warrior"}) {
+    for (const std::string& row : schema::orbTextRows(*schema::jobByDisplay(job))) {
+      talk.rows.push_back(
+          {row, {{schema::talk::kText, ArrayProp{StrArray{{std::string("old text")}}}}}});
     }
   }
   tables.emplace_back("Local/EN/TalkData_EN", talk);
@@ -74,16 +76,17 @@ std::vector<testing::FixtureFile> miniGame() {
   for (const auto& [row, name, price] : std::vector<std::tuple<std::string, std::string, int>>{
            {"ITM_AC_041", "ITEM_NAME_041", 800}, {"ITM_CSM_001", "ITEM_NAME_001", 20}}) {
     items.rows.push_back({row,
-                          {{std::string(ITEMS::kNameId), NameProp{name}},
-                           {std::string(ITEMS::kSellPrice), IntProp{price / 2}},
-                           {std::string(ITEMS::kBuyPrice), IntProp{price}}}});
+                          {{schema::items::kNameId, NameProp{name}},
+                           {schema::items::kSellPrice, IntProp{price / 2}},
+                           {schema::items::kBuyPrice, IntProp{price}}}});
   }
   tables.emplace_back("Database/ItemDB", items);
 
   DataTable objects{.objectName = "ObjectData", .rowStruct = "ObjectData"};
   for (int type : {0, 1, 2, 3, 4, 3}) {
-    objects.rows.push_back({"OBJ_" + std::to_string(objects.rows.size()),
-                            {{"ObjectType", ByteProp{"None", static_cast<uint8_t>(type)}}}});
+    objects.rows.push_back(
+        {"OBJ_" + std::to_string(objects.rows.size()),
+         {{schema::objects::kObjectType, ByteProp{"None", static_cast<uint8_t>(type)}}}});
   }
   tables.emplace_back("Database/ObjectData", objects);
 
@@ -92,7 +95,7 @@ std::vector<testing::FixtureFile> miniGame() {
                           "DesertF22_SHOP_FC_03_1", "DesertS_SHOP_FC_10_1", "DesertS_SHOP_FC_11_1",
                           "PlainM_SHOP_FC_06_1", "PlainM_SHOP_FC_11_1", "PlainM_SHOP_FC_17_1",
                           "SnowM_SHOP_FC_01_1", "SnowM_SHOP_FC_02_1", "Other_SHOP_1"}) {
-    shops.rows.push_back({row, {{"ProperSteal", IntProp{30}}}});
+    shops.rows.push_back({row, {{schema::purchases::kProperSteal, IntProp{30}}}});
   }
   tables.emplace_back("Database/PurchaseItemTable", shops);
 
@@ -102,10 +105,10 @@ std::vector<testing::FixtureFile> miniGame() {
         i == 1 ? std::vector<int32_t>{1, 1, 0, 0} : std::vector<int32_t>{0, 5, 0, 0};
     pc.rows.push_back(
         {std::to_string(i),
-         {{std::string(PC::kStats), StructProp{"Param", {}, statsFields(100 * i), {}}},
-          {std::string(PC::kItemLabels),
+         {{schema::characters::kStats, StructProp{"Param", {}, statsFields(100 * i), {}}},
+          {schema::characters::kItemLabels,
            ArrayProp{NameArray{{"ITM_CSM_001", "ITM_CSM_001", "None", "None"}}}},
-          {std::string(PC::kItemCounts), ArrayProp{IntArray{counts}}}}});
+          {schema::characters::kItemCounts, ArrayProp{IntArray{counts}}}}});
   }
   tables.emplace_back("Database/PlayableCharacterDB", pc);
 
@@ -113,9 +116,9 @@ std::vector<testing::FixtureFile> miniGame() {
   for (const char* job : {"eTHIEF", "eFENCER"}) {
     jobs.rows.push_back(
         {job,
-         {{std::string(JOBDATA::kStats), StructProp{"Param", {}, statsFields(7), {}}},
-          {std::string(JOBDATA::kJPCost), ArrayProp{IntArray{{10, 20, 30, 40, 50, 60, 70, 80}}}},
-          {std::string(JOBDATA::kSupport),
+         {{schema::jobs::kStats, StructProp{"Param", {}, statsFields(7), {}}},
+          {schema::jobs::kJPCost, ArrayProp{IntArray{{10, 20, 30, 40, 50, 60, 70, 80}}}},
+          {schema::jobs::kSupport,
            ArrayProp{
                StructArray{"Support",
                            {},
@@ -125,41 +128,41 @@ std::vector<testing::FixtureFile> miniGame() {
   tables.emplace_back("Database/JobData", jobs);
 
   DataTable sets{.objectName = "AbilitySetData", .rowStruct = "AbilitySet"};
-  sets.names = {{"EABILITY_ICON_TYPE::NewEnumerator1"},
-                {"EABILITY_ICON_TYPE::NewEnumerator2"},
-                {"EABILITY_ICON_TYPE::NewEnumerator3"},
-                {"EABILITY_ICON_TYPE::NewEnumerator4"},
-                {"EABILITY_ICON_TYPE::NewEnumerator5"}};
+  namespace setSchema = schema::abilitySets;
+  for (int i = 1; i <= 5; ++i) sets.names.push_back({schema::enumerator(setSchema::kIconEnum, i)});
   Fields set;
   for (size_t i = 0; i < 4; ++i) {
-    set.push_back({std::string(ABILITYSETS::kAbilityProperties[i]),
-                   NameProp{"BT_ABI_10" + std::to_string(i)}});
+    set.push_back({setSchema::kAbilities[i], NameProp{"BT_ABI_10" + std::to_string(i)}});
   }
-  set.push_back({std::string(ABILITYSETS::kMenuIcon),
-                 ByteProp{"EABILITY_ICON_TYPE", NameRef("EABILITY_ICON_TYPE::NewEnumerator1")}});
+  set.push_back(
+      {setSchema::kMenuIcon,
+       ByteProp{setSchema::kIconEnum, NameRef(schema::enumerator(setSchema::kIconEnum, 1))}});
   sets.rows.push_back({"JOB00_ABI_01", set});
   tables.emplace_back("Database/AbilitySetData", sets);
 
   DataTable abilities{.objectName = "AbilityData", .rowStruct = "AbilityData"};
-  abilities.names = {{"EABILITY_COST_TYPE::NewEnumerator0"},
-                     {"EABILITY_COST_TYPE::NewEnumerator1"}};
+  namespace abilitySchema = schema::abilities;
+  for (int i = 0; i <= 1; ++i) {
+    abilities.names.push_back({schema::enumerator(abilitySchema::kCostTypeEnum, i)});
+  }
   for (int i = 0; i <= 5; ++i) {
-    abilities.names.push_back({"EWEAPON_CATEGORY::NewEnumerator" + std::to_string(i)});
+    abilities.names.push_back({schema::enumerator(abilitySchema::kWeaponEnum, i)});
   }
   const auto ability = [&](const std::string& row, const std::string& name,
                            const std::string& detail, int cost, bool depends, int weapon) {
     abilities.rows.push_back(
         {row,
-         {{std::string(ABILITYDATA::kDisplayName), NameProp{name}},
-          {std::string(ABILITYDATA::kDetail), NameProp{detail}},
-          {std::string(ABILITYDATA::kCostValue), IntProp{cost}},
-          {std::string(ABILITYDATA::kCostType),
-           ByteProp{"EABILITY_COST_TYPE", NameRef("EABILITY_COST_TYPE::NewEnumerator0")}},
-          {std::string(ABILITYDATA::kDependWeapon), BoolProp{static_cast<uint8_t>(depends)}},
-          {std::string(ABILITYDATA::kRestrictWeapon),
-           ByteProp{"EWEAPON_CATEGORY",
-                    NameRef("EWEAPON_CATEGORY::NewEnumerator" + std::to_string(weapon))}},
-          {std::string(ABILITYDATA::kAbilityRatio), IntProp{100}}}});
+         {{abilitySchema::kDisplayName, NameProp{name}},
+          {abilitySchema::kDetail, NameProp{detail}},
+          {abilitySchema::kCostValue, IntProp{cost}},
+          {abilitySchema::kCostType,
+           ByteProp{abilitySchema::kCostTypeEnum,
+                    NameRef(schema::enumerator(abilitySchema::kCostTypeEnum, 0))}},
+          {abilitySchema::kDependWeapon, BoolProp{static_cast<uint8_t>(depends)}},
+          {abilitySchema::kRestrictWeapon,
+           ByteProp{abilitySchema::kWeaponEnum,
+                    NameRef(schema::enumerator(abilitySchema::kWeaponEnum, weapon))}},
+          {abilitySchema::kAbilityRatio, IntProp{100}}}});
   };
   ability("BT_ABI_100", "ABI_NAME_100", "ABI_DETAIL_100", 8, true, 0);
   ability("BT_ABI_101", "ABI_NAME_101", "ABI_DETAIL_101", 9, true, 3);
@@ -223,7 +226,7 @@ TEST_F(Tables, EachTableAnnouncesItselfAsItLoads) {
 TEST_F(Tables, GameTextRecordsGrowWithTheirText) {
   EXPECT_EQ(text.getText("TITLE_START_BUTTON"), "New Game");
   text.patchText("TITLE_START_BUTTON", "RANDOMIZER");
-  const ByteView r = record(text, "TITLE_START_BUTTON", "Text");
+  const ByteView r = record(text, "TITLE_START_BUTTON", schema::gametext::kText);
   EXPECT_EQ(r.size(), 86u);
   EXPECT_EQ(le::getU(r, 16, 8), 61u);
   EXPECT_EQ(le::getU(r, 71, 4), 11u);
@@ -236,9 +239,10 @@ TEST_F(Tables, GameTextRecordsGrowWithTheirText) {
 }
 
 TEST_F(Tables, TalkTextRecordsGrowWithTheirTextAndKeepTheirCount) {
-  const uint64_t count = le::getU(record(talk, "TX_OBD_CLD_2J0000_0010", "Text"), 33, 4);
+  const uint64_t count =
+      le::getU(record(talk, "TX_OBD_CLD_2J0000_0010", schema::talk::kText), 33, 4);
   talk.patchText("TX_OBD_CLD_2J0000_0010", "abc");
-  const ByteView r = record(talk, "TX_OBD_CLD_2J0000_0010", "Text");
+  const ByteView r = record(talk, "TX_OBD_CLD_2J0000_0010", schema::talk::kText);
   EXPECT_EQ(r.size(), 45u);
   EXPECT_EQ(le::getU(r, 16, 8), 12u);
   EXPECT_EQ(le::getU(r, 37, 4), 4u);
@@ -248,7 +252,7 @@ TEST_F(Tables, TalkTextRecordsGrowWithTheirTextAndKeepTheirCount) {
 
 TEST_F(Tables, TextsThatCannotBeReadFail) {
   Row& row = text.table.at("BAD_TEXT");
-  Bytes bad(row.at("Text").begin(), row.at("Text").end());
+  Bytes bad(row.at(schema::gametext::kText).begin(), row.at(schema::gametext::kText).end());
   bad[75] = 0xFF;  // not UTF-8
   row.replace(0, bad);
   EXPECT_THROW(text.getText("BAD_TEXT"), Error);
@@ -267,14 +271,15 @@ TEST_F(Tables, NoThiefChestsTurnsOnlyType3IntoType1) {
   objects.noThiefChests();
   std::vector<uint64_t> types;
   for (const auto& entry : objects.table)
-    types.push_back(*objects.readByte(entry.name, "ObjectType"));
+    types.push_back(*objects.readByte(entry.name, schema::objects::kObjectType));
   EXPECT_EQ(types, (std::vector<uint64_t>{0, 1, 2, 1, 4, 1}));
 }
 
 TEST_F(Tables, PerfectThieveryWritesMinus15IntoTheTenRows) {
   shops.perfectKeyItemThievery();
   for (const auto& entry : shops.table) {
-    const ByteView value = record(shops, entry.name, "ProperSteal").subspan(25, 4);
+    const ByteView value =
+        record(shops, entry.name, schema::purchases::kProperSteal).subspan(25, 4);
     const bool key = entry.name != "Other_SHOP_1";
     EXPECT_EQ(Bytes(value.begin(), value.end()),
               key ? Bytes({0xF1, 0xFF, 0xFF, 0xFF}) : le::encode(30, 4))
@@ -283,14 +288,14 @@ TEST_F(Tables, PerfectThieveryWritesMinus15IntoTheTenRows) {
 }
 
 TEST_F(Tables, StatsAreReadAndWrittenByPosition) {
-  const Bytes before(record(jobs, "eTHIEF", JOBDATA::kStats).begin(),
-                     record(jobs, "eTHIEF", JOBDATA::kStats).end());
+  const Bytes before(record(jobs, "eTHIEF", schema::jobs::kStats).begin(),
+                     record(jobs, "eTHIEF", schema::jobs::kStats).end());
   StatsBlock stats = jobs.readStats("eTHIEF");
   ASSERT_EQ(stats.size(), 12u);
   EXPECT_EQ(stats[0], (std::pair<std::string, int64_t>{"HP", 7}));
   EXPECT_EQ(stats[11], (std::pair<std::string, int64_t>{"AGI", 18}));
   jobs.patchStats("eTHIEF", stats);
-  const ByteView after = record(jobs, "eTHIEF", JOBDATA::kStats);
+  const ByteView after = record(jobs, "eTHIEF", schema::jobs::kStats);
   EXPECT_EQ(Bytes(after.begin(), after.end()), before);
   // Another order of the same keys writes the values in that order.
   std::swap(stats[0], stats[1]);
@@ -308,12 +313,15 @@ TEST_F(Tables, EveryCharacterStartsWithTheRibbonInItsFirstFreeSlot) {
   const uint64_t ribbon = pc.uasset.getIndex("ITM_AC_041");
   const uint64_t grape = pc.uasset.getIndex("ITM_CSM_001");
   const uint64_t none = pc.uasset.getIndex("None");
-  EXPECT_EQ(pc.readArray("1", PC::kItemLabels),
+  EXPECT_EQ(pc.readArray("1", schema::characters::kItemLabels),
             (std::vector<uint64_t>{grape, grape, ribbon, none}));
-  EXPECT_EQ(pc.readArray("1", PC::kItemCounts), (std::vector<uint64_t>{1, 1, 1, 0}));
-  EXPECT_EQ(pc.readArray("2", PC::kItemLabels), (std::vector<uint64_t>{ribbon, grape, none, none}));
-  EXPECT_EQ(pc.readArray("2", PC::kItemCounts), (std::vector<uint64_t>{1, 5, 0, 0}));
-  EXPECT_EQ(items.readInt("ITM_AC_041", ITEMS::kSellPrice), 0u);
+  EXPECT_EQ(pc.readArray("1", schema::characters::kItemCounts),
+            (std::vector<uint64_t>{1, 1, 1, 0}));
+  EXPECT_EQ(pc.readArray("2", schema::characters::kItemLabels),
+            (std::vector<uint64_t>{ribbon, grape, none, none}));
+  EXPECT_EQ(pc.readArray("2", schema::characters::kItemCounts),
+            (std::vector<uint64_t>{1, 5, 0, 0}));
+  EXPECT_EQ(items.readInt("ITM_AC_041", schema::items::kSellPrice), 0u);
 }
 
 TEST_F(Tables, TheRibbonNeedsAFreeSlotEverywhere) {
@@ -327,9 +335,9 @@ TEST_F(Tables, TheRibbonNeedsAFreeSlotEverywhere) {
 TEST_F(Tables, SupportAbilitiesAreReadAndWrittenElementByElement) {
   EXPECT_EQ(jobs.readSupportArray("eTHIEF"),
             (std::vector<std::string>{"BT_ABI_100", "BT_ABI_101", "BT_ABI_102", "BT_ABI_103"}));
-  const size_t length = record(jobs, "eTHIEF", JOBDATA::kSupport).size();
+  const size_t length = record(jobs, "eTHIEF", schema::jobs::kSupport).size();
   const auto parameters = [&] {
-    const ByteView r = record(jobs, "eTHIEF", JOBDATA::kSupport);
+    const ByteView r = record(jobs, "eTHIEF", schema::jobs::kSupport);
     const size_t start = r.size() - le::getU(r, 53, 8);
     std::vector<uint64_t> out;
     for (size_t i = 0; i < 4; ++i) out.push_back(le::getU(r, start + 70 * i + 58, 4));
@@ -341,7 +349,7 @@ TEST_F(Tables, SupportAbilitiesAreReadAndWrittenElementByElement) {
   EXPECT_EQ(parameters(), (std::vector<uint64_t>{4, 5, 6, 7}));
   jobs.patchSupportArray("eTHIEF", turned, {3, 5, 6, 7});
   EXPECT_EQ(parameters(), (std::vector<uint64_t>{3, 5, 6, 7}));
-  EXPECT_EQ(record(jobs, "eTHIEF", JOBDATA::kSupport).size(), length);
+  EXPECT_EQ(record(jobs, "eTHIEF", schema::jobs::kSupport).size(), length);
   EXPECT_THROW(jobs.patchSupportArray("eTHIEF", {"BT_ABI_100"}), Error);
   EXPECT_THROW(jobs.patchSupportArray("eTHIEF", {"A", "B", "C", "NOPE"}), Error);
   EXPECT_EQ(jobs.readSupportArray("eTHIEF"), turned);
@@ -372,7 +380,7 @@ TEST_F(Tables, AbilitySetsNameFourAbilitiesAndAnIcon) {
   EXPECT_EQ(sets.getAbilityNames("JOB00_ABI_01"), turned);
   EXPECT_THROW(sets.patchAbilityNames("JOB00_ABI_01", {"BT_ABI_100"}), Error);
   sets.patchMenuIcon("JOB00_ABI_01", "Enemy");
-  EXPECT_EQ(sets.readByte("JOB00_ABI_01", ABILITYSETS::kMenuIcon),
+  EXPECT_EQ(sets.readByte("JOB00_ABI_01", schema::abilitySets::kMenuIcon),
             sets.uasset.getIndex("EABILITY_ICON_TYPE::NewEnumerator5"));
   EXPECT_THROW(sets.patchMenuIcon("JOB00_ABI_01", "Fancy"), Error);
 }
@@ -387,7 +395,7 @@ TEST_F(Tables, AbilitiesAnswerWeaponsCostsAndTexts) {
 
   abilities.patchSP("BT_ABI_100", 33);
   EXPECT_EQ(abilities.getSP("BT_ABI_100"), 33u);
-  EXPECT_EQ(abilities.readByte("BT_ABI_100", ABILITYDATA::kCostType), abilities.costSpIndex);
+  EXPECT_EQ(abilities.readByte("BT_ABI_100", schema::abilities::kCostType), abilities.costSpIndex);
   abilities.patchRatio("BT_ABI_100", 150);
   EXPECT_EQ(abilities.getRatio("BT_ABI_100"), 150u);
   EXPECT_EQ(abilities.getDisplay("BT_ABI_101"), "Thunderclap");
@@ -423,12 +431,12 @@ TEST_F(Tables, WeaponWordsInDescriptionsKeepTheirArticle) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.before);
     text.patchText("ABI_DETAIL_100", c.before);
-    const Bytes untouched(record(text, "ABI_DETAIL_100", "Text").begin(),
-                          record(text, "ABI_DETAIL_100", "Text").end());
+    const Bytes untouched(record(text, "ABI_DETAIL_100", schema::gametext::kText).begin(),
+                          record(text, "ABI_DETAIL_100", schema::gametext::kText).end());
     abilities.patchPhysicalDetail("BT_ABI_100", c.oldWeapon, c.newWeapon);
     EXPECT_EQ(abilities.getDetail("BT_ABI_100"), c.after);
     if (std::string(c.before) == c.after) {
-      const ByteView now = record(text, "ABI_DETAIL_100", "Text");
+      const ByteView now = record(text, "ABI_DETAIL_100", schema::gametext::kText);
       EXPECT_EQ(Bytes(now.begin(), now.end()), untouched);
     }
   }

@@ -26,6 +26,8 @@ namespace orvanta {
 namespace {
 
 namespace fs = std::filesystem;
+namespace objectSchema = schema::objects;
+namespace purchaseSchema = schema::purchases;
 using namespace package;
 
 Settings settingsFor(bool chests, bool hidden, bool npc, bool separately = false,
@@ -195,14 +197,15 @@ TEST_P(TreasuresSample, PoolsArePermutationsAndTablesAgree) {
     size_t row = 0;
     for (const auto& entry : objects.table.table) {
       const std::string name(entry.name);
-      EXPECT_EQ(objects.table.readByte(name, "ObjectType"),
-                run.objects.readByte(name, "ObjectType"))
+      EXPECT_EQ(objects.table.readByte(name, objectSchema::kObjectType),
+                run.objects.readByte(name, objectSchema::kObjectType))
           << name;
       if (const Treasure* now = t.slots.find(name)) {
         const Treasure& was = before.at(now).first;
-        EXPECT_EQ(objects.table.readBool(name, "IsMoney"), was.IsMoney) << name;
-        EXPECT_EQ(objects.table.readName(name, "HaveItemLabel"), was.HaveItemLabel) << name;
-        EXPECT_EQ(objects.table.readInt(name, "HaveItemCnt"), was.HaveItemCnt) << name;
+        EXPECT_EQ(objects.table.readBool(name, objectSchema::kIsMoney), was.IsMoney) << name;
+        EXPECT_EQ(objects.table.readName(name, objectSchema::kItemLabel), was.HaveItemLabel)
+            << name;
+        EXPECT_EQ(objects.table.readInt(name, objectSchema::kItemCount), was.HaveItemCnt) << name;
       } else {
         EXPECT_TRUE(entry.row == objectRows[row]) << name;
       }
@@ -218,8 +221,9 @@ TEST_P(TreasuresSample, PoolsArePermutationsAndTablesAgree) {
       if (const Treasure* now = t.slots.find(name)) {
         const Treasure& was = before.at(now).first;
         ASSERT_FALSE(was.IsMoney) << name;
-        EXPECT_EQ(shops.table.readName(name, "ItemLabel"), was.HaveItemLabel) << name;
-        const uint64_t price = shops.table.readInt(name, "FCPrice");
+        EXPECT_EQ(shops.table.readName(name, purchaseSchema::kItemLabel), was.HaveItemLabel)
+            << name;
+        const uint64_t price = shops.table.readInt(name, purchaseSchema::kPrice);
         if (*was.Price > 20) {
           EXPECT_EQ(price % 10, 0u) << name;
           EXPECT_GE(static_cast<double>(price), 0.5 * static_cast<double>(*was.Price) - 5) << name;
@@ -369,25 +373,26 @@ Bytes fixturePak(const FixtureSpec& spec) {
   DataTable text{.objectName = "GameTextEN", .rowStruct = "GameTextData"};
   DataTable items{.objectName = "ItemDB", .rowStruct = "ItemData"};
   for (const FixtureItem& item : kItems) {
-    text.rows.push_back({item.nameRow, {{"Text", textValue(item.name)}}});
+    text.rows.push_back({item.nameRow, {{schema::gametext::kText, textValue(item.name)}}});
     items.rows.push_back({item.row,
-                          {{std::string(ITEMS::kNameId), NameProp{item.nameRow}},
-                           {std::string(ITEMS::kBuyPrice), IntProp{item.buyPrice}}}});
+                          {{schema::items::kNameId, NameProp{item.nameRow}},
+                           {schema::items::kBuyPrice, IntProp{item.buyPrice}}}});
   }
   DataTable objects{.objectName = "ObjectData", .rowStruct = "ObjectData"};
   for (const FixtureObject& o : spec.objects) {
-    objects.rows.push_back({o.row,
-                            {{"ObjectType", ByteProp{"None", static_cast<uint8_t>(o.type)}},
-                             {"IsMoney", BoolProp{static_cast<uint8_t>(o.money)}},
-                             {"HaveItemLabel", NameProp{o.label}},
-                             {"HaveItemCnt", IntProp{o.count}}}});
+    objects.rows.push_back(
+        {o.row,
+         {{objectSchema::kObjectType, ByteProp{"None", static_cast<uint8_t>(o.type)}},
+          {objectSchema::kIsMoney, BoolProp{static_cast<uint8_t>(o.money)}},
+          {objectSchema::kItemLabel, NameProp{o.label}},
+          {objectSchema::kItemCount, IntProp{o.count}}}});
   }
   DataTable shops{.objectName = "PurchaseItemTable", .rowStruct = "PurchaseItemData"};
   for (const FixturePurchase& p : kPurchases) {
     shops.rows.push_back({p.row,
-                          {{"ItemLabel", NameProp{p.label}},
-                           {"FCPrice", IntProp{p.price}},
-                           {"ArrivalStatus", IntProp{p.arrival}}}});
+                          {{purchaseSchema::kItemLabel, NameProp{p.label}},
+                           {purchaseSchema::kPrice, IntProp{p.price}},
+                           {purchaseSchema::kArrivalStatus, IntProp{p.arrival}}}});
   }
   std::vector<testing::FixtureFile> files;
   const std::vector<std::pair<std::string, const DataTable*>> tables = {
@@ -424,14 +429,16 @@ struct FixtureGame {
   // What a field slot holds, read back: "<label> x<count>" or "<n> money".
   std::string field(const std::string& row) const {
     const DATA& t = objectsBack->table;
-    if (t.readBool(row, "IsMoney")) return std::to_string(t.readInt(row, "HaveItemCnt")) + " money";
-    return t.readName(row, "HaveItemLabel") + " x" + std::to_string(t.readInt(row, "HaveItemCnt"));
+    if (t.readBool(row, objectSchema::kIsMoney))
+      return std::to_string(t.readInt(row, objectSchema::kItemCount)) + " money";
+    return t.readName(row, objectSchema::kItemLabel) + " x" +
+           std::to_string(t.readInt(row, objectSchema::kItemCount));
   }
   std::string npcLabel(const std::string& row) const {
-    return shopsBack->table.readName(row, "ItemLabel");
+    return shopsBack->table.readName(row, purchaseSchema::kItemLabel);
   }
   uint64_t npcPrice(const std::string& row) const {
-    return shopsBack->table.readInt(row, "FCPrice");
+    return shopsBack->table.readInt(row, purchaseSchema::kPrice);
   }
 
   std::ostringstream log;

@@ -23,7 +23,17 @@
 //
 // Array elements: Bool 1 byte, Byte and Name 8 (name references), Int 4, Str a counted string
 // each. Struct elements follow one inner tag laid out as a StructProperty tag (the array's
-// property name, "StructProperty", the size of all elements, ...), then the elements.
+// property name, "StructProperty", the size of all elements, ...), then the elements. The value of
+// a struct made in the editor, and each element of an array of them, is property records back
+// to back, ended by the reference of "None"; built-in structs (a vector, a rotator) hold plain
+// bytes.
+//
+// A TextProperty value:
+//
+//   0    4     flags
+//   4    1     history type
+//   5    ...   for history type 0: the namespace, the key and the source string, three counted
+//              strings (formats/counted_string.h)
 //
 // A new type gets a PropertyKind, a row in kPropertyLayouts and, when its length is not given by
 // its tag, a branch where the table codec measures records.
@@ -116,10 +126,12 @@ struct PropertyTag {
     return kTagDataAt + layout(kind).tagData;
   }
   static constexpr size_t valueAt(PropertyKind kind) { return guidFlagAt(kind) + 1; }
-  // The length of a record of a type whose value has a fixed length, without a GUID.
-  static constexpr size_t fixedLength(PropertyKind kind) {
-    return valueAt(kind) + static_cast<size_t>(layout(kind).value);
+  // The length of a value of a type whose value has a fixed length.
+  static constexpr size_t valueSize(PropertyKind kind) {
+    return static_cast<size_t>(layout(kind).value);
   }
+  // The length of a record of such a type, without a GUID.
+  static constexpr size_t fixedLength(PropertyKind kind) { return valueAt(kind) + valueSize(kind); }
   // Bytes of an array element of the kind, 0 when they are not fixed.
   static constexpr size_t elementWidth(PropertyKind kind) { return layout(kind).elementWidth; }
 
@@ -138,5 +150,17 @@ struct PropertyTag {
 };
 
 static_assert(PropertyTag::kArrayCountAt == PropertyTag::valueAt(PropertyKind::Array));
+
+// The inner tag of an array of structs, where the elements of other arrays start.
+struct StructArrayTag {
+  static constexpr size_t kAt = PropertyTag::kArrayElementsAt;
+  // Its size field: the bytes of all elements, which end the record.
+  static constexpr size_t kSizeAt = kAt + PropertyTag::kSizeAt;
+};
+
+// A TextProperty value (above): where its counted strings start.
+struct TextValue {
+  static constexpr size_t kNamespaceAt = 5;
+};
 
 }  // namespace orvanta

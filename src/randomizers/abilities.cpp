@@ -13,27 +13,25 @@
 namespace orvanta {
 namespace {
 
-constexpr int kJobs = 12;
-constexpr int kBaseJobs = 8;
-constexpr int kSetsPerJob = 8;
+constexpr int kJobs = static_cast<int>(schema::kJobCount);
+constexpr int kBaseJobs = static_cast<int>(schema::kBaseJobs);
+constexpr int kSetsPerJob = schema::kSkillSetsPerJob;
 
-// Job display names by skill set prefix: JOB00 is Merchant, JOB01 Thief, and so on.
-constexpr std::string_view kJobNames[kJobs] = {"Merchant",  "Thief",    "Warrior",  "Hunter",
-                                               "Cleric",    "Dancer",   "Scholar",  "Apothecary",
-                                               "Warmaster", "Sorcerer", "Starseer", "Runelord"};
+// Job display names by skill set number: JOB00 is Merchant, JOB01 Thief, and so on.
+constexpr std::array<std::string_view, schema::kJobCount> kJobNames = [] {
+  std::array<std::string_view, schema::kJobCount> names{};
+  for (const schema::Job& job : schema::kJobs)
+    names[static_cast<size_t>(job.skillSets)] = job.display;
+  return names;
+}();
 
-// "JOB<job>_ABI_<set>", both in two digits; set counts from 1.
-std::string setRow(int job, int set) {
-  char row[32];
-  std::snprintf(row, sizeof row, "JOB%02d_ABI_%02d", job, set);
-  return row;
-}
+using schema::skillSetRow;
 
 std::vector<std::string> makeInitSets() {
-  std::vector<std::string> rows = {setRow(0, 1), setRow(0, 3)};
+  std::vector<std::string> rows = {skillSetRow(0, 1), skillSetRow(0, 3)};
   for (int job = 1; job < kBaseJobs; ++job) {
-    rows.push_back(setRow(job, 1));
-    rows.push_back(setRow(job, 2));
+    rows.push_back(skillSetRow(job, 1));
+    rows.push_back(skillSetRow(job, 2));
   }
   return rows;
 }
@@ -43,7 +41,7 @@ std::vector<std::string> makeBaseSets() {
   std::vector<std::string> rows;
   for (int job = 0; job < kBaseJobs; ++job) {
     for (int set = 1; set <= kSetsPerJob; ++set) {
-      std::string row = setRow(job, set);
+      std::string row = skillSetRow(job, set);
       if (std::find(init.begin(), init.end(), row) == init.end()) rows.push_back(std::move(row));
     }
   }
@@ -54,7 +52,7 @@ std::vector<std::string> makeBaseSets() {
 std::vector<std::string> makeJobSets(int firstJob, int endJob, int firstSet) {
   std::vector<std::string> rows;
   for (int job = firstJob; job < endJob; ++job) {
-    for (int set = firstSet; set <= kSetsPerJob; ++set) rows.push_back(setRow(job, set));
+    for (int set = firstSet; set <= kSetsPerJob; ++set) rows.push_back(skillSetRow(job, set));
   }
   return rows;
 }
@@ -62,8 +60,8 @@ std::vector<std::string> makeJobSets(int firstJob, int endJob, int firstSet) {
 // The lists of slots among which shuffleWithinJob reorders, in the order it walks them.
 std::vector<std::vector<std::string>> reorderLists() {
   std::vector<std::vector<std::string>> lists;
-  lists.push_back(
-      {setRow(0, 2), setRow(0, 4), setRow(0, 5), setRow(0, 6), setRow(0, 7), setRow(0, 8)});
+  lists.push_back({skillSetRow(0, 2), skillSetRow(0, 4), skillSetRow(0, 5), skillSetRow(0, 6),
+                   skillSetRow(0, 7), skillSetRow(0, 8)});
   for (int job = 1; job < kBaseJobs; ++job) lists.push_back(makeJobSets(job, job + 1, 3));
   for (int job = kBaseJobs; job < kJobs; ++job) lists.push_back(makeJobSets(job, job + 1, 1));
   return lists;
@@ -497,7 +495,7 @@ std::string ABILITIES::jobSkillLog() const {
     for (int set = 1; set <= kSetsPerJob; ++set) {
       // Merchant's second and third sets change places.
       const int shown = job == 0 && (set == 2 || set == 3) ? 5 - set : set;
-      const std::string row = setRow(job, shown);
+      const std::string row = skillSetRow(job, shown);
       const std::string first = abilitySets.getAbilityNames(row)[0];
       const std::optional<std::string> weapon = abilityData.getWeapon(first);
       const std::optional<int64_t>& change = ratioPercentChange.at(row);

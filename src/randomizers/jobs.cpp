@@ -12,7 +12,7 @@ namespace orvanta {
 
 namespace {
 
-constexpr size_t kBaseJobs = 8;
+using schema::kBaseJobs;
 
 // The columns of the stat log: every stat but BP and SP.
 constexpr size_t kLoggedStats[] = {0, 1, 4, 5, 6, 7, 8, 9, 10, 11};
@@ -22,7 +22,7 @@ std::string statHeader() {
   // Appended piece by piece: g++ 12 at -O3 warns (wrongly, -Wrestrict) about " " + text.
   for (const size_t s : kLoggedStats) {
     line += ' ';
-    line += rightJustified(STATS::kStatNames[s], 5);
+    line += rightJustified(schema::kStatNames[s], 5);
   }
   return line + "\n\n";
 }
@@ -46,8 +46,8 @@ const StatsBlock& statsOf(const JOBS::StatsMap& map, std::string_view key, std::
 }
 
 std::string displayName(std::string_view row) {
-  for (const auto& [job, name] : JOBS::jobName) {
-    if (job == row) return name;
+  for (const schema::Job& job : schema::kJobs) {
+    if (job.row == row) return std::string(job.display);
   }
   throw Error(message("the job table row ", row, " is not a known job"));
 }
@@ -96,13 +96,6 @@ std::vector<uint64_t> advancedRoll() {
 }
 
 }  // namespace
-
-const std::vector<std::pair<std::string, std::string>> JOBS::jobName = {
-    {"eFENCER", "Warrior"},  {"eMERCHANT", "Merchant"},    {"ePROFESSOR", "Scholar"},
-    {"eDANCER", "Dancer"},   {"eHUNTER", "Hunter"},        {"eTHIEF", "Thief"},
-    {"ePRIEST", "Cleric"},   {"eALCHEMIST", "Apothecary"}, {"eWEAPON_MASTER", "Warmaster"},
-    {"eWIZARD", "Sorcerer"}, {"eASTRONOMY", "Starseer"},   {"eRUNE_MASTER", "Runelord"},
-};
 
 JOBS::JOBS(JOBDATA& jobs, PC& characters, const Settings& settings)
     : jobData(jobs),
@@ -204,7 +197,7 @@ void JOBS::getEMEarly() {
 }
 
 void JOBS::spoilSupportSkills() {
-  for (const auto& [row, name] : jobName) jobData.supportNameQOL(row, name);
+  for (const schema::Job& job : schema::kJobs) jobData.supportNameQOL(job.row, job.display);
 }
 
 std::string JOBS::supportLog() const {
@@ -222,18 +215,21 @@ std::string JOBS::supportLog() const {
 std::string JOBS::statsLog() const {
   std::string log = banner(" Base Stats ") + "\n\n" + statHeader();
   for (size_t i = 1; i <= kBaseJobs; ++i) {
-    log += statRow(jobName[i - 1].second, statsOf(statsPC, std::to_string(i), "character"), 0);
+    log +=
+        statRow(schema::kJobs[i - 1].display, statsOf(statsPC, std::to_string(i), "character"), 0);
   }
   log += "\n\n\n" + banner(" Subclass Boosts ") + "\n\n" + statHeader();
-  for (const auto& [row, name] : jobName) log += statRow(name, statsOf(statsJOB, row, "job"), 100);
+  for (const schema::Job& job : schema::kJobs) {
+    log += statRow(job.display, statsOf(statsJOB, job.row, "job"), 100);
+  }
   return log;
 }
 
 std::string JOBS::jpCostLog() const {
   std::string log = banner(" JP Costs ") + "\n\n";
-  for (const auto& [row, name] : jobName) {
-    log += leftJustified(name, 14);
-    for (const uint64_t cost : jobData.readJPCosts(row)) {
+  for (const schema::Job& job : schema::kJobs) {
+    log += leftJustified(job.display, 14);
+    for (const uint64_t cost : jobData.readJPCosts(job.row)) {
       log += ' ';
       log += rightJustified(std::to_string(cost), 6);
     }

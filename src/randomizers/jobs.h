@@ -15,10 +15,11 @@
 //  - Quality-of-life steps, without reseeding: getEMEarly (support-EM), then
 //    spoilSupportSkills (support-spoil).
 //  - printLog after the tables have been written back.
-// The game data is expected to hold the twelve jobs of jobName with the eight base jobs first,
-// four support abilities and eight JP costs per job, and the characters "1" to "8"; data of
-// another shape fails with an Error where an operation meets it. Every draw comes from rng(),
-// in the order each operation documents; the tables change only through their accessors.
+// The game data is expected to hold the jobs of schema::kJobs with the eight base jobs first,
+// four support abilities and eight JP costs per job, and the characters "1" to "8" (the stat
+// log labels them with the first eight jobs' names); data of another shape fails with an Error
+// where an operation meets it. Every draw comes from rng(), in the order each operation
+// documents; the tables change only through their accessors.
 #pragma once
 
 #include <filesystem>
@@ -39,9 +40,6 @@ class JOBS {
 
   // The support ability that getEMEarly moves.
   static constexpr std::string_view kEM = "BT_ABI_249";
-  // Job table row -> display name, the eight base jobs first. The stat log labels the
-  // characters "1" to "8" with the first eight names.
-  static const std::vector<std::pair<std::string, std::string>> jobName;
 
   JOBS(JOBDATA& jobs, PC& characters, const Settings& settings);
 

@@ -3,7 +3,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
@@ -20,16 +19,10 @@ namespace {
 
 using Level = Finding::Level;
 
-constexpr std::array<std::string_view, 6> kWeaponWords = {"sword", "polearm", "dagger",
-                                                          "axe",   "bow",     "staff"};
-constexpr std::array<std::string_view, 5> kIconWords = {"Physical", "Magic", "Heal", "Status",
-                                                        "Enemy"};
-// The job skill sets: eight per job, JOB00 to JOB11, and the first tier's initial slots.
-constexpr int kJobs = 12;
-constexpr int kSetsPerJob = 8;
+using schema::abilities::kWeaponWords;
+using schema::abilitySets::kIconWords;
+// The first tier's initial slots.
 constexpr size_t kInitialSlots = 16;
-// The rows of the set table that hold the game's capturable enemy skills.
-constexpr std::string_view kEnemySkillRows = "INVADE_ABI_";
 
 template <size_t N>
 bool oneOf(const std::array<std::string_view, N>& words, std::string_view word) {
@@ -176,7 +169,7 @@ void checkTreasureFile(TreasureKind& kind, std::vector<Finding>& out) {
       lines.boolean(*entry, slot, "Shuffle");
   }
   // Every entry: the logs go through all of them.
-  const std::string regions = "one of the eight region names (" + listed(TREASURES::kRegions) + ")";
+  const std::string regions = "one of the eight region names (" + listed(schema::kRegions) + ")";
   for (const auto& [key, entry] : data.items()) {
     const bool isSlot = kind.slots.contains(key);
     if (!entry.is_object()) {
@@ -186,7 +179,7 @@ void checkTreasureFile(TreasureKind& kind, std::vector<Finding>& out) {
     const ordered_json* region = lines.field(entry, key, "Region", regions);
     if (region == nullptr) continue;
     bool listedInLogs = false;
-    for (const std::string_view r : TREASURES::kRegions) {
+    for (const std::string_view r : schema::kRegions) {
       listedInLogs =
           listedInLogs || (region->is_string() && region->get_ref<const std::string&>() == r);
     }
@@ -243,17 +236,19 @@ void checkTreasureReferences(const OBJECTS& objects, const SHOPS& shops,
   };
   for (const auto& entry : objects.table) {
     try {
-      const std::optional<uint64_t> type = objects.readByte(entry.name, "ObjectType");
+      const std::optional<uint64_t> type =
+          objects.readByte(entry.name, schema::objects::kObjectType);
       if (!type) throw Error("ObjectType holds no byte value");
-      if (*type == 0) continue;
-      add(*type == 4 ? hiddenKind : chestKind, entry.name);
+      if (*type == schema::objects::kNoTreasure) continue;
+      add(*type == schema::objects::kHiddenItem ? hiddenKind : chestKind, entry.name);
     } catch (const Error& e) {
       out.push_back({Level::error, "ObjectData: \"" + std::string(entry.name) + "\": " + e.what()});
     }
   }
   for (const auto& entry : shops.table) {
     try {
-      if (shops.readInt(entry.name, "ArrivalStatus") != 0) add(shopKind, entry.name);
+      if (shops.readInt(entry.name, schema::purchases::kArrivalStatus) != 0)
+        add(shopKind, entry.name);
     } catch (const Error& e) {
       out.push_back(
           {Level::error, "PurchaseItemTable: \"" + std::string(entry.name) + "\": " + e.what()});
@@ -291,10 +286,9 @@ void checkSkillReferences(const ABILITYSETS& sets, const ABILITYDATA& abilities,
   for (const auto& [name, names] : rows) rowIndex.emplace(name, &names);
 
   // The 96 slots of the shuffle.
-  for (int job = 0; job < kJobs; ++job) {
-    for (int set = 1; set <= kSetsPerJob; ++set) {
-      char slot[32];  // room for any two ints, as the compiler counts
-      std::snprintf(slot, sizeof slot, "JOB%02d_ABI_%02d", job, set);
+  for (int job = 0; job < static_cast<int>(schema::kJobCount); ++job) {
+    for (int set = 1; set <= schema::kSkillSetsPerJob; ++set) {
+      const std::string slot = schema::skillSetRow(job, set);
       const auto row = rowIndex.find(slot);
       if (row == rowIndex.end()) {
         out.push_back({Level::error, message("AbilitySetData: \"", slot, "\": ", kSetRowMissing)});
@@ -414,13 +408,14 @@ void checkSkillReferences(const ABILITYSETS& sets, const ABILITYDATA& abilities,
     // The game's enemy skill rows: a file that describes only some leaves the others out.
     size_t enemyRows = 0;
     for (const auto& [row, names] : rows) {
-      enemyRows += row.starts_with(kEnemySkillRows) && !inAbilityFile(names.front());
+      enemyRows +=
+          row.starts_with(schema::abilitySets::kCapturePrefix) && !inAbilityFile(names.front());
     }
     if (captureSets > 0 && captureSets < enemyRows) {
       captureLines.warning("", "",
                            "expected the first abilities of the game's " +
                                std::to_string(enemyRows) + " enemy skill sets (" +
-                               std::string(kEnemySkillRows) + "...), found " +
+                               std::string(schema::abilitySets::kCapturePrefix) + "...), found " +
                                std::to_string(captureSets) +
                                ": \"skills-capture\" places only "
                                "those");

@@ -8,10 +8,6 @@
 namespace orvanta {
 namespace {
 
-// Field objects of this type are no treasure; those of kHiddenType are hidden items; every
-// other type is a chest.
-constexpr uint64_t kNoTreasure = 0;
-constexpr uint64_t kHiddenType = 4;
 // NPC prices at or below this stay as they are.
 constexpr uint64_t kLowestRerolledPrice = 20;
 constexpr double kPriceFactorLow = 0.5;
@@ -94,24 +90,24 @@ TREASURES::TREASURES(OBJECTS& objectTable, SHOPS& shopTable, ITEMS& itemTable, I
 void TREASURES::collect() {
   for (const auto& entry : objects.table) {
     const std::string row(entry.name);
-    const std::optional<uint64_t> type = objects.readByte(row, "ObjectType");
+    const std::optional<uint64_t> type = objects.readByte(row, schema::objects::kObjectType);
     require(type.has_value(), "ObjectData row ", row, ": ObjectType holds no byte value");
-    if (*type == kNoTreasure) continue;
+    if (*type == schema::objects::kNoTreasure) continue;
     Treasure& record = records_.emplace_back();
-    record.IsMoney = objects.readBool(row, "IsMoney");
-    record.HaveItemLabel = objects.readName(row, "HaveItemLabel");
-    record.HaveItemCnt = objects.readInt(row, "HaveItemCnt");
+    record.IsMoney = objects.readBool(row, schema::objects::kIsMoney);
+    record.HaveItemLabel = objects.readName(row, schema::objects::kItemLabel);
+    record.HaveItemCnt = objects.readInt(row, schema::objects::kItemCount);
     if (!record.IsMoney) record.Price = items.getBuyPrice(record.HaveItemLabel);
-    (*type == kHiddenType ? hidden : chests).assign(row, &record);
+    (*type == schema::objects::kHiddenItem ? hidden : chests).assign(row, &record);
   }
   for (const auto& entry : shops.table) {
     const std::string row(entry.name);
-    if (shops.readInt(row, "ArrivalStatus") == 0) continue;
+    if (shops.readInt(row, schema::purchases::kArrivalStatus) == 0) continue;
     Treasure& record = records_.emplace_back();
     record.IsMoney = false;
-    record.HaveItemLabel = shops.readName(row, "ItemLabel");
+    record.HaveItemLabel = shops.readName(row, schema::purchases::kItemLabel);
     record.HaveItemCnt = 1;
-    record.Price = shops.readInt(row, "FCPrice");
+    record.Price = shops.readInt(row, schema::purchases::kPrice);
     npc.assign(row, &record);
   }
 }
@@ -178,9 +174,9 @@ void TREASURES::updateObjects() {
     if (record == nullptr) continue;
     const std::string row(entry.name);
     objects.uasset.addEntry(items.uasset.getEntry(record->HaveItemLabel));
-    objects.patchName(row, "HaveItemLabel", record->HaveItemLabel);
-    objects.patchBool(row, "IsMoney", record->IsMoney);
-    objects.patchInt(row, "HaveItemCnt", static_cast<int64_t>(record->HaveItemCnt));
+    objects.patchName(row, schema::objects::kItemLabel, record->HaveItemLabel);
+    objects.patchBool(row, schema::objects::kIsMoney, record->IsMoney);
+    objects.patchInt(row, schema::objects::kItemCount, static_cast<int64_t>(record->HaveItemCnt));
   }
 }
 
@@ -198,8 +194,8 @@ void TREASURES::updateShops() {
     }
     require(*record->Price < 2147483647u, "PurchaseItemTable row ", row, ": the price ",
             *record->Price, " does not fit FCPrice");
-    shops.patchInt(row, "FCPrice", static_cast<int64_t>(*record->Price));
-    shops.patchName(row, "ItemLabel", record->HaveItemLabel);
+    shops.patchInt(row, schema::purchases::kPrice, static_cast<int64_t>(*record->Price));
+    shops.patchName(row, schema::purchases::kItemLabel, record->HaveItemLabel);
   }
 }
 
@@ -223,7 +219,7 @@ void TREASURES::printLog(const std::filesystem::path& folder) const {
   for (const Log& log : logs) {
     std::string out;
     out.append(banner(log.title)).append("\n\n");
-    for (const std::string_view region : kRegions) {
+    for (const std::string_view region : schema::kRegions) {
       out.append("\n\n").append(underlined(region)).append("\n\n");
       std::optional<std::string> previousLocation;
       for (const auto& [slot, entry] : log.data.items()) {

@@ -74,10 +74,6 @@ class TREASURES {
   static constexpr std::string_view kHiddenFile = "json/hidden.json";
   static constexpr std::string_view kChestsFile = "json/chests.json";
   static constexpr std::string_view kShopsFile = "json/shops.json";
-  // Region names in the order of the logs.
-  static constexpr std::string_view kRegions[] = {"Cliftlands", "Sunlands",  "Woodlands",
-                                                  "Highlands",  "Flatlands", "Riverlands",
-                                                  "Coastlands", "Frostlands"};
 
   // Reads the switches items-chests, items-hidden, items-npc, items-separately and
   // items-separate-{chests,hidden,npc}, loads the three reference data files (hidden, chests,

@@ -18,7 +18,8 @@ using Level = Finding::Level;
 
 // Decodes one table, or reports why it does not decode.
 template <typename Table, typename... Args>
-std::unique_ptr<Table> decode(const char* name, GameCheck& check, Args&&... args) {
+std::unique_ptr<Table> decode(const schema::TablePath& path, GameCheck& check, Args&&... args) {
+  const std::string name(path.name);
   try {
     auto table = std::make_unique<Table>(std::forward<Args>(args)...);
     check.report.push_back(message("table ", name, ": ", table->table.size(), " rows"));
@@ -46,20 +47,20 @@ size_t GameCheck::count(Finding::Level level) const {
 
 void checkReferenceData(ROM& rom, GameCheck& check) {
   std::ostream quiet(nullptr);
-  const auto gameText = decode<GAMETEXT>("GameTextEN", check, rom, quiet);
-  const auto talkData = decode<TALKDATA>("TalkData_EN", check, rom, quiet);
-  const auto objectData = decode<OBJECTS>("ObjectData", check, rom, quiet);
+  const auto gameText = decode<GAMETEXT>(schema::gametext::kTable, check, rom, quiet);
+  const auto talkData = decode<TALKDATA>(schema::talk::kTable, check, rom, quiet);
+  const auto objectData = decode<OBJECTS>(schema::objects::kTable, check, rom, quiet);
   std::unique_ptr<ITEMS> itemData;
-  if (gameText) itemData = decode<ITEMS>("ItemDB", check, rom, *gameText, quiet);
+  if (gameText) itemData = decode<ITEMS>(schema::items::kTable, check, rom, *gameText, quiet);
   std::unique_ptr<PC> pcData;
-  if (itemData) pcData = decode<PC>("PlayableCharacterDB", check, rom, *itemData, quiet);
-  const auto shopData = decode<SHOPS>("PurchaseItemTable", check, rom, quiet);
+  if (itemData) pcData = decode<PC>(schema::characters::kTable, check, rom, *itemData, quiet);
+  const auto shopData = decode<SHOPS>(schema::purchases::kTable, check, rom, quiet);
   std::unique_ptr<ABILITYDATA> abilityData;
   if (gameText)
-    abilityData = decode<ABILITYDATA>("Database/AbilityData", check, rom, *gameText, quiet);
-  const auto abilitySetData = decode<ABILITYSETS>("AbilitySetData", check, rom, quiet);
+    abilityData = decode<ABILITYDATA>(schema::abilities::kTable, check, rom, *gameText, quiet);
+  const auto abilitySetData = decode<ABILITYSETS>(schema::abilitySets::kTable, check, rom, quiet);
   if (abilityData && talkData) {
-    decode<JOBDATA>("Database/JobData", check, rom, *abilityData, *talkData, quiet);
+    decode<JOBDATA>(schema::jobs::kTable, check, rom, *abilityData, *talkData, quiet);
   }
 
   // The files, found as a run finds them, in the order runs read them.

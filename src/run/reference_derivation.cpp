@@ -10,10 +10,10 @@
 
 #include "archive/pak_writer.h"
 #include "randomizers/abilities.h"
-#include "randomizers/jobs.h"
 #include "randomizers/treasures.h"
 #include "support/error.h"
 #include "support/paths.h"
+#include "tables/game_schema.h"
 
 namespace orvanta {
 namespace {
@@ -22,17 +22,11 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kPurchaseFile = "json/purchase.json";
 
-// The skill set prefix of each job of JOBS::jobName, in that order (the eight base jobs
-// first).
-constexpr std::string_view kSetPrefixes[] = {"JOB02", "JOB00", "JOB06", "JOB05", "JOB03", "JOB01",
-                                             "JOB04", "JOB07", "JOB08", "JOB09", "JOB10", "JOB11"};
-constexpr size_t kBaseJobs = 8;
-
 // The weapon words in the order of their enumerators, as weapons.json lists them.
-constexpr std::string_view kWeaponWords[] = {"sword", "polearm", "dagger", "axe", "bow", "staff"};
+using schema::abilities::kWeaponWords;
 
-constexpr std::string_view kCapturePrefix = "INVADE_ABI_";
-constexpr std::string_view kKeyItemProperty = "IsKeyItem";
+using schema::abilitySets::kCapturePrefix;
+using schema::items::kKeyItemBase;
 constexpr std::string_view kDefaultIcon = "Enemy";
 // The tables hold no element the program reads (see the header).
 constexpr std::string_view kDefaultElement = "None";
@@ -43,11 +37,11 @@ struct JobOfSet {
 };
 
 JobOfSet jobOfSet(std::string_view set) {
-  static_assert(std::size(kSetPrefixes) == 12);
-  require(JOBS::jobName.size() == std::size(kSetPrefixes), "the job table of the program lists ",
-          JOBS::jobName.size(), " jobs, not 12");
-  for (size_t i = 0; i < std::size(kSetPrefixes); ++i) {
-    if (set.starts_with(kSetPrefixes[i])) return {JOBS::jobName[i].second, i >= kBaseJobs};
+  for (size_t i = 0; i < schema::kJobs.size(); ++i) {
+    const schema::Job& job = schema::kJobs[i];
+    if (set.starts_with(schema::skillSetPrefix(job.skillSets))) {
+      return {std::string(job.display), i >= schema::kBaseJobs};
+    }
   }
   throw Error(message("job skill set ", set, " has no job's skill set prefix"));
 }
@@ -88,8 +82,8 @@ class KeyItems {
     if (const Row* row = items_.table.find(item)) {
       for (size_t i = 0; i < row->size(); ++i) {
         const std::string_view name = row->name(i);
-        if (name == kKeyItemProperty ||
-            (name.starts_with(kKeyItemProperty) && name[kKeyItemProperty.size()] == '_')) {
+        if (name == kKeyItemBase ||
+            (name.starts_with(kKeyItemBase) && name[kKeyItemBase.size()] == '_')) {
           key = items_.readBool(item, name);
           break;
         }
@@ -153,14 +147,15 @@ std::vector<ordered_json> captureSetEntries(const ABILITYSETS& abilitySets,
       entry["Weapon"] = weaponValue(abilityData.getWeapon(ability));
       entry["Element"] = kDefaultElement;
       std::string icon(kDefaultIcon);
-      if (const auto type = abilitySets.readByte(set, ABILITYSETS::kMenuIcon)) {
+      if (const auto type = abilitySets.readByte(set, schema::abilitySets::kMenuIcon)) {
         for (const auto& [word, reference] : abilitySets.menuIcon) {
           if (reference == *type) icon = word;
         }
       }
       entry["Icon"] = icon;
     }
-    const std::optional<uint64_t> costType = abilityData.readByte(ability, ABILITYDATA::kCostType);
+    const std::optional<uint64_t> costType =
+        abilityData.readByte(ability, schema::abilities::kCostType);
     entry["SP"] = costType == abilityData.costSpIndex ? abilityData.getSP(ability)
                                                       : uint64_t{kDefaultCaptureSP};
     std::string description;
@@ -235,7 +230,8 @@ void deriveSkillSets(const ABILITYSETS& abilitySets, const ABILITYDATA& abilityD
   }
 
   data.weapons = ordered_json::object();
-  for (const auto& [row, job] : JOBS::jobName) {
+  for (const schema::Job& entry : schema::kJobs) {
+    const std::string job(entry.display);
     ordered_json weights = ordered_json::object();
     const auto own = jobWeapons.find(job);
     for (std::string_view word : kWeaponWords) {
@@ -253,12 +249,12 @@ void deriveTreasures(const OBJECTS& objects, const SHOPS& shops, const ITEMS& it
   data.hidden = ordered_json::object();
   for (const auto& row : objects.table) {
     const std::string name(row.name);
-    const std::optional<uint64_t> type = objects.readByte(name, "ObjectType");
+    const std::optional<uint64_t> type = objects.readByte(name, schema::objects::kObjectType);
     require(type.has_value(), "ObjectData row ", name, ": ObjectType holds no byte value");
-    if (*type == 0) continue;
-    const bool keyItem =
-        !objects.readBool(name, "IsMoney") && isKeyItem(objects.readName(name, "HaveItemLabel"));
-    (*type == 4 ? data.hidden : data.chests)[name] = {
+    if (*type == schema::objects::kNoTreasure) continue;
+    const bool keyItem = !objects.readBool(name, schema::objects::kIsMoney) &&
+                         isKeyItem(objects.readName(name, schema::objects::kItemLabel));
+    (*type == schema::objects::kHiddenItem ? data.hidden : data.chests)[name] = {
         {"Shuffle", !keyItem}, {"Region", ""}, {"Location", placeOf(name)}};
   }
 
@@ -266,8 +262,8 @@ void deriveTreasures(const OBJECTS& objects, const SHOPS& shops, const ITEMS& it
   data.purchase = ordered_json::object();
   for (const auto& row : shops.table) {
     const std::string name(row.name);
-    const bool npc = shops.readInt(name, "ArrivalStatus") != 0;
-    const std::string item = shops.readName(name, "ItemLabel");
+    const bool npc = shops.readInt(name, schema::purchases::kArrivalStatus) != 0;
+    const std::string item = shops.readName(name, schema::purchases::kItemLabel);
     if (npc) {
       data.shops[name] = {
           {"Shuffle", !isKeyItem(item)}, {"Region", ""}, {"Location", placeOf(name)}, {"NPC", ""}};

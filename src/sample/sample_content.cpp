@@ -10,40 +10,6 @@
 
 namespace orvanta::sample {
 
-const std::array<JobIdentity, 12> kJobIdentities = {{
-    {"Warrior", "eFENCER", "JOB02", "MOD_2J0000"},
-    {"Merchant", "eMERCHANT", "JOB00", "SED_2J0000"},
-    {"Scholar", "ePROFESSOR", "JOB06", "PLD_2J0000"},
-    {"Dancer", "eDANCER", "JOB05", "DED_2J0000"},
-    {"Hunter", "eHUNTER", "JOB03", "FOD_2J0000"},
-    {"Thief", "eTHIEF", "JOB01", "CLD_2J0000"},
-    {"Cleric", "ePRIEST", "JOB04", "SND_2J0000"},
-    {"Apothecary", "eALCHEMIST", "JOB07", "RID_2J0000"},
-    {"Warmaster", "eWEAPON_MASTER", "JOB08", "RID_3J0000"},
-    {"Sorcerer", "eWIZARD", "JOB09", "FOD_3J0000"},
-    {"Starseer", "eASTRONOMY", "JOB10", "PLD_3J0000"},
-    {"Runelord", "eRUNE_MASTER", "JOB11", "MOD_3J0000"},
-}};
-
-const std::array<const char*, 6> kWeaponWords = {"sword", "polearm", "dagger",
-                                                 "axe",   "bow",     "staff"};
-const std::array<const char*, 5> kIconWords = {"Physical", "Magic", "Heal", "Status", "Enemy"};
-const std::array<const char*, 8> kRegionNames = {"Cliftlands", "Sunlands",  "Woodlands",
-                                                 "Highlands",  "Flatlands", "Riverlands",
-                                                 "Coastlands", "Frostlands"};
-const std::array<const char*, 12> kStatNames = {"HP",   "MP",   "BP",  "SP",  "ATK", "DEF",
-                                                "MATK", "MDEF", "ACC", "EVA", "CON", "AGI"};
-
-std::string weaponEnumerator(int index) {
-  return "EWEAPON_CATEGORY::NewEnumerator" + std::to_string(index);
-}
-std::string iconEnumerator(int index) {
-  return "EABILITY_ICON_TYPE::NewEnumerator" + std::to_string(index);
-}
-std::string costTypeEnumerator(int index) {
-  return "EABILITY_COST_TYPE::NewEnumerator" + std::to_string(index);
-}
-
 namespace {
 
 std::string format(const char* pattern, int value) {
@@ -63,15 +29,16 @@ int elementIndex(std::string_view element) {
   throw Error("unknown element " + std::string(element));
 }
 int weaponIndex(std::string_view weapon) {
-  for (size_t i = 0; i < kWeaponWords.size(); ++i) {
-    if (weapon == kWeaponWords[i]) return static_cast<int>(i);
+  const auto& words = schema::abilities::kWeaponWords;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (weapon == words[i]) return static_cast<int>(i);
   }
   throw Error("unknown weapon " + std::string(weapon));
 }
-// Icon words map to enumerators 1 to 5.
 int iconIndex(std::string_view icon) {
-  for (size_t i = 0; i < kIconWords.size(); ++i) {
-    if (icon == kIconWords[i]) return static_cast<int>(i) + 1;
+  const auto& words = schema::abilitySets::kIconWords;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (icon == words[i]) return static_cast<int>(i) + schema::abilitySets::kFirstIcon;
   }
   throw Error("unknown icon " + std::string(icon));
 }
@@ -510,8 +477,8 @@ class Builder {
     text("TITLE_START_BUTTON", "NEW GAME");
     text("TITLE_CONTINUE_BUTTON", "CONTINUE");
     text("TITLE_OPTION_BUTTON", "OPTIONS");
-    for (size_t i = 0; i < kJobIdentities.size(); ++i) {
-      text(format("JOB_NAME_%02d", static_cast<int>(i)), kJobIdentities[i].display);
+    for (size_t i = 0; i < schema::kJobs.size(); ++i) {
+      text(format("JOB_NAME_%02d", static_cast<int>(i)), std::string(schema::kJobs[i].display));
     }
     const char* const heroes[] = {"Aven",  "Brisa",  "Corin",  "Delphine", "Evander",
                                   "Fable", "Gideon", "Hollis", "Ines",     "Jarek"};
@@ -584,15 +551,16 @@ class Builder {
   }
 
   void jobSkillSets() {
-    for (int j = 0; j < 12; ++j) {
-      const JobIdentity& job = jobByPrefix(j);
-      for (int s = 0; s < 8; ++s) {
+    for (int j = 0; j < static_cast<int>(schema::kJobCount); ++j) {
+      const schema::Job* job = schema::jobBySkillSets(j);
+      require(job != nullptr, "no job has the skill sets ", j);
+      for (int s = 0; s < schema::kSkillSetsPerJob; ++s) {
         const SetDef& def = kSetDefs[j][s];
         SkillSetInfo info;
-        info.row = format("JOB%02d", j) + format("_ABI_%02d", s + 1);
-        info.job = job.display;
-        info.divine = s == 7;
-        info.advanced = j >= 8;
+        info.row = schema::skillSetRow(j, s + 1);
+        info.job = job->display;
+        info.divine = s == schema::kSkillSetsPerJob - 1;
+        info.advanced = j >= static_cast<int>(schema::kBaseJobs);
         info.weapon = def.weapon;
         info.element = def.element;
         info.priority = def.priority;
@@ -619,14 +587,6 @@ class Builder {
         c_.skillSets.push_back(std::move(info));
       }
     }
-  }
-
-  static const JobIdentity& jobByPrefix(int j) {
-    const std::string prefix = format("JOB%02d", j);
-    for (const JobIdentity& job : kJobIdentities) {
-      if (prefix == job.prefix) return job;
-    }
-    throw Error("no job with prefix " + prefix);
   }
 
   void supportAbilities() {
@@ -791,14 +751,14 @@ class Builder {
   }
 
   void jobsAndCharacters() {
-    for (size_t i = 0; i < kJobIdentities.size(); ++i) {
-      const JobIdentity& identity = kJobIdentities[i];
-      const int j = std::stoi(std::string(identity.prefix).substr(3));
+    for (size_t i = 0; i < schema::kJobs.size(); ++i) {
+      const schema::Job& identity = schema::kJobs[i];
+      const int j = identity.skillSets;
       Job job;
       job.row = identity.row;
       job.nameRow = format("JOB_NAME_%02d", static_cast<int>(i));
       job.stats = kJobStats[i];
-      job.advanced = i >= 8;
+      job.advanced = i >= schema::kBaseJobs;
       job.jpCosts = job.advanced ? kAdvancedJP : kBaseJP[i];
       for (int k = 0; k < 4; ++k) {
         job.support[static_cast<size_t>(k)] = abilityRow(1 + 36 * j + 32 + k);
@@ -809,8 +769,8 @@ class Builder {
       }
       job.supportParams =
           job.advanced ? std::array<int, 4>{1, 3, 5, 7} : std::array<int, 4>{4, 5, 6, 7};
-      for (int s = 0; s < 8; ++s) {
-        job.skillSets[static_cast<size_t>(s)] = format("JOB%02d", j) + format("_ABI_%02d", s + 1);
+      for (int s = 0; s < schema::kSkillSetsPerJob; ++s) {
+        job.skillSets[static_cast<size_t>(s)] = schema::skillSetRow(j, s + 1);
       }
       for (size_t w = 0; w < 6; ++w) job.weapons[w] = kWeaponWeights[i].weights[w] > 0;
       c_.jobs.push_back(std::move(job));
@@ -920,19 +880,22 @@ class Builder {
           FieldObject o;
           o.row = code + format("_TB_%02d", seg.firstChest + k);
           const int roll = dice_.range(0, 99);
-          o.objectType = roll < 60 ? 1 : roll < 80 ? 2 : roll < 92 ? 3 : 5;
+          o.objectType = roll < 60   ? schema::objects::kPlainChest
+                         : roll < 80 ? 2
+                         : roll < 92 ? schema::objects::kThiefChest
+                                     : 5;
           fillTreasure(o, false);
           treasures.push_back(std::move(o));
         }
         for (int k = 0; k < seg.hidden; ++k) {
           FieldObject o;
           o.row = code + format("_HI_%02d", seg.firstHidden + k);
-          o.objectType = 4;
+          o.objectType = schema::objects::kHiddenItem;
           fillTreasure(o, true);
           treasures.push_back(std::move(o));
         }
         for (FieldObject& o : treasures) {
-          o.region = kRegionNames[r];
+          o.region = schema::kRegions[r];
           o.location = region.locations[seg.map];
           o.mapId = id;
         }
@@ -964,7 +927,7 @@ class Builder {
     for (int k = 0; k < 3; ++k) {
       FieldObject o;
       o.row = format("TestMap_TB_%02d", k + 1);
-      o.objectType = 1;
+      o.objectType = schema::objects::kPlainChest;
       o.label = consumables_[static_cast<size_t>(k)];
       o.count = 99;
       o.mapId = 9999;
@@ -991,7 +954,7 @@ class Builder {
   static FieldObject plainObject(const std::string& row, int mapId, int k) {
     FieldObject o;
     o.row = row;
-    o.objectType = 0;
+    o.objectType = schema::objects::kNoTreasure;
     o.mapId = mapId;
     // Scenery carries leftovers in its treasure fields: they mean nothing without a type.
     o.count = k % 5 == 0 ? 1 : 0;
@@ -1034,7 +997,7 @@ class Builder {
           for (int k = 1; k <= goods; ++k) {
             Purchase p;
             p.row = code + format("_SHOP_FC_%02d", n) + format("_%d", k);
-            p.region = kRegionNames[r];
+            p.region = schema::kRegions[r];
             p.location = location;
             p.npc = npc;
             p.stock = 1;
@@ -1089,7 +1052,7 @@ class Builder {
                     const char* shop, int kind) {
     Purchase p;
     p.row = row;
-    p.region = kRegionNames[region];
+    p.region = schema::kRegions[region];
     p.location = location;
     p.shop = shop;
     p.label = kind == 1 ? dice_.pick(consumables_) : dice_.pick(equipment_);
@@ -1099,18 +1062,15 @@ class Builder {
   }
 
   void talk() {
-    for (const JobIdentity& job : kJobIdentities) {
-      const std::string code = job.orbCode;
-      c_.talk.push_back({"TX_OBD_" + code + "_0010",
-                         std::string("You found the job orb of the ") + job.display +
-                             "!\nAnyone may now take up the " + job.display + " job.",
+    for (const schema::Job& job : schema::kJobs) {
+      const std::array<std::string, 3> rows = schema::orbTextRows(job);
+      const std::string display(job.display);
+      c_.talk.push_back({rows[0],
+                         "You found the job orb of the " + display +
+                             "!\nAnyone may now take up the " + display + " job.",
                          "SYSTEM"});
-      c_.talk.push_back({"TX_OBN_" + code + "_0020",
-                         std::string("The ") + job.display + " grows stronger with practice.",
-                         "SYSTEM"});
-      c_.talk.push_back({"TX_OBN_" + code + "_0030",
-                         std::string("Seek out others who follow the ") + job.display + ".",
-                         "SYSTEM"});
+      c_.talk.push_back({rows[1], "The " + display + " grows stronger with practice.", "SYSTEM"});
+      c_.talk.push_back({rows[2], "Seek out others who follow the " + display + ".", "SYSTEM"});
     }
     const int count = 6000 * scale_;
     for (int i = 0; i < count; ++i) {
@@ -1140,12 +1100,13 @@ class Builder {
       ordered_json weights = ordered_json::object();
       for (size_t i = 0; i < 6; ++i) {
         const double v = w.weights[i];
+        const std::string word(schema::abilities::kWeaponWords[i]);
         if (w.booleans && (v == 0 || v == 1)) {
-          weights[kWeaponWords[i]] = v == 1;
+          weights[word] = v == 1;
         } else if (v == static_cast<int>(v)) {
-          weights[kWeaponWords[i]] = static_cast<int>(v);
+          weights[word] = static_cast<int>(v);
         } else {
-          weights[kWeaponWords[i]] = v;
+          weights[word] = v;
         }
       }
       c_.weaponWeights[w.job] = std::move(weights);
@@ -1223,9 +1184,9 @@ std::vector<std::pair<std::string, ordered_json>> referenceData(const Content& c
   ordered_json chests = ordered_json::object();
   ordered_json hidden = ordered_json::object();
   for (const FieldObject& o : c.objects) {
-    if (o.objectType == 0) continue;
+    if (o.objectType == schema::objects::kNoTreasure) continue;
     ordered_json entry = {{"Shuffle", o.shuffle}, {"Region", o.region}, {"Location", o.location}};
-    (o.objectType == 4 ? hidden : chests)[o.row] = std::move(entry);
+    (o.objectType == schema::objects::kHiddenItem ? hidden : chests)[o.row] = std::move(entry);
   }
 
   ordered_json shops = ordered_json::object();

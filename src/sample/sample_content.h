@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/hjson.h"
+#include "tables/game_schema.h"
 
 namespace orvanta::sample {
 
@@ -48,28 +49,13 @@ class Dice {
   uint64_t state_;
 };
 
-struct JobIdentity {
-  const char* display;
-  const char* row;
-  const char* prefix;
-  const char* orbCode;
-};
-// The twelve jobs, eight base jobs first, in the order of the job table.
-extern const std::array<JobIdentity, 12> kJobIdentities;
-
-// Weapon words in the order of their enumerators (EWEAPON_CATEGORY::NewEnumerator0 to 5).
-extern const std::array<const char*, 6> kWeaponWords;
-// Icon words in the order of their enumerators (EABILITY_ICON_TYPE::NewEnumerator1 to 5).
-extern const std::array<const char*, 5> kIconWords;
-extern const std::array<const char*, 8> kRegionNames;
-
-// Enumerator names as the tables store them.
-std::string weaponEnumerator(int index);    // "EWEAPON_CATEGORY::NewEnumerator<index>"
-std::string iconEnumerator(int index);      // "EABILITY_ICON_TYPE::NewEnumerator<index>"
-std::string costTypeEnumerator(int index);  // "EABILITY_COST_TYPE::NewEnumerator<index>"
-
 // Cost types: what an ability's cost is paid in.
-enum CostType : int { kCostNone = 0, kCostSP = 1, kCostHP = 2, kCostLeaves = 3 };
+enum CostType : int {
+  kCostNone = 0,
+  kCostSP = schema::abilities::kCostSP,
+  kCostHP = 2,
+  kCostLeaves = 3
+};
 
 struct TextRow {
   std::string row;
@@ -144,7 +130,7 @@ struct CaptureInfo {
 // A row of the field-object table; the last four fields are reference data of treasures.
 struct FieldObject {
   std::string row;
-  int objectType = 0;  // 0: no treasure, 4: hidden item, anything else: a chest (3: thief chest)
+  uint64_t objectType = schema::objects::kNoTreasure;
   bool isMoney = false;
   std::string label = "None";
   int count = 0;
@@ -170,9 +156,7 @@ struct Purchase {
   std::string shop;
 };
 
-using StatsBlock =
-    std::array<uint32_t, 12>;  // HP, MP, BP, SP, ATK, DEF, MATK, MDEF, ACC, EVA, CON, AGI
-extern const std::array<const char*, 12> kStatNames;
+using StatsBlock = std::array<uint32_t, schema::kStatNames.size()>;  // in the schema's order
 
 struct Character {
   std::string row;

@@ -12,20 +12,9 @@
 #include "sample/sample_content.h"
 #include "support/error.h"
 #include "support/paths.h"
+#include "tables/game_schema.h"
 
 namespace orvanta {
-
-const std::array<SampleTablePath, 9> kSampleTables = {{
-    {"GameTextEN", "Local/DataTable/GameText/GameTextEN"},
-    {"TalkData_EN", "Local/DataTable/Talk/TalkData_EN"},
-    {"ObjectData", "DataTable/Field/ObjectData"},
-    {"ItemDB", "DataTable/Item/ItemDB"},
-    {"PlayableCharacterDB", "DataTable/Character/PlayableCharacterDB"},
-    {"PurchaseItemTable", "DataTable/Shop/PurchaseItemTable"},
-    {"Database/AbilityData", "DataTable/Database/AbilityData"},
-    {"AbilitySetData", "DataTable/Ability/AbilitySetData"},
-    {"Database/JobData", "DataTable/Database/JobData"},
-}};
 
 std::string sampleContentRoot(Edition edition) {
   return edition == Edition::pc ? "Orvanta/Content/" : "Vessamir/Content/";
@@ -73,40 +62,14 @@ std::string hex32(std::string_view text) {
   return buffer;
 }
 
+// The object name of a table's package.
+std::string packageName(const schema::TablePath& table) { return std::string(table.objectName()); }
+
 // A property name of an editor-made struct: "<base>_<id>_<32 hex digits>".
 std::string prop(std::string_view base, int id) {
   const std::string head = std::string(base) + "_" + std::to_string(id);
   return head + "_" + hex32(head);
 }
-
-std::string enumerator(std::string_view type, int index) {
-  return std::string(type) + "::NewEnumerator" + std::to_string(index);
-}
-
-// ------------------------------------------------------------------ property names the program
-// reads
-
-const std::string kItemNameID = "ItemNameID_118_78CF4DCD438E1C10ADEE2D951C83C0BE";
-const std::string kSellPrice = "SellPrice_120_96A9EEEA44B3AF566241D4B1BA68F95C";
-const std::string kBuyPrice = "BuyPrice_123_321D5A2A48620022767D3BA718CCA37D";
-const std::string kPcStats = "ParameterRevision_157_2E7BA813425EC911FA5A8AA5D18AF9A8";
-const std::string kPcItemLabels = "FirstBackpackItemLabel_177_20B342894C76B5718269B1ABB6CA89B2";
-const std::string kPcItemCounts = "FirstBackpackItemCnt_180_F5B228D34F07181C75FCB5A19499A681";
-const std::string kJobStats = "ParameterRevision_9_5F8998A541B5EAF310E2C9A623913B9A";
-const std::string kJobJPCost = "JPCost_41_39D417E148D407A63AC22FA2F9F2FA9A";
-const std::string kJobSupport = "JobSupportAbility_42_641BDABF417D5189F1230CBD6276F10E";
-const std::string kNoBoost = "NoBoost_9_5F3694D44FCF934172D38CA963CBDE00";
-const std::string kBoostLv1 = "BoostLv1_20_6927B43443FB3CE47121F39DA2C15C22";
-const std::string kBoostLv2 = "BoostLv2_21_3FE6D59245093E75F972BF9CA26404E7";
-const std::string kBoostLv3 = "BoostLv3_22_456F3637454862D5F56855AF92BD93CD";
-const std::string kMenuIcon = "MenuIconType_26_AB552CEC45AFB2EAEBA942AF66BD2DF0";
-const std::string kDisplayName = "DisplayName_2_2B3FEB134F597EA30A348FA0C363502D";
-const std::string kDetail = "Detail_4_53AE223B402C375F484BDDBC10501FA3";
-const std::string kCostValue = "CostValue_122_F172DCF14B88805221987480B8CE3E0A";
-const std::string kCostType = "CostType_135_2A40421442DD635630B730BADB6816CA";
-const std::string kDependWeapon = "DependWeapon_142_EAFB8A4C423075211DFA71943E77D7E1";
-const std::string kRestrictWeapon = "RestrictWeapon_149_6B9AD27C4CCDCAD2BFA058B6FCAD4141";
-const std::string kAbilityRatio = "AbilityRatio_151_D3DF37E443ADA8AB346895979350AB0B";
 
 // ------------------------------------------------------------------ tables
 
@@ -132,7 +95,7 @@ DataTable gameTextTable(const std::string& objectName, const std::vector<sample:
   DataTable t{.objectName = objectName, .rowStruct = "GameTextData"};
   t.rows.reserve(rows.size());
   for (const sample::TextRow& row : rows) {
-    t.rows.push_back({N(row.row), {{"Text", TextProp{textValue(row)}}}});
+    t.rows.push_back({N(row.row), {{schema::gametext::kText, TextProp{textValue(row)}}}});
   }
   return t;
 }
@@ -144,7 +107,7 @@ DataTable talkTable(const std::string& objectName, const std::vector<sample::Tal
     const sample::TalkRow& row = rows[i];
     t.rows.push_back({N(row.row),
                       {{"SpeakerID", NameProp{N(row.speaker)}},
-                       {"Text", ArrayProp{StrArray{{row.text}}}},
+                       {schema::talk::kText, ArrayProp{StrArray{{row.text}}}},
                        {"WindowType", ByteProp{"None", static_cast<uint8_t>(i % 3)}},
                        {"VoiceID", NameProp{"None"}}}});
   }
@@ -152,7 +115,7 @@ DataTable talkTable(const std::string& objectName, const std::vector<sample::Tal
 }
 
 DataTable itemTable(const std::vector<sample::Item>& items) {
-  DataTable t{.objectName = "ItemDB", .rowStruct = "ItemData"};
+  DataTable t{.objectName = packageName(schema::items::kTable), .rowStruct = "ItemData"};
   t.rows.reserve(items.size());
   for (size_t i = 0; i < items.size(); ++i) {
     const sample::Item& item = items[i];
@@ -161,14 +124,14 @@ DataTable itemTable(const std::vector<sample::Item>& items) {
       equip[j] = item.category >= 2 && item.category <= 4 && (i + j) % 3 != 0;
     Fields f = {
         {prop("ItemID", 2), IntProp{static_cast<int32_t>(i + 1)}},
-        {kItemNameID, NameProp{N(item.nameRow)}},
+        {schema::items::kNameId, NameProp{N(item.nameRow)}},
         {prop("DetailID", 119), NameProp{N(item.detailRow)}},
-        {kSellPrice, IntProp{item.sellPrice}},
+        {schema::items::kSellPrice, IntProp{item.sellPrice}},
         {prop("Category", 121),
-         EnumProp{"EITEM_CATEGORY", enumerator("EITEM_CATEGORY", item.category)}},
-        {kBuyPrice, IntProp{item.buyPrice}},
+         EnumProp{"EITEM_CATEGORY", schema::enumerator("EITEM_CATEGORY", item.category)}},
+        {schema::items::kBuyPrice, IntProp{item.buyPrice}},
         {prop("Rarity", 125), ByteProp{"None", static_cast<uint8_t>(item.rarity)}},
-        {prop("IsKeyItem", 127), BoolProp{static_cast<uint8_t>(item.keyItem)}},
+        {prop(schema::items::kKeyItemBase, 127), BoolProp{static_cast<uint8_t>(item.keyItem)}},
         {prop("Icon", 130), ObjectProp{0}},
         {prop("EquipJob", 133), ArrayProp{BoolArray{equip}}},
         {prop("ParamBonus", 136),
@@ -195,22 +158,25 @@ Bytes vector3(int x, int y, int z) {
 }
 
 DataTable objectTable(const std::vector<sample::FieldObject>& objects) {
-  DataTable t{.objectName = "ObjectData", .rowStruct = "ObjectData"};
+  DataTable t{.objectName = packageName(schema::objects::kTable), .rowStruct = "ObjectData"};
   t.rows.reserve(objects.size());
   for (size_t i = 0; i < objects.size(); ++i) {
     const sample::FieldObject& o = objects[i];
     const int n = static_cast<int>(i);
     Fields f = {
         {"MapID", IntProp{o.mapId}},
-        {"ObjectType", ByteProp{"None", static_cast<uint8_t>(o.objectType)}},
-        {"IsMoney", BoolProp{static_cast<uint8_t>(o.isMoney)}},
-        {"HaveItemLabel", NameProp{N(o.label)}},
-        {"HaveItemCnt", IntProp{o.count}},
+        {schema::objects::kObjectType, ByteProp{"None", static_cast<uint8_t>(o.objectType)}},
+        {schema::objects::kIsMoney, BoolProp{static_cast<uint8_t>(o.isMoney)}},
+        {schema::objects::kItemLabel, NameProp{N(o.label)}},
+        {schema::objects::kItemCount, IntProp{o.count}},
         {"Position", StructProp{"Vector", {}, {}, vector3(n % 97, n % 89, n % 13)}},
         {"Rotation", StructProp{"Rotator", {}, {}, vector3(0, (n * 45) % 360, 0)}},
         {"GimmickType",
-         EnumProp{"EGIMMICK_TYPE", enumerator("EGIMMICK_TYPE", o.objectType == 0 ? 2 + n % 5 : 1)}},
-        {"EventFlag", IntProp{o.objectType == 0 ? 0 : 10000 + n}},
+         EnumProp{
+             "EGIMMICK_TYPE",
+             schema::enumerator("EGIMMICK_TYPE",
+                                o.objectType == schema::objects::kNoTreasure ? 2 + n % 5 : 1)}},
+        {"EventFlag", IntProp{o.objectType == schema::objects::kNoTreasure ? 0 : 10000 + n}},
         {"Model", ObjectProp{0}},
     };
     if (i % 4 == 0) f.push_back({"Tags", ArrayProp{NameArray{{"Field", N(o.row)}}}});
@@ -220,7 +186,8 @@ DataTable objectTable(const std::vector<sample::FieldObject>& objects) {
 }
 
 DataTable purchaseTable(const std::vector<sample::Purchase>& purchases) {
-  DataTable t{.objectName = "PurchaseItemTable", .rowStruct = "PurchaseItemData"};
+  DataTable t{.objectName = packageName(schema::purchases::kTable),
+              .rowStruct = "PurchaseItemData"};
   t.rows.reserve(purchases.size());
   for (size_t i = 0; i < purchases.size(); ++i) {
     const sample::Purchase& p = purchases[i];
@@ -228,13 +195,13 @@ DataTable purchaseTable(const std::vector<sample::Purchase>& purchases) {
     t.rows.push_back(
         {N(p.row),
          {{"ShopLabel", NameProp{N(shop)}},
-          {"ItemLabel", NameProp{N(p.label)}},
-          {"FCPrice", IntProp{p.price}},
+          {schema::purchases::kItemLabel, NameProp{N(p.label)}},
+          {schema::purchases::kPrice, IntProp{p.price}},
           {"Stock", IntProp{p.stock}},
-          {"ArrivalStatus", IntProp{p.arrivalStatus}},
-          {"ProperSteal", IntProp{p.properSteal}},
+          {schema::purchases::kArrivalStatus, IntProp{p.arrivalStatus}},
+          {schema::purchases::kProperSteal, IntProp{p.properSteal}},
           {"PurchaseType",
-           EnumProp{"EPURCHASE_TYPE", enumerator("EPURCHASE_TYPE", p.npc.empty() ? 0 : 1)}},
+           EnumProp{"EPURCHASE_TYPE", schema::enumerator("EPURCHASE_TYPE", p.npc.empty() ? 0 : 1)}},
           {"IsHidden", BoolProp{0}}}});
   }
   return t;
@@ -243,33 +210,34 @@ DataTable purchaseTable(const std::vector<sample::Purchase>& purchases) {
 StructProp statsStruct(const sample::StatsBlock& stats, int idBase) {
   Fields fields;
   for (size_t s = 0; s < stats.size(); ++s) {
-    fields.push_back({prop(sample::kStatNames[s], idBase + 3 * static_cast<int>(s)),
+    fields.push_back({prop(schema::kStatNames[s], idBase + 3 * static_cast<int>(s)),
                       IntProp{static_cast<int32_t>(stats[s])}});
   }
   return StructProp{"StatusParameter", {}, std::move(fields), std::nullopt};
 }
 
 DataTable characterTable(const std::vector<sample::Character>& characters) {
-  DataTable t{.objectName = "PlayableCharacterDB", .rowStruct = "PlayableCharacterData"};
+  DataTable t{.objectName = packageName(schema::characters::kTable),
+              .rowStruct = "PlayableCharacterData"};
   for (const sample::Character& pc : characters) {
     std::vector<NameRef> labels;
     for (const std::string& label : pc.itemLabels) labels.push_back(N(label));
     std::vector<int32_t> counts(pc.itemCounts.begin(), pc.itemCounts.end());
-    t.rows.push_back(
-        {N(pc.row),
-         {{prop("CharacterName", 12), NameProp{N(pc.nameRow)}},
-          {prop("FirstJob", 20), EnumProp{"EJOB_TYPE", enumerator("EJOB_TYPE", pc.firstJob)}},
-          {kPcStats, statsStruct(pc.stats, 2)},
-          {kPcItemLabels, ArrayProp{NameArray{labels}}},
-          {kPcItemCounts, ArrayProp{IntArray{counts}}},
-          {prop("Model", 185), ObjectProp{0}},
-          {prop("LearnedFlags", 190), ArrayProp{BoolArray{{1, 0, 0, 1}}}}}});
+    t.rows.push_back({N(pc.row),
+                      {{prop("CharacterName", 12), NameProp{N(pc.nameRow)}},
+                       {prop("FirstJob", 20),
+                        EnumProp{"EJOB_TYPE", schema::enumerator("EJOB_TYPE", pc.firstJob)}},
+                       {schema::characters::kStats, statsStruct(pc.stats, 2)},
+                       {schema::characters::kItemLabels, ArrayProp{NameArray{labels}}},
+                       {schema::characters::kItemCounts, ArrayProp{IntArray{counts}}},
+                       {prop("Model", 185), ObjectProp{0}},
+                       {prop("LearnedFlags", 190), ArrayProp{BoolArray{{1, 0, 0, 1}}}}}});
   }
   return t;
 }
 
 DataTable jobTable(const std::vector<sample::Job>& jobs) {
-  DataTable t{.objectName = "JobData", .rowStruct = "JobData"};
+  DataTable t{.objectName = packageName(schema::jobs::kTable), .rowStruct = "JobData"};
   for (size_t i = 0; i < jobs.size(); ++i) {
     const sample::Job& job = jobs[i];
     std::vector<Fields> support;
@@ -284,64 +252,69 @@ DataTable jobTable(const std::vector<sample::Job>& jobs) {
     t.rows.push_back(
         {N(job.row),
          {{prop("JobNameID", 3), NameProp{N(job.nameRow)}},
-          {kJobStats, statsStruct(job.stats, 50)},
+          {schema::jobs::kStats, statsStruct(job.stats, 50)},
           {prop("JobCategory", 12),
-           EnumProp{"EJOB_CATEGORY", enumerator("EJOB_CATEGORY", job.advanced ? 1 : 0)}},
+           EnumProp{"EJOB_CATEGORY", schema::enumerator("EJOB_CATEGORY", job.advanced ? 1 : 0)}},
           {prop("IsAdvanced", 15), BoolProp{static_cast<uint8_t>(job.advanced)}},
           {prop("EquipWeapon", 30), ArrayProp{BoolArray{weapons}}},
           {prop("AbilitySets", 35), ArrayProp{NameArray{sets}}},
-          {kJobJPCost,
+          {schema::jobs::kJPCost,
            ArrayProp{IntArray{std::vector<int32_t>(job.jpCosts.begin(), job.jpCosts.end())}}},
-          {kJobSupport, ArrayProp{StructArray{"JobSupportAbilityData", {}, support}}},
+          {schema::jobs::kSupport, ArrayProp{StructArray{"JobSupportAbilityData", {}, support}}},
           {prop("Icon", 50), ObjectProp{0}}}});
   }
   return t;
 }
 
 DataTable abilitySetTable(const std::vector<sample::AbilitySet>& sets) {
-  DataTable t{.objectName = "AbilitySetData", .rowStruct = "AbilitySetData"};
+  DataTable t{.objectName = packageName(schema::abilitySets::kTable),
+              .rowStruct = "AbilitySetData"};
   t.rows.reserve(sets.size());
   for (size_t i = 0; i < sets.size(); ++i) {
     const sample::AbilitySet& set = sets[i];
     t.rows.push_back(
         {N(set.row),
          {{prop("SetName", 3), NameProp{N(set.nameRow)}},
-          {kNoBoost, NameProp{N(set.abilities[0])}},
-          {kBoostLv1, NameProp{N(set.abilities[1])}},
-          {kBoostLv2, NameProp{N(set.abilities[2])}},
-          {kBoostLv3, NameProp{N(set.abilities[3])}},
+          {schema::abilitySets::kAbilities[0], NameProp{N(set.abilities[0])}},
+          {schema::abilitySets::kAbilities[1], NameProp{N(set.abilities[1])}},
+          {schema::abilitySets::kAbilities[2], NameProp{N(set.abilities[2])}},
+          {schema::abilitySets::kAbilities[3], NameProp{N(set.abilities[3])}},
           {prop("SortOrder", 24), IntProp{static_cast<int32_t>(i)}},
-          {kMenuIcon, ByteProp{"EABILITY_ICON_TYPE", NameRef(sample::iconEnumerator(set.icon))}},
+          {schema::abilitySets::kMenuIcon,
+           ByteProp{schema::abilitySets::kIconEnum,
+                    NameRef(schema::enumerator(schema::abilitySets::kIconEnum, set.icon))}},
           {prop("IsWeaponSkill", 28), BoolProp{static_cast<uint8_t>(set.icon == 1)}}}});
   }
   return t;
 }
 
 DataTable abilityTable(const std::vector<sample::Ability>& abilities) {
-  DataTable t{.objectName = "AbilityData", .rowStruct = "AbilityData"};
+  DataTable t{.objectName = packageName(schema::abilities::kTable), .rowStruct = "AbilityData"};
   t.rows.reserve(abilities.size());
   for (size_t i = 0; i < abilities.size(); ++i) {
     const sample::Ability& a = abilities[i];
     const auto n = static_cast<int32_t>(i);
     Fields f = {
-        {kDisplayName, NameProp{N(a.nameRow)}},
-        {kDetail, NameProp{N(a.detailRow)}},
+        {schema::abilities::kDisplayName, NameProp{N(a.nameRow)}},
+        {schema::abilities::kDetail, NameProp{N(a.detailRow)}},
         {prop("AbilityType", 8),
-         EnumProp{"EABILITY_TYPE", enumerator("EABILITY_TYPE", a.abilityType)}},
+         EnumProp{"EABILITY_TYPE", schema::enumerator("EABILITY_TYPE", a.abilityType)}},
         {prop("TargetType", 15), ByteProp{"None", static_cast<uint8_t>(a.target)}},
         {prop("Attribute", 31),
-         ArrayProp{ByteArray{{NameRef(enumerator("EATTRIBUTE_TYPE", a.attribute))}}}},
+         ArrayProp{ByteArray{{NameRef(schema::enumerator("EATTRIBUTE_TYPE", a.attribute))}}}},
         {prop("HitCount", 44), IntProp{1 + n % 3}},
         {prop("EffectValues", 60), ArrayProp{IntArray{{n % 50, 0, 100}}}},
         {prop("AnimLabels", 77),
          ArrayProp{StrArray{{"AN_" + a.row + "_Start", "AN_" + a.row + "_Hit"}}}},
-        {kCostValue, IntProp{a.cost}},
-        {kCostType,
-         ByteProp{"EABILITY_COST_TYPE", NameRef(sample::costTypeEnumerator(a.costType))}},
-        {kDependWeapon, BoolProp{static_cast<uint8_t>(a.dependWeapon)}},
-        {kRestrictWeapon,
-         ByteProp{"EWEAPON_CATEGORY", NameRef(sample::weaponEnumerator(a.restrictWeapon))}},
-        {kAbilityRatio, IntProp{a.ratio}},
+        {schema::abilities::kCostValue, IntProp{a.cost}},
+        {schema::abilities::kCostType,
+         ByteProp{schema::abilities::kCostTypeEnum,
+                  NameRef(schema::enumerator(schema::abilities::kCostTypeEnum, a.costType))}},
+        {schema::abilities::kDependWeapon, BoolProp{static_cast<uint8_t>(a.dependWeapon)}},
+        {schema::abilities::kRestrictWeapon,
+         ByteProp{schema::abilities::kWeaponEnum,
+                  NameRef(schema::enumerator(schema::abilities::kWeaponEnum, a.restrictWeapon))}},
+        {schema::abilities::kAbilityRatio, IntProp{a.ratio}},
         {prop("Icon", 160), ObjectProp{0}},
         {prop("CanBoost", 170), BoolProp{static_cast<uint8_t>(a.abilityType < 5)}},
     };
@@ -359,7 +332,7 @@ DataTable abilityTable(const std::vector<sample::Ability>& abilities) {
 
 // Small tables of the same names elsewhere in the tree, and the other languages' texts.
 DataTable enemyJobTable() {
-  DataTable t{.objectName = "JobData", .rowStruct = "EnemyJobData"};
+  DataTable t{.objectName = packageName(schema::jobs::kTable), .rowStruct = "EnemyJobData"};
   for (int i = 1; i <= 20; ++i) {
     t.rows.push_back({N("eENEMY_JOB_" + std::to_string(i)),
                       {{"Level", IntProp{i}}, {"Weakness", ArrayProp{IntArray{{i % 6, i % 7}}}}}});
@@ -368,7 +341,8 @@ DataTable enemyJobTable() {
 }
 
 DataTable enemyAbilityTable() {
-  DataTable t{.objectName = "AbilityData", .rowStruct = "EnemyAbilityData"};
+  DataTable t{.objectName = packageName(schema::abilities::kTable),
+              .rowStruct = "EnemyAbilityData"};
   for (int i = 1; i <= 40; ++i) {
     t.rows.push_back({N("EN_AI_" + std::to_string(i)),
                       {{"Ability", NameProp{N("EN_ABI_" + std::to_string(1000 + i))}},
@@ -527,10 +501,11 @@ void addLanguageTables(const std::string& game, std::vector<Entry>& entries) {
     }
     const std::string textName = std::string("GameText") + language;
     const std::string talkName = std::string("TalkData_") + language;
-    for (const auto& [path, pair] : {std::pair{game + "Local/DataTable/GameText/" + textName,
-                                               writeDataTable(gameTextTable(textName, text))},
-                                     std::pair{game + "Local/DataTable/Talk/" + talkName,
-                                               writeDataTable(talkTable(talkName, talk))}}) {
+    const std::string textFolder(schema::gametext::kTable.folder());
+    const std::string talkFolder(schema::talk::kTable.folder());
+    for (const auto& [path, pair] :
+         {std::pair{game + textFolder + textName, writeDataTable(gameTextTable(textName, text))},
+          std::pair{game + talkFolder + talkName, writeDataTable(talkTable(talkName, talk))}}) {
       entries.push_back({path + ".uasset", pair.uasset, false});
       entries.push_back({path + ".uexp", pair.uexp, true});
     }
@@ -568,35 +543,34 @@ SampleGame buildSampleGame(Edition edition, int scale, size_t otherEntries) {
   require(scale >= 1, "the sample game's scale must be 1 or more, not ", scale);
   const Content content = sample::makeContent(scale);
   const std::string game = sampleContentRoot(edition);
-  const auto path = [&](const char* asset) {
-    for (const SampleTablePath& t : kSampleTables) {
-      if (std::string_view(t.asset) == asset) return game + t.entry;
-    }
-    throw Error(std::string("no sample table ") + asset);
-  };
+  const auto path = [&](const schema::TablePath& table) { return game + std::string(table.entry); };
 
   std::vector<Entry> base = fillerEntries(game, otherEntries);
   addLanguageTables(game, base);
-  addTable(base, game + "DataTable/Enemy/JobData", enemyJobTable());
-  addTable(base, game + "DataTable/Enemy/AbilityData", enemyAbilityTable());
+  addTable(base, game + "DataTable/Enemy/" + packageName(schema::jobs::kTable), enemyJobTable());
+  addTable(base, game + "DataTable/Enemy/" + packageName(schema::abilities::kTable),
+           enemyAbilityTable());
 
-  const DataTable newestText = gameTextTable("GameTextEN", content.gameText);
+  const DataTable newestText =
+      gameTextTable(packageName(schema::gametext::kTable), content.gameText);
   const DataTable newestItems = itemTable(content.items);
   if (edition == Edition::pc) {
-    addTable(base, path("GameTextEN"), newestText);
-    addTable(base, path("ItemDB"), newestItems);
+    addTable(base, path(schema::gametext::kTable), newestText);
+    addTable(base, path(schema::items::kTable), newestItems);
   } else {
-    addTable(base, path("GameTextEN"),
-             gameTextTable("GameTextEN", sample::olderGameText(content.gameText)));
-    addTable(base, path("ItemDB"), itemTable(sample::olderItems(content.items)));
+    addTable(base, path(schema::gametext::kTable),
+             gameTextTable(packageName(schema::gametext::kTable),
+                           sample::olderGameText(content.gameText)));
+    addTable(base, path(schema::items::kTable), itemTable(sample::olderItems(content.items)));
   }
-  addTable(base, path("TalkData_EN"), talkTable("TalkData_EN", content.talk));
-  addTable(base, path("ObjectData"), objectTable(content.objects));
-  addTable(base, path("PlayableCharacterDB"), characterTable(content.characters), true);
-  addTable(base, path("PurchaseItemTable"), purchaseTable(content.purchases));
-  addTable(base, path("Database/AbilityData"), abilityTable(content.abilities));
-  addTable(base, path("AbilitySetData"), abilitySetTable(content.abilitySets), true);
-  addTable(base, path("Database/JobData"), jobTable(content.jobs));
+  addTable(base, path(schema::talk::kTable),
+           talkTable(packageName(schema::talk::kTable), content.talk));
+  addTable(base, path(schema::objects::kTable), objectTable(content.objects));
+  addTable(base, path(schema::characters::kTable), characterTable(content.characters), true);
+  addTable(base, path(schema::purchases::kTable), purchaseTable(content.purchases));
+  addTable(base, path(schema::abilities::kTable), abilityTable(content.abilities));
+  addTable(base, path(schema::abilitySets::kTable), abilitySetTable(content.abilitySets), true);
+  addTable(base, path(schema::jobs::kTable), jobTable(content.jobs));
 
   SampleGame out;
   if (edition == Edition::pc) {
@@ -608,8 +582,8 @@ SampleGame buildSampleGame(Edition edition, int scale, size_t otherEntries) {
   // The update archive: the newest tables, newer copies of some other entries, and a few
   // entries that only it holds. Everything in it is compressed.
   std::vector<Entry> update;
-  addTable(update, path("GameTextEN"), newestText);
-  addTable(update, path("ItemDB"), newestItems);
+  addTable(update, path(schema::gametext::kTable), newestText);
+  addTable(update, path(schema::items::kTable), newestItems);
   Filler filler(0x5550444154450ull);
   for (size_t i = 0; i < base.size(); i += 97) {
     if (base[i].name.find("/DataTable/") != std::string::npos) continue;

@@ -7,18 +7,18 @@
 //            Vessamir-Switch_0_P.pak, entries "Vessamir/Content/..." (the console edition's
 //            project name); the update archive holds the newest game text and item tables,
 //            whose older copies stay in the base archive.
-// Beside the nine tables the base archive holds thousands of other entries (stored, compressed
-// and empty), a second JobData and AbilityData in another folder, and the text tables of other
-// languages; the console update archive adds newer copies of a few hundred of them and two
-// entries of its own. The tables' .uexp files are compressed and their .uasset files stored,
-// but for two compressed ones, so that a patch archive meets both kinds; other entries are
-// stored or compressed by kind; the update archive compresses everything.
+// Beside the nine tables (schema::kTables, at their entries below the content root) the base
+// archive holds thousands of other entries (stored, compressed and empty), a second JobData and
+// AbilityData in another folder, and the text tables of other languages; the console update
+// archive adds newer copies of a few hundred of them and two entries of its own. The tables' .uexp
+// files are compressed and their .uasset files stored, but for two compressed ones, so that a patch
+// archive meets both kinds; other entries are stored or compressed by kind; the update archive
+// compresses everything.
 //
 // The bytes are a pure function of edition and scale (sample_content.h says what the scale
 // multiplies).
 #pragma once
 
-#include <array>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -40,14 +40,6 @@ struct SampleGame {
   std::filesystem::path paksFolder;     // relative to the output folder
   std::vector<SampleArchive> archives;  // the base archive, then the update archives
 };
-
-// The nine tables: the asset path the program opens and the entry path below the content root
-// ("Orvanta/Content/" or "Vessamir/Content/"), without extension.
-struct SampleTablePath {
-  const char* asset;
-  const char* entry;
-};
-extern const std::array<SampleTablePath, 9> kSampleTables;
 
 // "Orvanta/Content/" or "Vessamir/Content/".
 std::string sampleContentRoot(Edition edition);

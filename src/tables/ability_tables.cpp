@@ -1,14 +1,24 @@
 #include "tables/ability_tables.h"
 
+#include <array>
+
 #include "support/utf8.h"
 
 namespace orvanta {
 namespace {
 
+namespace sets = schema::abilitySets;
+namespace abilities = schema::abilities;
+
+// Word -> reference of its enumerator of type, the words naming the enumerators from first on.
+template <size_t N>
 std::map<std::string, uint64_t, std::less<>> enumerators(
-    const UASSET& uasset, std::initializer_list<std::pair<const char*, const char*>> names) {
+    const UASSET& uasset, std::string_view type, const std::array<std::string_view, N>& words,
+    int first) {
   std::map<std::string, uint64_t, std::less<>> out;
-  for (const auto& [word, enumerator] : names) out.emplace(word, uasset.getIndex(enumerator));
+  for (size_t i = 0; i < N; ++i) {
+    out.emplace(words[i], uasset.getIndex(schema::enumerator(type, first + static_cast<int>(i))));
+  }
   return out;
 }
 
@@ -28,43 +38,35 @@ const auto& lookup(const Map& map, std::string_view key, std::string_view what) 
 }  // namespace
 
 ABILITYSETS::ABILITYSETS(ROM& archive, std::ostream& out)
-    : DATA(archive, "AbilitySetData", out),
-      menuIcon(enumerators(uasset, {{"Physical", "EABILITY_ICON_TYPE::NewEnumerator1"},
-                                    {"Magic", "EABILITY_ICON_TYPE::NewEnumerator2"},
-                                    {"Heal", "EABILITY_ICON_TYPE::NewEnumerator3"},
-                                    {"Status", "EABILITY_ICON_TYPE::NewEnumerator4"},
-                                    {"Enemy", "EABILITY_ICON_TYPE::NewEnumerator5"}})) {}
+    : DATA(archive, std::string(sets::kTable.name), out),
+      menuIcon(enumerators(uasset, sets::kIconEnum, sets::kIconWords, sets::kFirstIcon)) {}
 
 std::vector<std::string> ABILITYSETS::getAbilityNames(std::string_view set) const {
   std::vector<std::string> names;
-  for (std::string_view property : kAbilityProperties) names.push_back(readName(set, property));
+  for (std::string_view property : sets::kAbilities) names.push_back(readName(set, property));
   return names;
 }
 
 void ABILITYSETS::patchAbilityNames(std::string_view set, const std::vector<std::string>& names) {
   require(names.size() == 4, "a skill set takes four abilities, not ", names.size());
-  for (size_t i = 0; i < 4; ++i) patchName(set, kAbilityProperties[i], names[i]);
+  for (size_t i = 0; i < 4; ++i) patchName(set, sets::kAbilities[i], names[i]);
 }
 
 void ABILITYSETS::patchMenuIcon(std::string_view set, std::string_view icon) {
-  patchByte(set, kMenuIcon, lookup(menuIcon, icon, "menu icon"));
+  patchByte(set, sets::kMenuIcon, lookup(menuIcon, icon, "menu icon"));
 }
 
 ABILITYDATA::ABILITYDATA(ROM& archive, GAMETEXT& text, std::ostream& out)
-    : DATA(archive, "Database/AbilityData", out),
+    : DATA(archive, std::string(abilities::kTable.name), out),
       gameText(text),
-      weaponTypes(enumerators(uasset, {{"sword", "EWEAPON_CATEGORY::NewEnumerator0"},
-                                       {"polearm", "EWEAPON_CATEGORY::NewEnumerator1"},
-                                       {"dagger", "EWEAPON_CATEGORY::NewEnumerator2"},
-                                       {"axe", "EWEAPON_CATEGORY::NewEnumerator3"},
-                                       {"bow", "EWEAPON_CATEGORY::NewEnumerator4"},
-                                       {"staff", "EWEAPON_CATEGORY::NewEnumerator5"}})),
+      weaponTypes(enumerators(uasset, abilities::kWeaponEnum, abilities::kWeaponWords, 0)),
       typeToWeapon(inverse(weaponTypes)),
-      costSpIndex(uasset.getIndex("EABILITY_COST_TYPE::NewEnumerator1")) {}
+      costSpIndex(
+          uasset.getIndex(schema::enumerator(abilities::kCostTypeEnum, abilities::kCostSP))) {}
 
 std::optional<std::string> ABILITYDATA::getWeapon(std::string_view ability) const {
-  if (!readBool(ability, kDependWeapon)) return std::nullopt;
-  const std::optional<uint64_t> type = readByte(ability, kRestrictWeapon);
+  if (!readBool(ability, abilities::kDependWeapon)) return std::nullopt;
+  const std::optional<uint64_t> type = readByte(ability, abilities::kRestrictWeapon);
   require(type.has_value(), fileName, ": ", ability, " has no weapon enumerator");
   const auto it = typeToWeapon.find(*type);
   require(it != typeToWeapon.end(), fileName, ": ", ability,
@@ -73,30 +75,32 @@ std::optional<std::string> ABILITYDATA::getWeapon(std::string_view ability) cons
 }
 
 void ABILITYDATA::patchWeapon(std::string_view ability, std::string_view weapon) {
-  patchByte(ability, kRestrictWeapon, lookup(weaponTypes, weapon, "weapon"));
+  patchByte(ability, abilities::kRestrictWeapon, lookup(weaponTypes, weapon, "weapon"));
 }
 
-uint64_t ABILITYDATA::getSP(std::string_view ability) const { return readInt(ability, kCostValue); }
+uint64_t ABILITYDATA::getSP(std::string_view ability) const {
+  return readInt(ability, abilities::kCostValue);
+}
 
 void ABILITYDATA::patchSP(std::string_view ability, int64_t sp) {
-  patchInt(ability, kCostValue, sp);
-  patchByte(ability, kCostType, costSpIndex);
+  patchInt(ability, abilities::kCostValue, sp);
+  patchByte(ability, abilities::kCostType, costSpIndex);
 }
 
 uint64_t ABILITYDATA::getRatio(std::string_view ability) const {
-  return readInt(ability, kAbilityRatio);
+  return readInt(ability, abilities::kAbilityRatio);
 }
 
 void ABILITYDATA::patchRatio(std::string_view ability, int64_t ratio) {
-  patchInt(ability, kAbilityRatio, ratio);
+  patchInt(ability, abilities::kAbilityRatio, ratio);
 }
 
 std::string ABILITYDATA::getDetailName(std::string_view ability) const {
-  return readName(ability, kDetail);
+  return readName(ability, abilities::kDetail);
 }
 
 void ABILITYDATA::patchDetailName(std::string_view ability, std::string_view name) {
-  patchName(ability, kDetail, name);
+  patchName(ability, abilities::kDetail, name);
 }
 
 std::string ABILITYDATA::getDetail(std::string_view ability) const {
@@ -108,7 +112,7 @@ void ABILITYDATA::patchDetail(std::string_view ability, std::string_view text) {
 }
 
 std::string ABILITYDATA::getDisplayName(std::string_view ability) const {
-  return readName(ability, kDisplayName);
+  return readName(ability, abilities::kDisplayName);
 }
 
 std::string ABILITYDATA::getDisplay(std::string_view ability) const {
@@ -118,11 +122,11 @@ std::string ABILITYDATA::getDisplay(std::string_view ability) const {
 void ABILITYDATA::scaleVetsCost(int64_t scale) {
   if (getDisplay("BT_ABI_471") != "Veteran Soldier") return;
   int64_t cost = 0;
-  require(!__builtin_mul_overflow(static_cast<int64_t>(readInt("BT_ABI_471", kCostValue)), scale,
-                                  &cost),
+  require(!__builtin_mul_overflow(
+              static_cast<int64_t>(readInt("BT_ABI_471", abilities::kCostValue)), scale, &cost),
           "Veteran Soldier's cost times ", scale, " is out of range");
   for (std::string_view row : {"BT_ABI_471", "BT_ABI_472", "BT_ABI_473", "BT_ABI_474"}) {
-    patchInt(row, kCostValue, cost);
+    patchInt(row, abilities::kCostValue, cost);
   }
 }
 

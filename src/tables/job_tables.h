@@ -3,7 +3,6 @@
 #pragma once
 
 #include <iostream>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,22 +11,24 @@
 
 #include "asset/data.h"
 #include "tables/ability_tables.h"
+#include "tables/game_schema.h"
 #include "tables/text_tables.h"
 #include "tables/treasure_tables.h"
 
 namespace orvanta {
 
-// Twelve stats in their fixed order, as an ordered mapping from stat name to value. Written
-// back by position: the i-th value goes to the i-th stat, whatever its name.
+// The stats (schema::kStatNames) in their fixed order, as an ordered mapping from stat name to
+// value. Written back by position: the i-th value goes to the i-th stat, whatever its name.
 using StatsBlock = std::vector<std::pair<std::string, int64_t>>;
 
 class STATS : public DATA {
  public:
-  static constexpr std::string_view kStatNames[12] = {"HP",   "MP",   "BP",  "SP",  "ATK", "DEF",
-                                                      "MATK", "MDEF", "ACC", "EVA", "CON", "AGI"};
-  // Offset of the first stat's value in a stats-block record, and the stride between stats.
-  static constexpr size_t kFirstStat = 74;
-  static constexpr size_t kStatStride = 29;
+  // A stats block is a StructProperty whose value holds one IntProperty record per stat: the
+  // offset of the first stat's value in the record, the stride between stats and a value's size.
+  static constexpr size_t kFirstStat =
+      PropertyTag::valueAt(PropertyKind::Struct) + PropertyTag::valueAt(PropertyKind::Int);
+  static constexpr size_t kStatStride = PropertyTag::fixedLength(PropertyKind::Int);
+  static constexpr size_t kStatSize = PropertyTag::valueSize(PropertyKind::Int);
 
   STATS(ROM& archive, std::string fileName, std::ostream& out = std::cout);
   StatsBlock readStats(std::string_view row, std::string_view property) const;
@@ -37,19 +38,16 @@ class STATS : public DATA {
 
 class PC : public STATS {
  public:
-  static constexpr std::string_view kStats =
-      "ParameterRevision_157_2E7BA813425EC911FA5A8AA5D18AF9A8";
-  static constexpr std::string_view kItemLabels =
-      "FirstBackpackItemLabel_177_20B342894C76B5718269B1ABB6CA89B2";
-  static constexpr std::string_view kItemCounts =
-      "FirstBackpackItemCnt_180_F5B228D34F07181C75FCB5A19499A681";
-
   // items must outlive this table.
   PC(ROM& archive, ITEMS& items, std::ostream& out = std::cout);
   using STATS::patchStats;
   using STATS::readStats;
-  StatsBlock readStats(std::string_view row) const { return readStats(row, kStats); }
-  void patchStats(std::string_view row, const StatsBlock& stats) { patchStats(row, kStats, stats); }
+  StatsBlock readStats(std::string_view row) const {
+    return readStats(row, schema::characters::kStats);
+  }
+  void patchStats(std::string_view row, const StatsBlock& stats) {
+    patchStats(row, schema::characters::kStats, stats);
+  }
   // Each of the characters "1" to "8" starts with one Spurning Ribbon ("ITM_AC_041") in its
   // first free item slot, and the ribbon sells for 0.
   void startWithSpurningRibbon();
@@ -59,17 +57,15 @@ class PC : public STATS {
 
 class JOBDATA : public STATS {
  public:
-  static constexpr std::string_view kStats = "ParameterRevision_9_5F8998A541B5EAF310E2C9A623913B9A";
-  static constexpr std::string_view kJPCost = "JPCost_41_39D417E148D407A63AC22FA2F9F2FA9A";
-  static constexpr std::string_view kSupport =
-      "JobSupportAbility_42_641BDABF417D5189F1230CBD6276F10E";
-
   // abilityData and talkData must outlive this table.
-  JOBDATA(ROM& archive, ABILITYDATA& abilityData, TALKDATA& talkData, std::ostream& out = std::cout);
+  JOBDATA(ROM& archive, ABILITYDATA& abilityData, TALKDATA& talkData,
+          std::ostream& out = std::cout);
   using STATS::patchStats;
   using STATS::readStats;
-  StatsBlock readStats(std::string_view row) const { return readStats(row, kStats); }
-  void patchStats(std::string_view row, const StatsBlock& stats) { patchStats(row, kStats, stats); }
+  StatsBlock readStats(std::string_view row) const { return readStats(row, schema::jobs::kStats); }
+  void patchStats(std::string_view row, const StatsBlock& stats) {
+    patchStats(row, schema::jobs::kStats, stats);
+  }
 
   // The four support abilities' row names, in element order.
   std::vector<std::string> readSupportArray(std::string_view job) const;
@@ -78,15 +74,14 @@ class JOBDATA : public STATS {
                          const std::vector<int64_t>& parameters = {});
   // The support abilities' display texts.
   std::vector<std::string> readSupportNames(std::string_view job) const;
-  // Writes the job's support skill names into its job-orb texts.
+  // Writes the job's support skill names into its job-orb texts (schema::orbTextRows); fails
+  // when displayName is no job's.
   void supportNameQOL(std::string_view job, std::string_view displayName);
   std::vector<uint64_t> readJPCosts(std::string_view job) const;
   void patchJPCosts(std::string_view job, const std::vector<uint64_t>& costs);
 
   ABILITYDATA& abilityData;
   TALKDATA& talkData;
-  // Job display name -> orb text code.
-  static const std::map<std::string, std::string, std::less<>> orbText;
 
  private:
   // The element data of the support array split into its four elements (with the position

@@ -1,5 +1,6 @@
 // The item table, the field-object table (treasure chests and hidden items) and the NPC
-// purchase table, with the quality-of-life changes that live on them.
+// purchase table, with the quality-of-life changes that live on them. Their properties are
+// named in tables/game_schema.h.
 #pragma once
 
 #include <iostream>
@@ -7,16 +8,13 @@
 #include <string_view>
 
 #include "asset/data.h"
+#include "tables/game_schema.h"
 #include "tables/text_tables.h"
 
 namespace orvanta {
 
 class ITEMS : public DATA {
  public:
-  static constexpr std::string_view kNameId = "ItemNameID_118_78CF4DCD438E1C10ADEE2D951C83C0BE";
-  static constexpr std::string_view kBuyPrice = "BuyPrice_123_321D5A2A48620022767D3BA718CCA37D";
-  static constexpr std::string_view kSellPrice = "SellPrice_120_96A9EEEA44B3AF566241D4B1BA68F95C";
-
   // text holds the item names; it must outlive this table.
   ITEMS(ROM& archive, GAMETEXT& text, std::ostream& out = std::cout);
   std::string getName(std::string_view item) const;
@@ -28,7 +26,7 @@ class ITEMS : public DATA {
 class OBJECTS : public DATA {
  public:
   explicit OBJECTS(ROM& archive, std::ostream& out = std::cout);
-  // Field objects of type 3 (thief chests) become type 1.
+  // Thief chests become plain chests.
   void noThiefChests();
 };
 
