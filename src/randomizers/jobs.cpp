@@ -12,8 +12,6 @@ namespace orvanta {
 
 namespace {
 
-using schema::kBaseJobs;
-
 // The columns of the stat log: every stat but BP and SP.
 constexpr size_t kLoggedStats[] = {0, 1, 4, 5, 6, 7, 8, 9, 10, 11};
 
@@ -108,7 +106,7 @@ JOBS::JOBS(JOBDATA& jobs, PC& characters, const Settings& settings)
   size_t position = 0;
   for (const auto& entry : jobData.table) {
     statsJOB.emplace_back(std::string(entry.name), jobData.readStats(entry.name));
-    if (++position <= kBaseJobs) {
+    if (++position <= schema::kBaseJobs) {
       const std::string character = std::to_string(position);
       statsPC.emplace_back(character, pcData.readStats(character));
     }
@@ -129,7 +127,7 @@ void JOBS::shuffleSupportAbilities() {
   }
   if (separateAdvanced) {
     const auto split =
-        names.begin() + static_cast<std::ptrdiff_t>(std::min(names.size(), 4 * kBaseJobs));
+        names.begin() + static_cast<std::ptrdiff_t>(std::min(names.size(), 4 * schema::kBaseJobs));
     rng().shuffle(std::span<std::string>(names.begin(), split));
     rng().shuffle(std::span<std::string>(split, names.end()));
   } else {
@@ -144,7 +142,7 @@ void JOBS::shuffleSupportAbilities() {
 void JOBS::randomSkillCosts() {
   const std::vector<std::string> rows = jobRows();
   for (size_t k = 0; k < rows.size(); ++k) {
-    const bool base = k < kBaseJobs;
+    const bool base = k < schema::kBaseJobs;
     if (randomJPCosts) {
       jobData.patchJPCosts(rows[k], base || baseCostsForAdv ? baseRoll() : advancedRoll());
     } else if (baseCostsForAdv && !base) {
@@ -155,7 +153,7 @@ void JOBS::randomSkillCosts() {
 
 void JOBS::shuffleStats() {
   if (statsFairly) {
-    const size_t base = std::min(statsJOB.size(), kBaseJobs);
+    const size_t base = std::min(statsJOB.size(), schema::kBaseJobs);
     walk(statsJOB, 0, base);
     walk(statsJOB, base, statsJOB.size());
     walk(statsPC, 0, statsPC.size());
@@ -180,7 +178,8 @@ void JOBS::getEMEarly() {
   }
   require(!rows.empty(), "the job table holds no jobs");
   const std::vector<std::string> base(
-      rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(std::min(rows.size(), kBaseJobs)));
+      rows.begin(),
+      rows.begin() + static_cast<std::ptrdiff_t>(std::min(rows.size(), schema::kBaseJobs)));
   const std::string drawn = rng().choice(base);
   // Nothing is written when EM is nowhere.
   require(holder.has_value(), "no job holds the support ability ", kEM);
@@ -214,7 +213,7 @@ std::string JOBS::supportLog() const {
 
 std::string JOBS::statsLog() const {
   std::string log = banner(" Base Stats ") + "\n\n" + statHeader();
-  for (size_t i = 1; i <= kBaseJobs; ++i) {
+  for (size_t i = 1; i <= schema::kBaseJobs; ++i) {
     log +=
         statRow(schema::kJobs[i - 1].display, statsOf(statsPC, std::to_string(i), "character"), 0);
   }
