@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "support/release.h"
+#include "support/utf8.h"
 
 namespace orvanta {
 namespace {
@@ -37,12 +38,6 @@ int64_t intField(const ordered_json& item, std::string_view name, std::string_vi
   return value.get<int64_t>();
 }
 
-size_t characters(std::string_view text) {
-  size_t n = 0;
-  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
-  return n;
-}
-
 }  // namespace
 
 std::string optionText(const ordered_json& value, std::string_view what) {
@@ -54,7 +49,7 @@ std::string optionText(const ordered_json& value, std::string_view what) {
 
 std::string spinboxLabel(std::string_view label) {
   std::string text = std::string(label) + ":";
-  const size_t n = characters(text);
+  const size_t n = utf8Characters(text);
   if (n < 20) text.append(20 - n, ' ');
   return text;
 }
