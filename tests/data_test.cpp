@@ -21,7 +21,7 @@ using namespace package;
 constexpr const char* kUasset = "Game/Content/Some/Dir/Table.uasset";
 constexpr const char* kUexp = "Game/Content/Some/Dir/Table.uexp";
 // Where the first record of the first row starts: after the row count and the row's name.
-constexpr size_t kFirstRecord = DATA::kHeaderSize + 8;
+constexpr size_t kFirstRecord = TableHeader::kEncodedSize + 8;
 
 // A package pair in an archive, opened as a table.
 struct OpenTable {
@@ -152,15 +152,15 @@ TEST(Data, RowNamesAreWrittenAsTheirTextEncodes) {
   table.rows.push_back({NameRef::numbered("Row", 3), {{"Price", IntProp{1}}}});
   table.rows.push_back({"Twin", {{"Price", IntProp{2}}}});
   PackagePair pair = writeDataTable(table);
-  const size_t secondRow = DATA::kHeaderSize + 8 + 29 + 8;
+  const size_t secondRow = TableHeader::kEncodedSize + 8 + 29 + 8;
   le::set(pair.uexp, secondRow, 3, 8);  // the second "Twin" entry
   OpenTable t(pair);
   EXPECT_EQ(t.data.table.begin()->name, "Row_3");
   t.data.buildTable();
-  EXPECT_EQ(le::getU(t.data.uexp.data, DATA::kHeaderSize, 8), 1u);
+  EXPECT_EQ(le::getU(t.data.uexp.data, TableHeader::kEncodedSize, 8), 1u);
   EXPECT_EQ(le::getU(t.data.uexp.data, secondRow, 8), 2u);
   Bytes expected = pair.uexp;
-  le::set(expected, DATA::kHeaderSize, 1, 8);
+  le::set(expected, TableHeader::kEncodedSize, 1, 8);
   le::set(expected, secondRow, 2, 8);
   EXPECT_EQ(t.data.uexp.data, expected);
 }
@@ -192,7 +192,7 @@ TEST(Data, RowsTakenOutOfTheTableStayIndependentOfItsPatchesAndReloads) {
 TEST(Data, TheRowCountIsWrittenAsItWasRead) {
   OpenTable t(testing::everyTypeTable());
   t.data.buildTable();
-  EXPECT_EQ(le::getS(t.data.uexp.data, DATA::kRowCountOffset, 4), 3);
+  EXPECT_EQ(le::getS(t.data.uexp.data, TableHeader::kRowCountAt, 4), 3);
 }
 
 // ---------------------------------------------------------------- accessors
@@ -518,9 +518,12 @@ TEST(Data, MalformedTablesFailToLoadWithAnError) {
        {},
        [](PackagePair& p) { p.uexp.resize(44); },
        "cannot hold the row count"},
-      {"negative row count", {}, uexp32(DATA::kRowCountOffset, 0xFFFFFFFF), "is negative"},
-      {"more rows than bytes", {}, uexp32(DATA::kRowCountOffset, 0x7FFFFFFF), "row 1 at offset"},
-      {"row name outside the name table", {}, uexp32(DATA::kHeaderSize, 0xFFFFFF), "name index"},
+      {"negative row count", {}, uexp32(TableHeader::kRowCountAt, 0xFFFFFFFF), "is negative"},
+      {"more rows than bytes", {}, uexp32(TableHeader::kRowCountAt, 0x7FFFFFFF), "row 1 at offset"},
+      {"row name outside the name table",
+       {},
+       uexp32(TableHeader::kEncodedSize, 0xFFFFFF),
+       "name index"},
       {"negative byte size",
        {{"B", ByteProp{"None", uint8_t{1}}}},
        uexp32(kFirstRecord + 16, -1),
@@ -567,7 +570,7 @@ TEST(Data, MalformedTablesFailToLoadWithAnError) {
        "truncated"},
       {"malformed uasset",
        {},
-       [](PackagePair& p) { le::set(p.uasset, UASSET::kGenerationNameCount, -1, 4); },
+       [](PackagePair& p) { le::set(p.uasset, PackageSummary::kGenerationNameCountAt, -1, 4); },
        "Table.uasset: name count -1 is negative"},
   };
   for (const Damage& c : cases) {

@@ -77,12 +77,12 @@ uint64_t field32(const UASSET& u, size_t offset) { return le::getU(u.header(), o
 TEST(Uasset, LoadsTheWritersLayoutAndRebuildsItByteForByte) {
   const package::PackagePair pair = package::writeDataTable(testing::everyTypeTable());
   UASSET u(pair.uasset);
-  EXPECT_EQ(u.entries().size(), field32(u, UASSET::kGenerationNameCount));
-  EXPECT_EQ(u.entries().size(), field32(u, UASSET::kNameCount));
+  EXPECT_EQ(u.entries().size(), field32(u, PackageSummary::kGenerationNameCountAt));
+  EXPECT_EQ(u.entries().size(), field32(u, PackageSummary::kNameCountAt));
   EXPECT_EQ(u.exportDataSize(), pair.uexp.size() - 4);
   EXPECT_EQ(u.exportDataOffset(), pair.uasset.size());
-  EXPECT_EQ(u.exportDataOffset(), field32(u, UASSET::kTotalHeaderSize));
-  EXPECT_EQ(u.footer2().size(), pair.uasset.size() - field32(u, UASSET::kPreloadOffset));
+  EXPECT_EQ(u.exportDataOffset(), field32(u, PackageSummary::kTotalHeaderSizeAt));
+  EXPECT_EQ(u.footer2().size(), pair.uasset.size() - field32(u, PackageSummary::kPreloadOffsetAt));
   EXPECT_NO_THROW(u.getIndex("RowStruct"));
   EXPECT_NO_THROW(u.getIndex("StructProperty"));
   u.build();
@@ -93,7 +93,7 @@ TEST(Uasset, KeepsRepeatedAndUtf16NamesAndRebuildsThemUnchanged) {
   const Bytes bytes = packageWith({{"Dup"}, {"Wide", true}, {"Dup"}, {"Other"}});
   UASSET u(bytes);
   ASSERT_GE(u.entries().size(), 4u);
-  EXPECT_EQ(u.entries().size(), field32(u, UASSET::kGenerationNameCount));
+  EXPECT_EQ(u.entries().size(), field32(u, PackageSummary::kGenerationNameCountAt));
   EXPECT_EQ(u.nameAt(0), "Dup");
   EXPECT_EQ(u.nameAt(1), "Wide");
   EXPECT_EQ(u.entries()[1].bytes.size(), 4u + 2 * 5 + 4);
@@ -195,15 +195,16 @@ TEST(Uasset, AddEntryMovesEveryHeaderFieldAndTheExportOffset) {
   ASSERT_EQ(entry.size(), 19u);
 
   u.addEntry(entry);
-  for (size_t offset :
-       {UASSET::kTotalHeaderSize, UASSET::kExportOffset, UASSET::kImportOffset,
-        UASSET::kDependsOffset, UASSET::kAssetRegistryOffset, UASSET::kPreloadOffset}) {
+  for (size_t offset : {PackageSummary::kTotalHeaderSizeAt, PackageSummary::kExportOffsetAt,
+                        PackageSummary::kImportOffsetAt, PackageSummary::kDependsOffsetAt,
+                        PackageSummary::kAssetRegistryOffsetAt, PackageSummary::kPreloadOffsetAt}) {
     SCOPED_TRACE(offset);
     EXPECT_EQ(field32(u, offset), field32(before, offset) + 19);
   }
-  EXPECT_EQ(field32(u, UASSET::kNameCount), field32(before, UASSET::kNameCount) + 1);
-  EXPECT_EQ(field32(u, UASSET::kGenerationNameCount),
-            field32(before, UASSET::kGenerationNameCount) + 1);
+  EXPECT_EQ(field32(u, PackageSummary::kNameCountAt),
+            field32(before, PackageSummary::kNameCountAt) + 1);
+  EXPECT_EQ(field32(u, PackageSummary::kGenerationNameCountAt),
+            field32(before, PackageSummary::kGenerationNameCountAt) + 1);
   EXPECT_EQ(u.exportDataOffset(), before.exportDataOffset() + 19);
   EXPECT_EQ(u.exportDataSize(), before.exportDataSize());
   EXPECT_EQ(u.getIndex("ITM_AC_041"), n);
@@ -212,7 +213,7 @@ TEST(Uasset, AddEntryMovesEveryHeaderFieldAndTheExportOffset) {
   // The entry follows the last old one, and the rebuilt package reads back consistently.
   u.build();
   ASSERT_EQ(u.data.size(), original.size() + 19);
-  const size_t namesEnd = UASSET::kHeaderSize + [&] {
+  const size_t namesEnd = PackageSummary::kEncodedSize + [&] {
     size_t total = 0;
     for (const auto& e : before.entries()) total += e.bytes.size();
     return total;
@@ -256,7 +257,7 @@ TEST(Uasset, AddEntryTakesUtf16EntriesAndRefusesMalformedOnes) {
 
 TEST(Uasset, AddEntryThatWouldOverflowAFieldChangesNothing) {
   Bytes bytes = packageWith();
-  le::set(bytes, UASSET::kAssetRegistryOffset, 0xFFFFFFF0u, 4);
+  le::set(bytes, PackageSummary::kAssetRegistryOffsetAt, 0xFFFFFFF0u, 4);
   UASSET u(bytes);
   EXPECT_THROW(u.addEntry(package::nameEntry("ITM_AC_041")), Error);
   EXPECT_THROW(u.getIndex("ITM_AC_041"), Error);
@@ -273,22 +274,24 @@ struct DamageCase {
 
 TEST(Uasset, MalformedPackagesFailToLoadWithAnError) {
   const Bytes good = packageWith();
-  const size_t preload = le::getU(good, UASSET::kPreloadOffset, 4);
+  const size_t preload = le::getU(good, PackageSummary::kPreloadOffsetAt, 4);
   const DamageCase cases[] = {
-      {"negative name count", [](Bytes& b) { le::set(b, UASSET::kGenerationNameCount, -1, 4); }},
+      {"negative name count",
+       [](Bytes& b) { le::set(b, PackageSummary::kGenerationNameCountAt, -1, 4); }},
       {"name count past the table",
-       [](Bytes& b) { le::set(b, UASSET::kGenerationNameCount, 0x7FFFFFFF, 4); }},
+       [](Bytes& b) { le::set(b, PackageSummary::kGenerationNameCountAt, 0x7FFFFFFF, 4); }},
       {"preload offset inside the header",
-       [](Bytes& b) { le::set(b, UASSET::kPreloadOffset, 100, 4); }},
+       [](Bytes& b) { le::set(b, PackageSummary::kPreloadOffsetAt, 100, 4); }},
       {"preload offset past the end",
-       [](Bytes& b) { le::set(b, UASSET::kPreloadOffset, b.size() + 1, 4); }},
-      {"negative preload offset", [](Bytes& b) { le::set(b, UASSET::kPreloadOffset, -5, 4); }},
+       [](Bytes& b) { le::set(b, PackageSummary::kPreloadOffsetAt, b.size() + 1, 4); }},
+      {"negative preload offset",
+       [](Bytes& b) { le::set(b, PackageSummary::kPreloadOffsetAt, -5, 4); }},
       {"no room for the export fields",
-       [&](Bytes& b) { le::set(b, UASSET::kPreloadOffset, preload - 200, 4); }},
+       [&](Bytes& b) { le::set(b, PackageSummary::kPreloadOffsetAt, preload - 200, 4); }},
       {"name length past the table",
-       [](Bytes& b) { le::set(b, UASSET::kHeaderSize, 0x7FFFFFF0, 4); }},
+       [](Bytes& b) { le::set(b, PackageSummary::kEncodedSize, 0x7FFFFFF0, 4); }},
       {"utf16 name length past the table",
-       [](Bytes& b) { le::set(b, UASSET::kHeaderSize, 0x80000000u, 4); }},
+       [](Bytes& b) { le::set(b, PackageSummary::kEncodedSize, 0x80000000u, 4); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -300,7 +303,7 @@ TEST(Uasset, MalformedPackagesFailToLoadWithAnError) {
 
 TEST(Uasset, EveryTruncationBeforeThePreloadDependenciesFails) {
   const Bytes good = packageWith();
-  const size_t preload = le::getU(good, UASSET::kPreloadOffset, 4);
+  const size_t preload = le::getU(good, PackageSummary::kPreloadOffsetAt, 4);
   for (size_t length = 0; length < good.size(); ++length) {
     const Bytes cut(good.begin(), good.begin() + static_cast<long>(length));
     if (length < preload) {

@@ -3,9 +3,10 @@
 // accessors that read a value of a record or patch it in place, and rebuilds both files and
 // hands them back to the ROM. Every byte it does not change is written back as it was read.
 //
-// .uexp layout: 41 bytes carried over, the signed 32-bit row count at 41, the rows, and a
-// footer carried over. A row: the name reference (formats/name_reference.h) of its name, its
-// property records (formats/property_tag.h), the reference of "None".
+// .uexp layout: the table header (formats/table_header.h), carried over but for the row count
+// it gives, the rows, and a footer carried over. A row: the name reference
+// (formats/name_reference.h) of its name, its property records (formats/property_tag.h), the
+// reference of "None".
 //
 // The codec is written in three files: table.cpp (Row and Table, the containers),
 // data_decode.cpp (loadTable: rows and records measured by type) and data.cpp (the typed
@@ -29,6 +30,7 @@
 #include "asset/uasset.h"
 #include "formats/name_reference.h"
 #include "formats/property_tag.h"
+#include "formats/table_header.h"
 #include "support/bytes.h"
 
 namespace orvanta {
@@ -141,9 +143,6 @@ class Table {
 
 class DATA {
  public:
-  // The row count's place in the .uexp, and the bytes carried over in front of the rows.
-  static constexpr size_t kRowCountOffset = 41;
-  static constexpr size_t kHeaderSize = 45;
   // The smallest row: its name and the terminator.
   static constexpr size_t kEmptyRowSize = 2 * NameReference::kEncodedSize;
 

@@ -373,8 +373,8 @@ void DATA::loadTable() {
   kinds_.assign(uasset.entries().size(), Kind::Unclassified);
   shape_.valid = false;
   const std::string where = fileName + ".uexp";
-  require(uexp.data.size() >= kHeaderSize, where, ": ", uexp.data.size(),
-          " bytes cannot hold the row count at ", kRowCountOffset);
+  require(uexp.data.size() >= TableHeader::kEncodedSize, where, ": ", uexp.data.size(),
+          " bytes cannot hold the row count at ", TableHeader::kRowCountAt);
   require(uexp.data.size() <= std::numeric_limits<uint32_t>::max(), where, " is too large");
   // The rows view a private copy of the .uexp. It is made a stretch at a time just ahead of
   // the decoding, which then reads bytes the copy has just brought into the caches.
@@ -394,13 +394,13 @@ void DATA::loadTable() {
     std::memcpy(source_.get() + copied, data.data() + copied, until - copied);
     copied = until;
   };
-  const int64_t count = le::getS(data, kRowCountOffset, 4);
+  const int64_t count = TableHeader::read(data).rowCount;
   require(count >= 0, where, ": row count ", count, " is negative");
-  header_.assign(data.begin(), data.begin() + kHeaderSize);
+  header_.assign(data.begin(), data.begin() + TableHeader::kEncodedSize);
 
-  Cursor cursor(data, kHeaderSize);
+  Cursor cursor(data, TableHeader::kEncodedSize);
   table.rows_.reserve(static_cast<size_t>(std::min<uint64_t>(
-      static_cast<uint64_t>(count), (data.size() - kHeaderSize) / kEmptyRowSize)));
+      static_cast<uint64_t>(count), (data.size() - TableHeader::kEncodedSize) / kEmptyRowSize)));
   try {
     for (int64_t i = 0; i < count; ++i) {
       const size_t rowAt = cursor.pos();

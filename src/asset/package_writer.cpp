@@ -1,29 +1,20 @@
 #include "asset/package_writer.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <unordered_map>
 
-#include "asset/data.h"
-#include "asset/uasset.h"
 #include "formats/counted_string.h"
 #include "formats/name_reference.h"
+#include "formats/package_export.h"
+#include "formats/package_import.h"
+#include "formats/package_summary.h"
 #include "formats/property_tag.h"
+#include "formats/table_header.h"
 
 namespace orvanta::package {
 namespace {
-
-// Stands at offset 0 of the .uasset and in the last 4 bytes of the .uexp.
-constexpr uint32_t kPackageTag = 0x9E2A83C1;
-constexpr size_t kImportSize = 28;
-constexpr size_t kExportSize = 104;
-// Where the serial size and offset lie in an export record.
-constexpr size_t kExportSerialSize = 28;
-// Sections between the export table and the preload dependencies: the depends map and the
-// asset registry data, each an empty list.
-constexpr size_t kDependsSize = 4;
-constexpr size_t kAssetRegistrySize = 4;
-static_assert(kExportSize - kExportSerialSize + kDependsSize + kAssetRegistrySize ==
-              UASSET::kExportSizeFromEnd);
 
 // Package indexes of the imports, in the order written.
 constexpr int32_t kDataTableClass = -2;
@@ -248,27 +239,24 @@ class Encoder {
 
 Bytes writeUexp(const DataTable& table, Names& names) {
   Bytes out;
+  TableHeader header;
+  header.rowStructName = names.ref(TableHeader::kRowStructName);
+  header.rowStructType = names.ref(PropertyTag::typeName(PropertyKind::Object));
+  header.rowStruct = kRowStructImport;
+  header.terminator = names.ref(PropertyTag::kNone);
+  header.rowCount = static_cast<int32_t>(table.rows.size());
+  header.write(out);
   Encoder encoder(names, out);
-  encoder.property(Property{"RowStruct", ObjectProp{kRowStructImport}});
-  encoder.ref(PropertyTag::kNone);
-  appendS32(out, 0);
-  require(out.size() == DATA::kRowCountOffset, "the .uexp preamble has the wrong length");
-  appendS32(out, static_cast<int64_t>(table.rows.size()));
   for (const TableRow& row : table.rows) {
     encoder.ref(row.name);
     encoder.fields(row.properties);
   }
-  le::append(out, kPackageTag, 4);
+  le::append(out, PackageSummary::kTag, 4);
   return out;
 }
 
-void appendEngineVersion(Bytes& out) {
-  le::append(out, 4, 2);
-  le::append(out, 22, 2);
-  le::append(out, 3, 2);
-  le::append(out, 0, 4);
-  appendS32(out, 0);  // branch: the empty string
-}
+// Version 4.22.3 of the engine, changelist 0, branch the empty string.
+constexpr EngineVersion kEngineVersion{4, 22, 3, 0, 0};
 
 Bytes writeUasset(const DataTable& table, Names& names, size_t uexpSize) {
   // Imports first, so that every name is in the table before its size is taken.
@@ -286,104 +274,81 @@ Bytes writeUasset(const DataTable& table, Names& names, size_t uexpSize) {
   };
   Bytes importTable;
   for (const Import& import : imports) {
-    le::append(importTable, names.ref(import.classPackage), 8);
-    le::append(importTable, names.ref(import.className), 8);
-    appendS32(importTable, import.outer);
-    le::append(importTable, names.ref(import.objectName), 8);
+    PackageImport record;
+    record.classPackage = names.ref(import.classPackage);
+    record.className = names.ref(import.className);
+    record.outer = import.outer;
+    record.objectName = names.ref(import.objectName);
+    record.write(importTable);
   }
-  require(importTable.size() == std::size(imports) * kImportSize, "import layout");
   const uint64_t objectName = names.ref(table.objectName);
   names.ref(PropertyTag::kNone);
   const Bytes nameTable = names.table();
 
-  const size_t importOffset = UASSET::kHeaderSize + nameTable.size();
+  const size_t importOffset = PackageSummary::kEncodedSize + nameTable.size();
   const size_t exportOffset = importOffset + importTable.size();
-  const size_t dependsOffset = exportOffset + kExportSize;
-  const size_t assetRegistryOffset = dependsOffset + kDependsSize;
-  const size_t preloadOffset = assetRegistryOffset + kAssetRegistrySize;
+  const size_t dependsOffset = exportOffset + PackageExport::kEncodedSize;
+  const size_t assetRegistryOffset = dependsOffset + PackageExport::kEmptyListSize;
+  const size_t preloadOffset = assetRegistryOffset + PackageExport::kEmptyListSize;
   const size_t totalHeaderSize = preloadOffset + 4 * std::size(kPreloadDependencies);
   const uint64_t serialSize = uexpSize - 4;
+  const auto s32 = [](size_t value) {
+    require(value <= static_cast<size_t>(std::numeric_limits<int32_t>::max()), "package field of ",
+            value, " does not fit 32 bits");
+    return static_cast<int32_t>(value);
+  };
+
+  PackageSummary summary;
+  summary.legacyFileVersion = -7;
+  summary.legacyUe3Version = 864;
+  summary.fileVersion = 517;
+  summary.totalHeaderSize = s32(totalHeaderSize);
+  Bytes folderName;
+  CountedString::write(folderName, PropertyTag::kNone);
+  require(folderName.size() == summary.folderName.size(), "folder name layout");
+  std::copy(folderName.begin(), folderName.end(), summary.folderName.begin());
+  summary.packageFlags = 0x80000000u;  // editor-only data filtered
+  summary.nameCount = s32(names.count());
+  summary.nameOffset = s32(PackageSummary::kEncodedSize);
+  summary.exportCount = 1;
+  summary.exportOffset = s32(exportOffset);
+  summary.importCount = s32(std::size(imports));
+  summary.importOffset = s32(importOffset);
+  summary.dependsOffset = s32(dependsOffset);
+  const uint32_t guidSeed = nameHash(table.objectName);
+  for (size_t i = 0; i < 4; ++i) {
+    le::set(summary.guid, 4 * i, guidSeed * static_cast<uint32_t>(i + 1), 4);
+  }
+  summary.generationCount = 1;
+  summary.generationExportCount = 1;
+  summary.generationNameCount = s32(names.count());
+  summary.savedBy = kEngineVersion;
+  summary.compatibleWith = kEngineVersion;
+  summary.assetRegistryOffset = s32(assetRegistryOffset);
+  summary.bulkDataStart = totalHeaderSize + serialSize;
+  summary.preloadCount = s32(std::size(kPreloadDependencies));
+  summary.preloadOffset = s32(preloadOffset);
 
   Bytes out;
   out.reserve(totalHeaderSize);
-  le::append(out, kPackageTag, 4);
-  appendS32(out, -7);   // legacy file version
-  appendS32(out, 864);  // legacy UE3 version
-  appendS32(out, 517);  // file version
-  appendS32(out, 0);    // licensee version
-  appendS32(out, 0);    // custom versions: none
-  require(out.size() == UASSET::kTotalHeaderSize, "header layout");
-  appendS32(out, static_cast<int64_t>(totalHeaderSize));
-  appendCountedString(out, std::string("None"));  // folder name
-  le::append(out, 0x80000000u, 4);                // package flags: editor-only data filtered
-  require(out.size() == UASSET::kNameCount, "header layout");
-  appendS32(out, static_cast<int64_t>(names.count()));
-  appendS32(out, UASSET::kHeaderSize);  // name table offset
-  appendS32(out, 0);                    // gatherable text: none
-  appendS32(out, 0);
-  appendS32(out, 1);  // export count
-  require(out.size() == UASSET::kExportOffset, "header layout");
-  appendS32(out, static_cast<int64_t>(exportOffset));
-  appendS32(out, static_cast<int64_t>(std::size(imports)));
-  require(out.size() == UASSET::kImportOffset, "header layout");
-  appendS32(out, static_cast<int64_t>(importOffset));
-  require(out.size() == UASSET::kDependsOffset, "header layout");
-  appendS32(out, static_cast<int64_t>(dependsOffset));
-  appendS32(out, 0);  // soft package references: none
-  appendS32(out, 0);
-  appendS32(out, 0);  // searchable names offset
-  appendS32(out, 0);  // thumbnail table offset
-  const uint32_t guidSeed = nameHash(table.objectName);
-  for (int i = 0; i < 4; ++i) le::append(out, guidSeed * static_cast<uint32_t>(i + 1), 4);
-  appendS32(out, 1);  // generations
-  appendS32(out, 1);  // generation export count
-  require(out.size() == UASSET::kGenerationNameCount, "header layout");
-  appendS32(out, static_cast<int64_t>(names.count()));
-  appendEngineVersion(out);  // saved by
-  appendEngineVersion(out);  // compatible with
-  appendS32(out, 0);         // compression flags
-  appendS32(out, 0);         // compressed chunks: none
-  appendS32(out, 0);         // package source
-  appendS32(out, 0);         // additional packages to cook: none
-  require(out.size() == UASSET::kAssetRegistryOffset, "header layout");
-  appendS32(out, static_cast<int64_t>(assetRegistryOffset));
-  le::append(out, totalHeaderSize + serialSize, 8);  // bulk data start offset
-  appendS32(out, 0);                                 // world tile info offset
-  appendS32(out, 0);                                 // chunk IDs: none
-  appendS32(out, static_cast<int64_t>(std::size(kPreloadDependencies)));
-  require(out.size() == UASSET::kPreloadOffset, "header layout");
-  appendS32(out, static_cast<int64_t>(preloadOffset));
-  require(out.size() == UASSET::kHeaderSize, "header layout");
-
+  summary.write(out);
   appendBytes(out, nameTable);
   appendBytes(out, importTable);
 
-  const size_t exportStart = out.size();
-  appendS32(out, kDataTableClass);
-  appendS32(out, 0);  // super
-  appendS32(out, kDataTableTemplate);
-  appendS32(out, 0);  // outer: the package
-  le::append(out, objectName, 8);
-  le::append(out, 0x00000003u, 4);  // object flags: public, standalone
-  require(out.size() - exportStart == kExportSerialSize, "export layout");
-  le::append(out, serialSize, 8);
-  le::append(out, totalHeaderSize, 8);  // serial offset
-  appendS32(out, 0);                    // forced export
-  appendS32(out, 0);                    // not for client
-  appendS32(out, 0);                    // not for server
-  out.insert(out.end(), 16, 0);         // package GUID
-  appendS32(out, 0);                    // package flags
-  appendS32(out, 1);                    // not always loaded for editor game
-  appendS32(out, 1);                    // is asset
-  appendS32(out, 0);                    // first export dependency
-  appendS32(out, 0);                    // serialization before serialization
-  appendS32(out, static_cast<int64_t>(std::size(kPreloadDependencies)));  // create before ser.
-  appendS32(out, 0);  // serialization before create
-  appendS32(out, 0);  // create before create
-  require(out.size() - exportStart == kExportSize, "export layout");
+  PackageExport exported;
+  exported.classIndex = kDataTableClass;
+  exported.templateIndex = kDataTableTemplate;
+  exported.objectName = objectName;
+  exported.objectFlags = 0x00000003u;  // public, standalone
+  exported.serialSize = serialSize;
+  exported.serialOffset = totalHeaderSize;
+  exported.notAlwaysLoadedForEditorGame = 1;
+  exported.isAsset = 1;
+  exported.createBeforeSerialization = s32(std::size(kPreloadDependencies));
+  exported.write(out);
 
-  appendS32(out, 0);  // depends map: no entries
-  appendS32(out, 0);  // asset registry data: no objects
+  le::append(out, 0, PackageExport::kEmptyListSize);  // depends map: no entries
+  le::append(out, 0, PackageExport::kEmptyListSize);  // asset registry data: no objects
   require(out.size() == preloadOffset, "section layout");
   for (int32_t dependency : kPreloadDependencies) appendS32(out, dependency);
   require(out.size() == totalHeaderSize, "section layout");

@@ -12,12 +12,6 @@
 namespace orvanta {
 namespace {
 
-// The header fields that grow by an appended entry's length, and those that grow by one.
-constexpr std::array<size_t, 6> kOffsetFields = {
-    UASSET::kTotalHeaderSize, UASSET::kExportOffset,        UASSET::kImportOffset,
-    UASSET::kDependsOffset,   UASSET::kAssetRegistryOffset, UASSET::kPreloadOffset};
-constexpr std::array<size_t, 2> kCountFields = {UASSET::kNameCount, UASSET::kGenerationNameCount};
-
 // One name entry as read from a buffer.
 struct ParsedEntry {
   size_t start = 0;  // where the entry starts in the buffer
@@ -65,24 +59,25 @@ void UASSET::reset() {
 void UASSET::load() {
   reset();
   try {
-    require(data.size() >= kHeaderSize, "a package needs a header of ", kHeaderSize,
-            " bytes, this one has ", data.size());
-    const int64_t count = le::getS(data, kGenerationNameCount, 4);
-    const int64_t preload = le::getS(data, kPreloadOffset, 4);
+    require(data.size() >= PackageSummary::kEncodedSize, "a package needs a header of ",
+            PackageSummary::kEncodedSize, " bytes, this one has ", data.size());
+    const PackageSummary summary = PackageSummary::read(data);
+    const int64_t count = summary.generationNameCount;
+    const int64_t preload = summary.preloadOffset;
     require(count >= 0, "name count ", count, " is negative");
-    require(preload >= static_cast<int64_t>(kHeaderSize) &&
+    require(preload >= static_cast<int64_t>(PackageSummary::kEncodedSize) &&
                 static_cast<uint64_t>(preload) <= data.size(),
             "preload dependency offset ", preload, " does not lie between the end of the header (",
-            kHeaderSize, ") and the end of the file (", data.size(), ")");
+            PackageSummary::kEncodedSize, ") and the end of the file (", data.size(), ")");
     const auto footer2Start = static_cast<size_t>(preload);
 
     // Every entry takes at least 8 bytes, which bounds what the count may reserve.
-    const size_t room = (footer2Start - kHeaderSize) / 8;
+    const size_t room = (footer2Start - PackageSummary::kEncodedSize) / 8;
     entries_.reserve(std::min(static_cast<size_t>(count), room));
     nameToIdx_.reserve(std::min(static_cast<size_t>(count), room));
     std::vector<ParsedEntry> parsed;
     parsed.reserve(std::min(static_cast<size_t>(count), room));
-    Cursor cursor(ByteView(data).first(footer2Start), kHeaderSize);
+    Cursor cursor(ByteView(data).first(footer2Start), PackageSummary::kEncodedSize);
     for (int64_t i = 0; i < count; ++i) {
       try {
         parsed.push_back(readEntry(cursor));
@@ -97,8 +92,9 @@ void UASSET::load() {
             " bytes between the name table and the preload dependencies cannot hold the "
             "export's serial size and offset");
 
-    header_.assign(data.begin(), data.begin() + kHeaderSize);
-    nameTable_.assign(data.begin() + kHeaderSize, data.begin() + static_cast<long>(namesEnd));
+    header_.assign(data.begin(), data.begin() + PackageSummary::kEncodedSize);
+    nameTable_.assign(data.begin() + PackageSummary::kEncodedSize,
+                      data.begin() + static_cast<long>(namesEnd));
     footer1_.assign(data.begin() + static_cast<long>(namesEnd),
                     data.begin() + static_cast<long>(footer2Start));
     footer2_.assign(data.begin() + static_cast<long>(footer2Start), data.end());
@@ -110,11 +106,12 @@ void UASSET::load() {
       if (entry.decoded) {
         name = decodedNames_.emplace_back(std::move(*entry.decoded));
       } else {
-        name = std::string_view(
-            reinterpret_cast<const char*>(table.data()) + (entry.nameOffset - kHeaderSize),
-            entry.nameLength);
+        name = std::string_view(reinterpret_cast<const char*>(table.data()) +
+                                    (entry.nameOffset - PackageSummary::kEncodedSize),
+                                entry.nameLength);
       }
-      appendName(name, table.subspan(entry.start - kHeaderSize, end - entry.start));
+      appendName(name,
+                 table.subspan(entry.start - PackageSummary::kEncodedSize, end - entry.start));
     }
   } catch (...) {
     reset();
@@ -176,11 +173,11 @@ void UASSET::addEntry(ByteView entry) {
   // Check every field before changing any, so that a failure leaves the package as it was.
   require(entry.size() <= std::numeric_limits<uint32_t>::max(), "name entry is too long");
   const auto length = static_cast<uint32_t>(entry.size());
-  for (size_t offset : kOffsetFields) {
+  for (size_t offset : PackageSummary::kMovedByEntryLength) {
     require(le::getU(header_, offset, 4) + length <= std::numeric_limits<uint32_t>::max(),
             "appending ", name, " would overflow the header field at ", offset);
   }
-  for (size_t offset : kCountFields) {
+  for (size_t offset : PackageSummary::kNameCounts) {
     require(le::getU(header_, offset, 4) < std::numeric_limits<uint32_t>::max(), "appending ", name,
             " would overflow the name count at ", offset);
   }
@@ -194,8 +191,8 @@ void UASSET::addEntry(ByteView entry) {
           : std::string_view(reinterpret_cast<const char*>(stored.data()) + parsed.nameOffset,
                              parsed.nameLength);
   appendName(storedName, stored);
-  for (size_t offset : kOffsetFields) addToHeader(offset, length);
-  for (size_t offset : kCountFields) addToHeader(offset, 1);
+  for (size_t offset : PackageSummary::kMovedByEntryLength) addToHeader(offset, length);
+  for (size_t offset : PackageSummary::kNameCounts) addToHeader(offset, 1);
   addToFooter1(footer1_.size() - kExportOffsetFromEnd, length);
 }
 

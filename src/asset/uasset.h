@@ -1,15 +1,17 @@
-// UASSET: the .uasset of a package pair. It splits the file into the 193-byte package header,
-// the name table and the two sections after it, translates between names and the 64-bit name
-// references that both files of the pair use, appends names copied from another package while
-// keeping the header's counts and offsets consistent, and rebuilds the file.
+// UASSET: the .uasset of a package pair. It splits the file into the package summary, the name
+// table and the two sections after it, translates between names and the 64-bit name references
+// that both files of the pair use, appends names copied from another package while keeping the
+// summary's counts and offsets consistent, and rebuilds the file.
 //
 // Names are referred to by name references (formats/name_reference.h).
 //
-// Layout (little-endian):
-//   0    193 bytes   header; the fields named below move when a name is appended
-//   193  entries     the name table, as many entries as the count at 117
-//   ...  footer1     the further tables, up to the preload dependency offset (field at 189);
-//                    it ends with the export's serial size and offset, 84 and 76 bytes from
+// Layout:
+//   0    193 bytes   the package summary (formats/package_summary.h); the fields it marks move
+//                    when a name is appended
+//   193  entries     the name table, as many entries as the generation name count
+//   ...  footer1     the further tables, up to the preload dependency offset; it ends with the
+//                    export record (formats/package_export.h) and the two empty sections after
+//                    it, so that the export's serial size and offset lie 84 and 76 bytes from
 //                    its end
 //   ...  footer2     from the preload dependency offset to the end of the file
 // Name entry: a counted string (formats/counted_string.h), then a 4-byte hash that is copied,
@@ -24,6 +26,8 @@
 #include <vector>
 
 #include "asset/file.h"
+#include "formats/package_export.h"
+#include "formats/package_summary.h"
 #include "support/bytes.h"
 #include "support/hash_tables.h"
 
@@ -31,20 +35,13 @@ namespace orvanta {
 
 class UASSET : public FILE {
  public:
-  static constexpr size_t kHeaderSize = 193;
-  // 32-bit header fields that grow by the length of an appended entry...
-  static constexpr size_t kTotalHeaderSize = 24;
-  static constexpr size_t kExportOffset = 61;
-  static constexpr size_t kImportOffset = 69;
-  static constexpr size_t kDependsOffset = 73;
-  static constexpr size_t kAssetRegistryOffset = 165;
-  static constexpr size_t kPreloadOffset = 189;
-  // ...and the two name counts, which grow by one. Loading reads the second.
-  static constexpr size_t kNameCount = 41;
-  static constexpr size_t kGenerationNameCount = 117;
   // 64-bit fields of the export, counted back from the end of footer1.
-  static constexpr size_t kExportSizeFromEnd = 84;
-  static constexpr size_t kExportOffsetFromEnd = 76;
+  static constexpr size_t kExportSizeFromEnd = PackageExport::kEncodedSize -
+                                               PackageExport::kSerialSizeAt +
+                                               PackageExport::kSectionsAfterSize;
+  static constexpr size_t kExportOffsetFromEnd = PackageExport::kEncodedSize -
+                                                 PackageExport::kSerialOffsetAt +
+                                                 PackageExport::kSectionsAfterSize;
 
   struct NameEntry {
     std::string_view name;  // the name as text (UTF-8)
@@ -67,7 +64,8 @@ class UASSET : public FILE {
   // Replaces data by header, every entry in order, footer1 and footer2.
   void build();
 
-  // Adds amount to the unsigned 32-bit header field at offset; throws when the sum overflows.
+  // Adds amount to the unsigned 32-bit summary field at offset (a PackageSummary::k...At);
+  // throws when the sum overflows.
   void addToHeader(size_t offset, uint32_t amount);
   // Adds amount to the unsigned 64-bit field of footer1 at offset (from footer1's start).
   void addToFooter1(size_t offset, uint64_t amount);
