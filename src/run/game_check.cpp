@@ -8,6 +8,7 @@
 #include "run/game_folder.h"
 #include "support/paths.h"
 #include "support/resources.h"
+#include "tables/game_schema.h"
 #include "tables/job_tables.h"
 #include "tables/text_tables.h"
 
@@ -107,8 +108,9 @@ std::optional<GameCheck> checkGame(const std::string& paks) {
   const auto folder = checkPath(paks);
   if (!folder) return std::nullopt;
   GameCheck check;
-  check.report.push_back("edition: " + std::string(folder->system == "Steam" ? "PC" : "console") +
-                         " (" + folder->system + ")");
+  check.report.push_back(
+      "edition: " + std::string(folder->system == schema::kPcEdition.system ? "PC" : "console") +
+      " (" + folder->system + ")");
   std::unique_ptr<ROM> rom;
   try {
     rom = openGame(*folder);

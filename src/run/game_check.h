@@ -20,7 +20,7 @@ struct GameCheck {
   size_t count(Finding::Level level) const;
 };
 
-// The reference data files, resolved as a run resolves them, against the nine tables of an
+// The reference data files, resolved as a run resolves them, against the tables of an
 // opened game. Adds to check; decodes the tables through rom (which keeps them in its cache
 // until the next run cleans it) and prints nothing.
 void checkReferenceData(ROM& rom, GameCheck& check);

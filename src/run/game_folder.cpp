@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "support/paths.h"
+#include "tables/game_schema.h"
 
 namespace orvanta {
 
@@ -51,7 +52,7 @@ std::string fileNameOf(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-std::vector<std::string> named(const std::vector<std::string>& paths, const char* name) {
+std::vector<std::string> named(const std::vector<std::string>& paths, std::string_view name) {
   std::vector<std::string> out;
   for (const auto& p : paths) {
     if (fileNameOf(p) == name) out.push_back(p);
@@ -73,13 +74,13 @@ std::optional<GameFolder> checkPath(const std::string& path) {
   if (last != "Paks") return std::nullopt;
   const std::vector<std::string> all = findPaks(path);
   GameFolder folder;
-  folder.paks = named(all, "Orvanta-WindowsNoEditor.pak");
-  folder.system = "Steam";
+  folder.paks = named(all, schema::kPcEdition.baseArchive);
+  folder.system = schema::kPcEdition.system;
   if (folder.paks.empty()) {
-    folder.paks = named(all, "Vessamir-Switch.pak");
-    const auto updates = named(all, "Vessamir-Switch_0_P.pak");
+    folder.paks = named(all, schema::kConsoleEdition.baseArchive);
+    const auto updates = named(all, schema::kConsoleEdition.updateArchive);
     folder.paks.insert(folder.paks.end(), updates.begin(), updates.end());
-    folder.system = "Switch";
+    folder.system = schema::kConsoleEdition.system;
   }
   if (folder.paks.empty()) return std::nullopt;
   std::sort(folder.paks.begin(), folder.paks.end(), std::greater<>());

@@ -12,7 +12,7 @@
 namespace orvanta {
 
 struct GameFolder {
-  std::string system;             // "Steam" (PC edition) or "Switch" (console edition)
+  std::string system;             // the edition's word: schema::kPcEdition's or kConsoleEdition's
   std::vector<std::string> paks;  // the archives found, in descending code-point order
 };
 

@@ -5,6 +5,7 @@
 #include "archive/pak_writer.h"
 #include "support/paths.h"
 #include "support/random.h"
+#include "tables/game_schema.h"
 
 namespace orvanta {
 namespace {
@@ -30,6 +31,16 @@ fs::path outputFolder(const Settings& settings) {
   return fs::path("seed_" + std::to_string(settingInt(settings, keys::kSeed)));
 }
 
+template <typename Table, typename... Args>
+std::unique_ptr<Table> WORLD::open(Args&&... args) {
+  auto table = std::make_unique<Table>(rom, std::forward<Args>(args)...);
+  const size_t at = tables_.size();
+  require(at < schema::kTables.size() && table->fileName == schema::kTables[at].name, "table ",
+          table->fileName, " is loaded out of the schema's order");
+  tables_.push_back(table.get());
+  return table;
+}
+
 WORLD::WORLD(ROM& archive, Settings runSettings, RunOutput& output, std::ostream& out)
     : settings(std::move(runSettings)), rom(archive), outPath(outputFolder(settings)) {
   output.outPath = outPath;
@@ -42,15 +53,17 @@ WORLD::WORLD(ROM& archive, Settings runSettings, RunOutput& output, std::ostream
   fs::create_directory(outPath);
   output.created = true;
 
-  gameText = std::make_unique<GAMETEXT>(rom, out);
-  talkData = std::make_unique<TALKDATA>(rom, out);
-  objectData = std::make_unique<OBJECTS>(rom, out);
-  itemData = std::make_unique<ITEMS>(rom, *gameText, out);
-  pcData = std::make_unique<PC>(rom, *itemData, out);
-  shopData = std::make_unique<SHOPS>(rom, out);
-  abilityData = std::make_unique<ABILITYDATA>(rom, *gameText, out);
-  abilitySetData = std::make_unique<ABILITYSETS>(rom, out);
-  jobData = std::make_unique<JOBDATA>(rom, *abilityData, *talkData, out);
+  gameText = open<GAMETEXT>(out);
+  talkData = open<TALKDATA>(out);
+  objectData = open<OBJECTS>(out);
+  itemData = open<ITEMS>(*gameText, out);
+  pcData = open<PC>(*itemData, out);
+  shopData = open<SHOPS>(out);
+  abilityData = open<ABILITYDATA>(*gameText, out);
+  abilitySetData = open<ABILITYSETS>(out);
+  jobData = open<JOBDATA>(*abilityData, *talkData, out);
+  require(tables_.size() == schema::kTables.size(), "the run loads ", tables_.size(), " of the ",
+          schema::kTables.size(), " tables");
 
   treasures = std::make_unique<TREASURES>(*objectData, *shopData, *itemData, settings);
   abilities = std::make_unique<ABILITIES>(*abilitySetData, *abilityData, settings);
@@ -104,11 +117,7 @@ void WORLD::spoilerLog() {
 }
 
 void WORLD::dump() {
-  for (DATA* table : std::initializer_list<DATA*>{
-           talkData.get(), jobData.get(), gameText.get(), itemData.get(), pcData.get(),
-           objectData.get(), shopData.get(), abilityData.get(), abilitySetData.get()}) {
-    table->update();
-  }
+  for (DATA* table : tables_) table->update();
   spoilerLog();
   writeHjsonFile(outPath / "settings.json", settings);
 }
@@ -117,12 +126,13 @@ void STEAM::dump() {
   WORLD::dump();
   // Built once, written to the output folder and, when asked, into the game folder.
   const Bytes bytes = buildPakBytes(rom);
-  writeFileAtomically(outPath / "rando_P.pak", bytes);
+  writeFileAtomically(outPath / schema::kPcEdition.patchArchive, bytes);
   if (settingSwitch(settings, keys::kCopyPak)) {
     // One kind of separator in the path that an error shows ("/" from the window's folder
     // chooser and the settings, "\\" from joining on Windows).
     const fs::path target =
-        (pathFromUtf8(settingText(settings, keys::kRom)) / "rando_P.pak").make_preferred();
+        (pathFromUtf8(settingText(settings, keys::kRom)) / schema::kPcEdition.patchArchive)
+            .make_preferred();
     writeFileAtomically(target, bytes);
   }
 }
@@ -134,9 +144,9 @@ SWITCH::SWITCH(ROM& archive, Settings runSettings, RunOutput& output, std::ostre
 
 void SWITCH::dump() {
   WORLD::dump();
-  const fs::path folder = outPath / "romfs" / "Vessamir" / "Content" / "Paks";
+  const fs::path folder = outPath / "romfs" / schema::kConsoleEdition.project / "Content" / "Paks";
   fs::create_directories(folder);
-  rom.buildPak(folder / "Vessamir-Switch_8_P.pak");
+  rom.buildPak(folder / schema::kConsoleEdition.patchArchive);
 }
 
 bool randomize(ROM& rom, Settings settings, std::ostream& out, std::string* error) {
@@ -145,9 +155,9 @@ bool randomize(ROM& rom, Settings settings, std::ostream& out, std::string* erro
     rom.clean();
     const std::string system = settingText(settings, keys::kSystem);
     std::unique_ptr<WORLD> world;
-    if (system == "Steam") {
+    if (system == schema::kPcEdition.system) {
       world = std::make_unique<STEAM>(rom, std::move(settings), output, out);
-    } else if (system == "Switch") {
+    } else if (system == schema::kConsoleEdition.system) {
       world = std::make_unique<SWITCH>(rom, std::move(settings), output, out);
     } else {
       throw Error(system + " not included in the randomizer!");

@@ -1,11 +1,13 @@
-// One randomization run: the world of an edition loads the nine game tables, constructs the
-// three randomizers, runs the enabled stages and quality-of-life steps, and writes the output
-// folder (patch archive, spoiler logs, settings file). Everything here lives for one run.
+// One randomization run: the world of an edition loads the game's tables (schema::kTables),
+// constructs the three randomizers, runs the enabled stages and quality-of-life steps, and writes
+// the output folder (patch archive, spoiler logs, settings file). Everything here lives for one
+// run.
 #pragma once
 
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include "archive/rom.h"
 #include "randomizers/abilities.h"
@@ -33,7 +35,7 @@ std::filesystem::path outputFolder(const Settings& settings);
 class WORLD {
  public:
   // Empties and creates the output folder "seed_<seed>" in the working directory, loads the
-  // tables in the run's order, constructs the randomizers and renames the title screen's
+  // tables in schema::kTables' order, constructs the randomizers and renames the title screen's
   // start button. Progress lines go to out. Throws on any failure; output.created tells
   // whether the folder exists by then.
   WORLD(ROM& rom, Settings settings, RunOutput& output, std::ostream& out = std::cout);
@@ -49,8 +51,8 @@ class WORLD {
   void randomize();
   // The spoiler logs of the three randomizers, into the output folder.
   void spoilerLog();
-  // Writes the tables back into the ROM, the logs and the settings file; the editions then
-  // write the patch archive.
+  // Writes the tables back into the ROM in schema::kTables' order, then the logs and the
+  // settings file; the editions then write the patch archive.
   virtual void dump();
 
   Settings settings;
@@ -69,17 +71,24 @@ class WORLD {
   std::unique_ptr<TREASURES> treasures;
   std::unique_ptr<ABILITIES> abilities;
   std::unique_ptr<JOBS> jobs;
+
+ private:
+  // Loads the next table of the run, which must be the next of schema::kTables.
+  template <typename Table, typename... Args>
+  std::unique_ptr<Table> open(Args&&... args);
+  // The loaded tables, in schema::kTables' order.
+  std::vector<DATA*> tables_;
 };
 
-// The PC edition: the patch archive "rando_P.pak" in the output folder, copied into the game
-// folder when copy-pak is on.
+// The PC edition (schema::kPcEdition): the patch archive "rando_P.pak" in the output folder, copied
+// into the game folder when copy-pak is on.
 class STEAM : public WORLD {
  public:
   using WORLD::WORLD;
   void dump() override;
 };
 
-// The console edition: the patch archive "Vessamir-Switch_8_P.pak" in
+// The console edition (schema::kConsoleEdition): the patch archive "Vessamir-Switch_8_P.pak" in
 // romfs/Vessamir/Content/Paks below the output folder; nothing is copied.
 class SWITCH : public WORLD {
  public:

@@ -1,5 +1,5 @@
-// What the sample game holds, before it is encoded: the rows of the nine tables as plain values,
-// and the facts that the reference data files state about them. One source feeds both the
+// What the sample game holds, before it is encoded: the rows of the game's tables as plain
+// values, and the facts that the reference data files state about them. One source feeds both the
 // tables (sample_game.cpp) and the files in json/ (sampleReferenceData), so they cannot drift.
 //
 // Everything here is a pure function of the scale: no clock, no library distribution, one small

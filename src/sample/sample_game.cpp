@@ -17,7 +17,7 @@
 namespace orvanta {
 
 std::string sampleContentRoot(Edition edition) {
-  return edition == Edition::pc ? "Orvanta/Content/" : "Vessamir/Content/";
+  return (edition == Edition::pc ? schema::kPcEdition : schema::kConsoleEdition).contentRoot();
 }
 
 namespace {
@@ -574,8 +574,8 @@ SampleGame buildSampleGame(Edition edition, int scale, size_t otherEntries) {
 
   SampleGame out;
   if (edition == Edition::pc) {
-    out.paksFolder = "Orvanta/Content/Paks";
-    out.archives.push_back({"Orvanta-WindowsNoEditor.pak", archive(std::move(base))});
+    out.paksFolder = schema::kPcEdition.contentRoot() + "Paks";
+    out.archives.push_back({std::string(schema::kPcEdition.baseArchive), archive(std::move(base))});
     return out;
   }
 
@@ -597,9 +597,11 @@ SampleGame buildSampleGame(Edition edition, int scale, size_t otherEntries) {
   }
   for (Entry& e : update) e.compressed = true;
 
-  out.paksFolder = "RomFS/Vessamir/Content/Paks";
-  out.archives.push_back({"Vessamir-Switch.pak", archive(std::move(base))});
-  out.archives.push_back({"Vessamir-Switch_0_P.pak", archive(std::move(update))});
+  out.paksFolder = "RomFS/" + schema::kConsoleEdition.contentRoot() + "Paks";
+  out.archives.push_back(
+      {std::string(schema::kConsoleEdition.baseArchive), archive(std::move(base))});
+  out.archives.push_back(
+      {std::string(schema::kConsoleEdition.updateArchive), archive(std::move(update))});
   return out;
 }
 

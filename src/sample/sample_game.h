@@ -7,7 +7,7 @@
 //            Vessamir-Switch_0_P.pak, entries "Vessamir/Content/..." (the console edition's
 //            project name); the update archive holds the newest game text and item tables,
 //            whose older copies stay in the base archive.
-// Beside the nine tables (schema::kTables, at their entries below the content root) the base
+// Beside the game's tables (schema::kTables, at their entries below the content root) the base
 // archive holds thousands of other entries (stored, compressed and empty), a second JobData and
 // AbilityData in another folder, and the text tables of other languages; the console update
 // archive adds newer copies of a few hundred of them and two entries of its own. The tables' .uexp

@@ -14,6 +14,30 @@
 
 namespace orvanta::schema {
 
+// ---------------------------------------------------------------- editions
+
+// An edition of the game, as a game folder holds it and as a run writes for it.
+struct GameEdition {
+  // The word the settings ("system") and the run name the edition by.
+  std::string_view system;
+  // The project folder below the archives' mount point: the content root of every entry is
+  // "<project>/Content/".
+  std::string_view project;
+  // The archives of the game's "Paks" folder: the base archive, and the update archive whose
+  // entries take precedence (empty when the edition has none).
+  std::string_view baseArchive;
+  std::string_view updateArchive;
+  // The patch archive a run writes.
+  std::string_view patchArchive;
+
+  std::string contentRoot() const { return std::string(project) + "/Content/"; }
+};
+
+inline constexpr GameEdition kPcEdition{"Steam", "Orvanta", "Orvanta-WindowsNoEditor.pak", "",
+                                        "rando_P.pak"};
+inline constexpr GameEdition kConsoleEdition{"Switch", "Vessamir", "Vessamir-Switch.pak",
+                                             "Vessamir-Switch_0_P.pak", "Vessamir-Switch_8_P.pak"};
+
 // ---------------------------------------------------------------- tables
 
 // A data table: the name the program opens it by (its base name, with the folder before it
@@ -139,11 +163,20 @@ inline constexpr std::string_view kSupport =
     "JobSupportAbility_42_641BDABF417D5189F1230CBD6276F10E";
 }  // namespace jobs
 
-// The nine tables, in the order a run opens them.
-inline constexpr std::array<TablePath, 9> kTables = {
-    gametext::kTable,  talk::kTable,      objects::kTable,     items::kTable, characters::kTable,
-    purchases::kTable, abilities::kTable, abilitySets::kTable, jobs::kTable,
-};
+// The tables of a run, in the order it opens them and writes them back. A table is opened
+// after those it reads through (the items after the game texts, the jobs after the abilities
+// and the talk texts).
+inline constexpr auto kTables = std::to_array<TablePath>({
+    gametext::kTable,
+    talk::kTable,
+    objects::kTable,
+    items::kTable,
+    characters::kTable,
+    purchases::kTable,
+    abilities::kTable,
+    abilitySets::kTable,
+    jobs::kTable,
+});
 
 // An enumerator's name as the tables store it: "<type>::NewEnumerator<index>".
 std::string enumerator(std::string_view type, int index);
