@@ -66,16 +66,6 @@ std::vector<std::vector<std::string>> reorderLists() {
   return lists;
 }
 
-// A Weapon field: a weapon word, or false for a set that needs no weapon.
-std::optional<std::string> weaponField(const ordered_json& entry, std::string_view file,
-                                       std::string_view key) {
-  const ordered_json& value = entryField(entry, file, key, "Weapon");
-  if (value.is_boolean() && !value.get<bool>()) return std::nullopt;
-  require(value.is_string(), file, ": field \"Weapon\" of \"", key,
-          "\" is neither a weapon word nor false");
-  return value.get<std::string>();
-}
-
 const ordered_json& object(const ordered_json& data, std::string_view file) {
   require(data.is_object(), file, " does not hold an object");
   return data;
@@ -132,27 +122,20 @@ ABILITIES::ABILITIES(ABILITYSETS& setTable, ABILITYDATA& data, const Settings& s
     const std::vector<std::string> names = abilitySets.getAbilityNames(name);
     const std::string& first = names[0];
     if (abilityIndex_.contains(first)) {
-      const ordered_json& entry = abilityEntry(first);
-      SetRecord set;
-      set.Job = entryValue<std::string>(entry, kAbilityFile, first, "Job");
-      set.Divine = entryValue<bool>(entry, kAbilityFile, first, "Divine");
-      set.Advanced = entryValue<bool>(entry, kAbilityFile, first, "Advanced");
-      set.Weapon = weaponField(entry, kAbilityFile, first);
-      set.Element = entryField(entry, kAbilityFile, first, "Element");
-      set.Priority = entryValue<int64_t>(entry, kAbilityFile, first, "Priority");
-      candidates.add(name, Candidate{name, set.Weapon, set.Element, row.row});
-      sets.add(name, std::move(set));
+      JobSetEntry entry = JobSetEntry::read(abilityEntry(first), first);
+      candidates.add(name, Candidate{name, entry.weapon, entry.element, row.row});
+      sets.add(name, SetRecord{std::move(entry.job), entry.divine, entry.advanced,
+                               std::move(entry.weapon), std::move(entry.element), entry.priority,
+                               std::nullopt});
       for (const std::string& ability : names) {
-        modRatio[ability] =
-            entryValue<bool>(abilityEntry(ability), kAbilityFile, ability, "ModRatio");
+        modRatio[ability] = AbilityEntry::readModRatio(abilityEntry(ability), ability);
       }
       ratioPercentChange.add(name, 0);
       isCandAvail.add(name, true);
     } else if (captureIndex_.contains(first)) {
-      const ordered_json& entry = captureEntry(first);
-      capture.add(name, CaptureRecord{weaponField(entry, kCaptureFile, first),
-                                      entryField(entry, kCaptureFile, first, "Element"),
-                                      entryValue<std::string>(entry, kCaptureFile, first, "Icon")});
+      CaptureSetEntry entry = CaptureSetEntry::read(captureEntry(first), first);
+      capture.add(name, CaptureRecord{std::move(entry.weapon), std::move(entry.element),
+                                      std::move(entry.icon)});
     }
   }
 }
@@ -187,27 +170,6 @@ std::vector<std::string> ABILITIES::filterSkills(int64_t priority, bool divine,
   return out;
 }
 
-const ordered_json& ABILITIES::jobWeights(const std::string& job) const {
-  const auto weights = jobWeapons.find(job);
-  require(weights != jobWeapons.end() && weights->is_object(), kWeaponsFile,
-          " has no weights for the job \"", job, "\"");
-  return *weights;
-}
-
-double ABILITIES::weight(const ordered_json& weights, const std::string& job,
-                         const std::string& weapon) const {
-  const auto value = weights.find(weapon);
-  require(value != weights.end(), kWeaponsFile, ": the job \"", job, "\" has no weight for \"",
-          weapon, "\"");
-  if (value->is_boolean()) return value->get<bool>() ? 1.0 : 0.0;
-  require(value->is_number(), kWeaponsFile, ": the weight of \"", weapon, "\" for \"", job,
-          "\" is not a number");
-  const double w = value->get<double>();
-  require(std::isfinite(w) && w >= 0, kWeaponsFile, ": the weight of \"", weapon, "\" for \"", job,
-          "\" is negative");
-  return w;
-}
-
 std::optional<std::string> ABILITIES::getSkillCandidate(std::string_view slot,
                                                         const std::vector<std::string>& pool) {
   const std::string& job = sets.at(slot).Job;
@@ -217,8 +179,8 @@ std::optional<std::string> ABILITIES::getSkillCandidate(std::string_view slot,
   bool positive = false;
   for (const std::string& key : pool) {
     const std::optional<std::string>& weapon = candidates.at(key).Weapon;
-    if (weapon && !weightsOfJob) weightsOfJob = &jobWeights(job);
-    weights.push_back(weapon ? weight(*weightsOfJob, job, *weapon) : 1.0);
+    if (weapon && !weightsOfJob) weightsOfJob = &WeaponWeights::ofJob(jobWeapons, job);
+    weights.push_back(weapon ? WeaponWeights::weight(*weightsOfJob, job, *weapon) : 1.0);
     positive = positive || weights.back() > 0;
   }
   if (!positive) return std::nullopt;
@@ -393,11 +355,12 @@ void ABILITIES::applyCapture(const std::string& slot, const std::string& set) {
     abilityData.table.at(target) = abilityData.table.at(source);
     abilityData.patchDetailName(target, detailName);
     const ordered_json& entry = captureEntry(source);
-    abilityData.patchSP(target, entryValue<int64_t>(entry, kCaptureFile, source, "SP"));
-    abilityData.patchDetail(target,
-                            entryValue<std::string>(entry, kCaptureFile, source, "Description"));
-    abilityData.patchRatio(target, entryValue<int64_t>(entry, kCaptureFile, source, "Ratio"));
-    modRatio[target] = entryValue<bool>(entry, kCaptureFile, source, "ModRatio");
+    abilityData.patchSP(target, entryValue(entry, kCaptureFile, source, CaptureAbility::kSP));
+    abilityData.patchDetail(
+        target, entryValue(entry, kCaptureFile, source, CaptureAbility::kDescription));
+    abilityData.patchRatio(target,
+                           entryValue(entry, kCaptureFile, source, CaptureAbility::kRatio));
+    modRatio[target] = entryValue(entry, kCaptureFile, source, SkillFields::kModRatio);
   }
 }
 

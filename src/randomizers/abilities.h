@@ -33,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+#include "randomizers/reference_records.h"
 #include "support/error.h"
 #include "support/hjson.h"
 #include "support/settings.h"
@@ -85,9 +86,9 @@ class RowMap {
 
 class ABILITIES {
  public:
-  static constexpr std::string_view kAbilityFile = "json/ability.json";
-  static constexpr std::string_view kCaptureFile = "json/capture.json";
-  static constexpr std::string_view kWeaponsFile = "json/weapons.json";
+  static constexpr std::string_view kAbilityFile = AbilityEntry::kFile;
+  static constexpr std::string_view kCaptureFile = CaptureEntry::kFile;
+  static constexpr std::string_view kWeaponsFile = WeaponWeights::kFile;
 
   // Attempts of shuffleJobAbilities before it gives up. On data that admit a complete
   // assignment an attempt fails only when the weighted picks paint a slot group into a corner:
@@ -212,10 +213,6 @@ class ABILITIES {
   void applySets();
   void applyCapture(const std::string& slot, const std::string& set);
   void changePower(const std::string& ability, double value, int64_t sign);
-  // The weights of the job's weapons, and one of them; fail when the table has none.
-  const ordered_json& jobWeights(const std::string& job) const;
-  double weight(const ordered_json& weights, const std::string& job,
-                const std::string& weapon) const;
   // The entry of an ability in the ability or capture file; fails when there is none.
   const ordered_json& abilityEntry(std::string_view ability) const;
   const ordered_json& captureEntry(std::string_view ability) const;

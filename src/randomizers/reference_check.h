@@ -8,20 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "randomizers/reference_data.h"
 #include "support/hjson.h"
 #include "tables/ability_tables.h"
 #include "tables/treasure_tables.h"
 
 namespace orvanta {
-
-struct Finding {
-  // An error makes a run fail or misbehave; a warning only makes the logs poorer, or names
-  // data that no run will use.
-  enum class Level { error, warning };
-  Level level;
-  std::string text;
-  bool operator==(const Finding&) const = default;
-};
 
 // A reference data file as a run would read it: its relative name ("json/chests.json") and
 // its contents, or null when it could not be read (that failure is reported by the caller).
@@ -39,8 +31,5 @@ void checkTreasureReferences(const OBJECTS& objects, const SHOPS& shops,
 void checkSkillReferences(const ABILITYSETS& sets, const ABILITYDATA& abilities,
                           const ReferenceFile& ability, const ReferenceFile& capture,
                           const ReferenceFile& weapons, std::vector<Finding>& out);
-
-// A JSON value as a check line shows what it found: its text, cut to a readable length.
-std::string shown(const ordered_json& value);
 
 }  // namespace orvanta

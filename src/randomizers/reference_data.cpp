@@ -1,6 +1,7 @@
 #include "randomizers/reference_data.h"
 
 #include "support/resources.h"
+#include "support/utf8.h"
 
 namespace orvanta {
 
@@ -57,6 +58,54 @@ std::string_view kindName<int64_t>() {
 template <>
 std::string_view kindName<std::string>() {
   return "a text";
+}
+
+std::string shown(const ordered_json& value) {
+  std::string text = value.dump();
+  constexpr size_t kLongest = 60;
+  if (text.size() > kLongest) {
+    text = text.substr(0, utf8CharacterStart(text, kLongest)) + "...";
+  }
+  return text;
+}
+
+Keys::Keys(const ordered_json* data) {
+  if (data == nullptr) return;
+  map_.reserve(data->size());
+  for (const auto& [key, value] : data->items()) map_.emplace(key, &value);
+}
+
+void Lines::add(Finding::Level level, std::string_view key, std::string_view field,
+                std::string_view problem) {
+  std::string text(file_);
+  if (!key.empty()) text.append(": \"").append(key).append("\"");
+  if (!field.empty()) text.append(": ").append(field);
+  text.append(": ").append(problem);
+  out_.push_back({level, std::move(text)});
+}
+
+const ordered_json* Lines::field(const ordered_json& entry, std::string_view key,
+                                 std::string_view name, std::string_view expected) {
+  const auto it = entry.find(name);
+  if (it == entry.end()) {
+    error(key, name, "expected " + std::string(expected) + ", found nothing");
+    return nullptr;
+  }
+  return &*it;
+}
+
+const ordered_json* Lines::entry(const Keys& keys, std::string_view key,
+                                 std::string_view expected) {
+  const ordered_json* found = keys.find(key);
+  if (found == nullptr) {
+    error(key, "", "expected an entry for " + std::string(expected) + ", found none");
+    return nullptr;
+  }
+  if (!found->is_object()) {
+    error(key, "", "expected an object, found " + shown(*found));
+    return nullptr;
+  }
+  return found;
 }
 
 std::string firstAbilityMissing(std::string_view slot) {

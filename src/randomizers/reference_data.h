@@ -2,10 +2,13 @@
 // the game's tables do not say about treasure slots, skill sets, capture skills and weapons.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "support/error.h"
 #include "support/hjson.h"
@@ -67,6 +70,94 @@ T referenceValue(const ordered_json& data, std::string_view file, std::string_vi
   require(entry != data.end(), file, " has no entry \"", key, "\" (for its field \"", field, "\")");
   return entryValue<T>(*entry, file, key, field);
 }
+
+// ---------------------------------------------------------------- check lines
+
+// What `check` finds in the reference data: one line each.
+struct Finding {
+  // An error makes a run fail or misbehave; a warning only makes the logs poorer, or names
+  // data that no run will use.
+  enum class Level { error, warning };
+  Level level;
+  std::string text;
+  bool operator==(const Finding&) const = default;
+};
+
+// A JSON value as a check line shows what it found: its text, cut to a readable length.
+std::string shown(const ordered_json& value);
+
+// Words as a check line lists them: "a, b, c".
+template <typename Words>
+std::string listed(const Words& words) {
+  std::string out;
+  for (const std::string_view w : words) {
+    if (!out.empty()) out += ", ";
+    out += w;
+  }
+  return out;
+}
+
+template <size_t N>
+bool oneOf(const std::array<std::string_view, N>& words, std::string_view word) {
+  for (const std::string_view w : words) {
+    if (w == word) return true;
+  }
+  return false;
+}
+
+// The entries of a file by key. (An ordered mapping finds a key by walking its members.)
+class Keys {
+ public:
+  explicit Keys(const ordered_json* data);
+  const ordered_json* find(std::string_view key) const {
+    const auto it = map_.find(key);
+    return it == map_.end() ? nullptr : it->second;
+  }
+  bool contains(std::string_view key) const { return map_.contains(key); }
+
+ private:
+  std::unordered_map<std::string_view, const ordered_json*> map_;
+};
+
+// Collects the check lines of one file.
+class Lines {
+ public:
+  Lines(std::vector<Finding>& out, std::string_view file) : out_(out), file_(file) {}
+
+  std::string_view file() const { return file_; }
+
+  // "<file>: "<key>": <field>: <problem>", the key and the field left out when empty.
+  void add(Finding::Level level, std::string_view key, std::string_view field,
+           std::string_view problem);
+  void error(std::string_view key, std::string_view field, std::string_view problem) {
+    add(Finding::Level::error, key, field, problem);
+  }
+  void warning(std::string_view key, std::string_view field, std::string_view problem) {
+    add(Finding::Level::warning, key, field, problem);
+  }
+
+  // The field of an object entry, or nothing (reported as expected, found nothing).
+  const ordered_json* field(const ordered_json& entry, std::string_view key, std::string_view name,
+                            std::string_view expected);
+  // The field read as T, or nothing (reported as expected that kind, found nothing or what
+  // it holds).
+  template <class T>
+  std::optional<T> typed(const ordered_json& entry, std::string_view key, std::string_view name) {
+    const ordered_json* value = field(entry, key, name, kindName<T>());
+    if (value == nullptr) return std::nullopt;
+    std::optional<T> read = valueAs<T>(*value);
+    if (!read) {
+      error(key, name, "expected " + std::string(kindName<T>()) + ", found " + shown(*value));
+    }
+    return read;
+  }
+  // The entry of key as an object, or null (reported) when it is missing or no object.
+  const ordered_json* entry(const Keys& keys, std::string_view key, std::string_view expected);
+
+ private:
+  std::vector<Finding>& out_;
+  std::string_view file_;
+};
 
 // How runs and `check` word a slot of the skill set shuffle that is no job skill set: the
 // set table lacks the row ("AbilitySetData: "<slot>": " + kSetRowMissing), or the ability

@@ -116,7 +116,7 @@ TreasureSlots TREASURES::pool(const TreasureSlots& records, const ordered_json& 
                               std::string_view file) const {
   TreasureSlots out;
   for (const auto& [name, record] : records) {
-    if (referenceValue<bool>(data, file, name, "Shuffle")) out.assign(name, record);
+    if (TreasureEntry::readShuffle(data, file, name)) out.assign(name, record);
   }
   return out;
 }
@@ -223,10 +223,9 @@ void TREASURES::printLog(const std::filesystem::path& folder) const {
       out.append("\n\n").append(underlined(region)).append("\n\n");
       std::optional<std::string> previousLocation;
       for (const auto& [slot, entry] : log.data.items()) {
-        const ordered_json& value = referenceField(log.data, log.dataFile, slot, "Region");
+        const ordered_json& value = TreasureEntry::readRegion(log.data, log.dataFile, slot);
         if (!value.is_string() || value.get_ref<const std::string&>() != region) continue;
-        const std::string location =
-            referenceValue<std::string>(log.data, log.dataFile, slot, "Location");
+        const std::string location = TreasureEntry::readLocation(log.data, log.dataFile, slot);
         if (location != previousLocation) out += '\n';
         previousLocation = location;
 
@@ -236,9 +235,8 @@ void TREASURES::printLog(const std::filesystem::path& folder) const {
         out += kIndent;
         out += leftJustified(location, kLocationWidth);
         out += kIndent;
-        if (entry.is_object() && entry.contains("NPC")) {
-          out += leftJustified(referenceValue<std::string>(log.data, log.dataFile, slot, "NPC"),
-                               kNpcWidth);
+        if (const auto name = TreasureEntry::readNpc(entry, log.dataFile, slot)) {
+          out += leftJustified(*name, kNpcWidth);
         }
         out += rightJustified(content(*before), kContentWidth);
         if (const Treasure* now = slots.find(slot)) {

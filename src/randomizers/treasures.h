@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "randomizers/reference_records.h"
 #include "support/hjson.h"
 #include "support/settings.h"
 #include "tables/treasure_tables.h"
@@ -71,9 +72,9 @@ class TreasureSlots {
 
 class TREASURES {
  public:
-  static constexpr std::string_view kHiddenFile = "json/hidden.json";
-  static constexpr std::string_view kChestsFile = "json/chests.json";
-  static constexpr std::string_view kShopsFile = "json/shops.json";
+  static constexpr std::string_view kHiddenFile = TreasureEntry::kHiddenFile;
+  static constexpr std::string_view kChestsFile = TreasureEntry::kChestsFile;
+  static constexpr std::string_view kShopsFile = TreasureEntry::kShopsFile;
 
   // Reads the switches items-chests, items-hidden, items-npc, items-separately and
   // items-separate-{chests,hidden,npc}, loads the three reference data files (hidden, chests,

@@ -3,8 +3,7 @@
 #include <memory>
 #include <ostream>
 
-#include "randomizers/abilities.h"
-#include "randomizers/treasures.h"
+#include "randomizers/reference_records.h"
 #include "run/game_folder.h"
 #include "support/paths.h"
 #include "support/resources.h"
@@ -70,10 +69,10 @@ void checkReferenceData(ROM& rom, GameCheck& check) {
     bool readByRuns;
     std::optional<ordered_json> data;
   };
-  Loaded files[] = {{TREASURES::kHiddenFile, true, {}},  {TREASURES::kChestsFile, true, {}},
-                    {TREASURES::kShopsFile, true, {}},   {ABILITIES::kAbilityFile, true, {}},
-                    {ABILITIES::kCaptureFile, true, {}}, {ABILITIES::kWeaponsFile, true, {}},
-                    {"json/purchase.json", false, {}}};
+  Loaded files[] = {{TreasureEntry::kHiddenFile, true, {}}, {TreasureEntry::kChestsFile, true, {}},
+                    {TreasureEntry::kShopsFile, true, {}},  {AbilityEntry::kFile, true, {}},
+                    {CaptureEntry::kFile, true, {}},        {WeaponWeights::kFile, true, {}},
+                    {PurchaseEntry::kFile, false, {}}};
   for (Loaded& file : files) {
     const auto path = get_filename(std::string(file.name));
     check.report.push_back(std::string(file.name) + ": " + utf8Of(path));

@@ -10,7 +10,7 @@
 
 #include "archive/pak_writer.h"
 #include "randomizers/abilities.h"
-#include "randomizers/treasures.h"
+#include "randomizers/reference_records.h"
 #include "support/error.h"
 #include "support/paths.h"
 #include "tables/game_schema.h"
@@ -19,8 +19,6 @@ namespace orvanta {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::string_view kPurchaseFile = "json/purchase.json";
 
 // The weapon words in the order of their enumerators, as weapons.json lists them.
 using schema::abilities::kWeaponWords;
@@ -63,10 +61,6 @@ int64_t priorityOf(std::string_view set, bool advanced) {
 std::string placeOf(std::string_view row) {
   const size_t cut = row.find('_');
   return std::string(cut == std::string_view::npos || cut == 0 ? row : row.substr(0, cut));
-}
-
-ordered_json weaponValue(const std::optional<std::string>& weapon) {
-  return weapon ? ordered_json(*weapon) : ordered_json(false);
 }
 
 // Whether an ItemDB row marks its item as a key item; remembered per item, since many slots
@@ -119,18 +113,18 @@ std::vector<ordered_json> jobSetEntries(const ABILITYDATA& abilityData, const st
   const JobOfSet job = jobOfSet(set);
   std::vector<ordered_json> entries;
   for (size_t k = 0; k < abilities.size(); ++k) {
-    ordered_json entry = ordered_json::object();
+    AbilityEntry entry;
     if (k == 0) {
-      entry["Job"] = job.display;
-      entry["Divine"] =
-          contains(ABILITIES::divineBaseSets, set) || contains(ABILITIES::divineAdvancedSets, set);
-      entry["Advanced"] = job.advanced;
-      entry["Weapon"] = weaponValue(weapon);
-      entry["Element"] = kDefaultElement;
-      entry["Priority"] = priorityOf(set, job.advanced);
+      entry.set = JobSetEntry{
+          job.display,
+          contains(ABILITIES::divineBaseSets, set) || contains(ABILITIES::divineAdvancedSets, set),
+          job.advanced,
+          weapon,
+          kDefaultElement,
+          priorityOf(set, job.advanced)};
     }
-    entry["ModRatio"] = abilityData.getRatio(abilities[k]) > 0;
-    entries.push_back(std::move(entry));
+    entry.modRatio = abilityData.getRatio(abilities[k]) > 0;
+    entries.push_back(entry.toJson());
   }
   return entries;
 }
@@ -142,33 +136,31 @@ std::vector<ordered_json> captureSetEntries(const ABILITYSETS& abilitySets,
   std::vector<ordered_json> entries;
   for (size_t k = 0; k < abilities.size(); ++k) {
     const std::string& ability = abilities[k];
-    ordered_json entry = ordered_json::object();
+    CaptureEntry entry;
     if (k == 0) {
-      entry["Weapon"] = weaponValue(abilityData.getWeapon(ability));
-      entry["Element"] = kDefaultElement;
       std::string icon(kDefaultIcon);
       if (const auto type = abilitySets.readByte(set, schema::abilitySets::kMenuIcon)) {
         for (const auto& [word, reference] : abilitySets.menuIcon) {
           if (reference == *type) icon = word;
         }
       }
-      entry["Icon"] = icon;
+      entry.set = CaptureSetEntry{abilityData.getWeapon(ability), kDefaultElement, icon};
     }
     const std::optional<uint64_t> costType =
         abilityData.readByte(ability, schema::abilities::kCostType);
-    entry["SP"] = costType == abilityData.costSpIndex ? abilityData.getSP(ability)
-                                                      : uint64_t{kDefaultCaptureSP};
-    std::string description;
+    // Both values are 32-bit fields of the table.
+    entry.ability.sp = costType == abilityData.costSpIndex
+                           ? static_cast<int64_t>(abilityData.getSP(ability))
+                           : int64_t{kDefaultCaptureSP};
     try {
-      description = abilityData.getDetail(ability);
+      entry.ability.description = abilityData.getDetail(ability);
     } catch (const Error&) {
       // A missing text row, or one in 16-bit form: left for a person to write.
     }
-    entry["Description"] = description;
     const uint64_t ratio = abilityData.getRatio(ability);
-    entry["Ratio"] = ratio;
-    entry["ModRatio"] = ratio > 0;
-    entries.push_back(std::move(entry));
+    entry.ability.ratio = static_cast<int64_t>(ratio);
+    entry.ability.modRatio = ratio > 0;
+    entries.push_back(entry.toJson());
   }
   return entries;
 }
@@ -254,8 +246,8 @@ void deriveTreasures(const OBJECTS& objects, const SHOPS& shops, const ITEMS& it
     if (*type == schema::objects::kNoTreasure) continue;
     const bool keyItem = !objects.readBool(name, schema::objects::kIsMoney) &&
                          isKeyItem(objects.readName(name, schema::objects::kItemLabel));
-    (*type == schema::objects::kHiddenItem ? data.hidden : data.chests)[name] = {
-        {"Shuffle", !keyItem}, {"Region", ""}, {"Location", placeOf(name)}};
+    (*type == schema::objects::kHiddenItem ? data.hidden : data.chests)[name] =
+        TreasureEntry{!keyItem, "", placeOf(name), std::nullopt}.toJson();
   }
 
   data.shops = ordered_json::object();
@@ -264,27 +256,23 @@ void deriveTreasures(const OBJECTS& objects, const SHOPS& shops, const ITEMS& it
     const std::string name(row.name);
     const bool npc = shops.readInt(name, schema::purchases::kArrivalStatus) != 0;
     const std::string item = shops.readName(name, schema::purchases::kItemLabel);
-    if (npc) {
-      data.shops[name] = {
-          {"Shuffle", !isKeyItem(item)}, {"Region", ""}, {"Location", placeOf(name)}, {"NPC", ""}};
-    }
-    ordered_json entry = {{"Region", ""}, {"Location", placeOf(name)}};
-    entry[npc ? "NPC" : "Shop"] = "";
-    entry["Item"] = item;
-    data.purchase[name] = std::move(entry);
+    if (npc) data.shops[name] = TreasureEntry{!isKeyItem(item), "", placeOf(name), ""}.toJson();
+    const std::optional<std::string> none;
+    data.purchase[name] =
+        PurchaseEntry{"", placeOf(name), npc ? "" : none, npc ? none : "", item}.toJson();
   }
 }
 
 }  // namespace
 
 std::array<std::pair<std::string_view, const ordered_json*>, 7> ReferenceData::files() const {
-  return {{{ABILITIES::kAbilityFile, &ability},
-           {ABILITIES::kCaptureFile, &capture},
-           {ABILITIES::kWeaponsFile, &weapons},
-           {TREASURES::kChestsFile, &chests},
-           {TREASURES::kHiddenFile, &hidden},
-           {TREASURES::kShopsFile, &shops},
-           {kPurchaseFile, &purchase}}};
+  return {{{AbilityEntry::kFile, &ability},
+           {CaptureEntry::kFile, &capture},
+           {WeaponWeights::kFile, &weapons},
+           {TreasureEntry::kChestsFile, &chests},
+           {TreasureEntry::kHiddenFile, &hidden},
+           {TreasureEntry::kShopsFile, &shops},
+           {PurchaseEntry::kFile, &purchase}}};
 }
 
 ReferenceData deriveReferenceData(const OBJECTS& objects, const SHOPS& shops, const ITEMS& items,

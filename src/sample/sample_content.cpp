@@ -6,6 +6,7 @@
 #include <set>
 #include <string_view>
 
+#include "randomizers/reference_records.h"
 #include "support/error.h"
 
 namespace orvanta::sample {
@@ -1147,37 +1148,31 @@ std::vector<Item> olderItems(const std::vector<Item>& current) {
 }
 
 std::vector<std::pair<std::string, ordered_json>> referenceData(const Content& c) {
+  // An empty text stands for none: no weapon, no NPC, no shop.
+  const auto given = [](const std::string& text) {
+    return text.empty() ? std::nullopt : std::optional<std::string>(text);
+  };
+
   ordered_json ability = ordered_json::object();
   for (const SkillSetInfo& set : c.skillSets) {
     for (size_t k = 0; k < 4; ++k) {
-      ordered_json entry = ordered_json::object();
+      AbilityEntry entry;
       if (k == 0) {
-        entry["Job"] = set.job;
-        entry["Divine"] = set.divine;
-        entry["Advanced"] = set.advanced;
-        entry["Weapon"] = set.weapon.empty() ? ordered_json(false) : ordered_json(set.weapon);
-        entry["Element"] = set.element;
-        entry["Priority"] = set.priority;
+        entry.set = JobSetEntry{set.job,           set.divine,  set.advanced,
+                                given(set.weapon), set.element, set.priority};
       }
-      entry["ModRatio"] = set.modRatio[k];
-      ability[set.abilities[k]] = std::move(entry);
+      entry.modRatio = set.modRatio[k];
+      ability[set.abilities[k]] = entry.toJson();
     }
   }
 
   ordered_json capture = ordered_json::object();
   for (const CaptureInfo& set : c.captures) {
     for (size_t k = 0; k < 4; ++k) {
-      ordered_json entry = ordered_json::object();
-      if (k == 0) {
-        entry["Weapon"] = set.weapon.empty() ? ordered_json(false) : ordered_json(set.weapon);
-        entry["Element"] = set.element;
-        entry["Icon"] = set.icon;
-      }
-      entry["SP"] = set.sp[k];
-      entry["Description"] = set.description[k];
-      entry["Ratio"] = set.ratio[k];
-      entry["ModRatio"] = set.modRatio[k];
-      capture[set.abilities[k]] = std::move(entry);
+      CaptureEntry entry;
+      if (k == 0) entry.set = CaptureSetEntry{given(set.weapon), set.element, set.icon};
+      entry.ability = {set.sp[k], set.description[k], set.ratio[k], set.modRatio[k]};
+      capture[set.abilities[k]] = entry.toJson();
     }
   }
 
@@ -1185,24 +1180,20 @@ std::vector<std::pair<std::string, ordered_json>> referenceData(const Content& c
   ordered_json hidden = ordered_json::object();
   for (const FieldObject& o : c.objects) {
     if (o.objectType == schema::objects::kNoTreasure) continue;
-    ordered_json entry = {{"Shuffle", o.shuffle}, {"Region", o.region}, {"Location", o.location}};
-    (o.objectType == schema::objects::kHiddenItem ? hidden : chests)[o.row] = std::move(entry);
+    (o.objectType == schema::objects::kHiddenItem ? hidden : chests)[o.row] =
+        TreasureEntry{o.shuffle, o.region, o.location, std::nullopt}.toJson();
   }
 
   ordered_json shops = ordered_json::object();
   ordered_json purchase = ordered_json::object();
   for (const Purchase& p : c.purchases) {
     if (p.arrivalStatus != 0) {
-      shops[p.row] = {
-          {"Shuffle", p.shuffle}, {"Region", p.region}, {"Location", p.location}, {"NPC", p.npc}};
+      shops[p.row] = TreasureEntry{p.shuffle, p.region, p.location, p.npc}.toJson();
     }
     // The purchase file lists the goods of every scale; bulk shops are not in it.
     if (p.shop == "Traveling Stall") continue;
-    ordered_json entry = {{"Region", p.region}, {"Location", p.location}};
-    if (!p.npc.empty()) entry["NPC"] = p.npc;
-    if (!p.shop.empty()) entry["Shop"] = p.shop;
-    entry["Item"] = p.label;
-    purchase[p.row] = std::move(entry);
+    purchase[p.row] =
+        PurchaseEntry{p.region, p.location, given(p.npc), given(p.shop), p.label}.toJson();
   }
 
   return {{"ability.json", std::move(ability)},  {"capture.json", std::move(capture)},
