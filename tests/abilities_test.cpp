@@ -209,8 +209,8 @@ TEST_P(AbilitiesShuffle, SampleGameInvariantsHoldOverManySeeds) {
   for (uint64_t seed = 1; seed <= 16; ++seed) {
     SCOPED_TRACE(seed);
     auto abilities = sampleRun(switches(c.weapons, c.oneDivine, c.separate));
-    rng().seed(seed);
-    abilities->shuffleJobAbilities();
+    Random random(seed);
+    abilities->shuffleJobAbilities(random);
 
     // Each slot holds one of the game's sets, whole; each set lands in exactly one slot.
     std::map<std::string, std::string> held;
@@ -316,8 +316,8 @@ TEST(AbilitiesSample, CaptureSwapsMatchTheSlotsOwnSets) {
   for (uint64_t seed = 1; seed <= 16; ++seed) {
     SCOPED_TRACE(seed);
     auto abilities = sampleRun(switches(seed % 2 == 0, seed % 3 == 0, seed % 4 == 0));
-    rng().seed(seed);
-    abilities->shuffleJobAbilities();
+    Random random(seed);
+    abilities->shuffleJobAbilities(random);
     const std::vector<Row> before = snapshot(tables.abilities);
     std::map<std::string, std::string> detailNames;
     std::map<std::string, std::vector<std::string>> heldAbilities;
@@ -327,8 +327,8 @@ TEST(AbilitiesSample, CaptureSwapsMatchTheSlotsOwnSets) {
         detailNames[name] = tables.abilities.getDetailName(name);
       }
     }
-    rng().seed(seed);
-    abilities->randomCaptureSkills();
+    random.seed(seed);
+    abilities->randomCaptureSkills(random);
 
     const auto& swaps = abilities->captureSwaps;
     counts.insert(swaps.size());
@@ -394,10 +394,10 @@ TEST(AbilitiesSample, CostsAndPowerChangeWithinBounds) {
   for (uint64_t seed = 1; seed <= 10; ++seed) {
     SCOPED_TRACE(seed);
     auto abilities = sampleRun(switches(true, true, true));
-    rng().seed(seed);
-    abilities->shuffleJobAbilities();
-    rng().seed(seed);
-    abilities->randomCaptureSkills();
+    Random random(seed);
+    abilities->shuffleJobAbilities(random);
+    random.seed(seed);
+    abilities->randomCaptureSkills(random);
 
     std::map<std::string, uint64_t> costs, ratios;
     std::vector<std::string> touched;
@@ -409,8 +409,8 @@ TEST(AbilitiesSample, CostsAndPowerChangeWithinBounds) {
       costs[name] = tables.abilities.getSP(name);
       ratios[name] = tables.abilities.getRatio(name);
     }
-    rng().seed(seed);
-    abilities->randomSP();
+    random.seed(seed);
+    abilities->randomSP(random);
     for (const std::string& slot : game.jobSets) {
       const std::vector<std::string> names = tables.sets.getAbilityNames(slot);
       const auto c = static_cast<double>(costs.at(names[0]));
@@ -423,8 +423,8 @@ TEST(AbilitiesSample, CostsAndPowerChangeWithinBounds) {
       }
     }
 
-    rng().seed(seed);
-    abilities->randomRatio();
+    random.seed(seed);
+    abilities->randomRatio(random);
     std::set<std::string> runes;
     for (const std::string& slot : game.jobSets) {
       SCOPED_TRACE(slot);
@@ -496,14 +496,14 @@ struct Outcome {
 
 Outcome runAll(uint64_t seed) {
   auto abilities = sampleRun(switches(true, true, true));
-  rng().seed(seed);
-  abilities->shuffleJobAbilities();
-  rng().seed(seed);
-  abilities->randomCaptureSkills();
-  rng().seed(seed);
-  abilities->randomSP();
-  rng().seed(seed);
-  abilities->randomRatio();
+  Random random(seed);
+  abilities->shuffleJobAbilities(random);
+  random.seed(seed);
+  abilities->randomCaptureSkills(random);
+  random.seed(seed);
+  abilities->randomSP(random);
+  random.seed(seed);
+  abilities->randomRatio(random);
   return {snapshot(sample().sets), snapshot(sample().abilities), snapshot(sample().text),
           abilities->jobSkillLog()};
 }
@@ -729,10 +729,10 @@ struct Mini {
 };
 
 // The generator's next output equals that of a fresh one seeded alike after skip outputs.
-void expectDrawn(uint64_t seed, int skip) {
+void expectDrawn(Random& random, uint64_t seed, int skip) {
   Random expected(seed);
   for (int i = 0; i < skip; ++i) expected.next();
-  EXPECT_EQ(rng().next(), expected.next()) << "not exactly " << skip << " outputs drawn";
+  EXPECT_EQ(random.next(), expected.next()) << "not exactly " << skip << " outputs drawn";
 }
 
 // The message of the Error that f throws, or "<no error>".
@@ -764,11 +764,11 @@ TEST(AbilitiesPick, WeightsComeFromTheSlotsJobAndTheCandidatesWeapon) {
   const std::vector<std::string> pool = {"JOB00_ABI_01", "JOB00_ABI_02", "JOB00_ABI_03",
                                          "JOB00_ABI_04", "JOB00_ABI_05"};
   std::map<std::string, int> merchantPicks, thiefPicks;
-  rng().seed(5);
+  Random random(5);
   constexpr int kPicks = 4000;
   for (int i = 0; i < kPicks; ++i) {
-    ++merchantPicks[a.getSkillCandidate("JOB00_ABI_06", pool).value()];
-    ++thiefPicks[a.getSkillCandidate("JOB01_ABI_06", pool).value()];
+    ++merchantPicks[a.getSkillCandidate("JOB00_ABI_06", pool, random).value()];
+    ++thiefPicks[a.getSkillCandidate("JOB01_ABI_06", pool, random).value()];
   }
   // Merchant: sword 0 and bow false never; axe 2, no weapon 1 and staff true 1.
   EXPECT_EQ(merchantPicks["JOB00_ABI_01"], 0);
@@ -780,13 +780,13 @@ TEST(AbilitiesPick, WeightsComeFromTheSlotsJobAndTheCandidatesWeapon) {
   for (const std::string& set : pool) EXPECT_NEAR(thiefPicks[set], kPicks / 5, kPicks / 20);
 
   // Nothing of positive weight, or nothing at all: no pick and no draw.
-  rng().seed(9);
-  EXPECT_EQ(a.getSkillCandidate("JOB00_ABI_06", {"JOB00_ABI_01", "JOB00_ABI_04"}), std::nullopt);
-  EXPECT_EQ(a.getSkillCandidate("JOB00_ABI_06", {}), std::nullopt);
-  expectDrawn(9, 0);
-  rng().seed(9);
-  EXPECT_EQ(a.getSkillCandidate("JOB00_ABI_06", {"JOB00_ABI_01", "JOB00_ABI_03"}), "JOB00_ABI_03");
-  expectDrawn(9, 1);
+  random.seed(9);
+  EXPECT_EQ(a.getSkillCandidate("JOB00_ABI_06", {"JOB00_ABI_01", "JOB00_ABI_04"}, random), std::nullopt);
+  EXPECT_EQ(a.getSkillCandidate("JOB00_ABI_06", {}, random), std::nullopt);
+  expectDrawn(random, 9, 0);
+  random.seed(9);
+  EXPECT_EQ(a.getSkillCandidate("JOB00_ABI_06", {"JOB00_ABI_01", "JOB00_ABI_03"}, random), "JOB00_ABI_03");
+  expectDrawn(random, 9, 1);
 }
 
 TEST(AbilitiesFill, ShuffleSetsFillsOpenSlotsUntilThePoolRunsOut) {
@@ -804,11 +804,11 @@ TEST(AbilitiesFill, ShuffleSetsFillsOpenSlotsUntilThePoolRunsOut) {
     }
     return out;
   };
-  rng().seed(3);
+  Random random(3);
 
   // Two candidates for four open slots: both placed, two slots stay open, and it succeeds.
   std::vector<std::string> slots = merchant;
-  EXPECT_TRUE(a.shuffleSets(slots, {"JOB05_ABI_04", "JOB05_ABI_05"}));
+  EXPECT_TRUE(a.shuffleSets(slots, {"JOB05_ABI_04", "JOB05_ABI_05"}, random));
   EXPECT_TRUE(std::is_permutation(slots.begin(), slots.end(), merchant.begin()));
   std::map<std::string, std::string> filled = assigned(merchant);
   ASSERT_EQ(filled.size(), 2u);
@@ -821,18 +821,18 @@ TEST(AbilitiesFill, ShuffleSetsFillsOpenSlotsUntilThePoolRunsOut) {
 
   // Filled slots are skipped; the open ones take what is left.
   slots = merchant;
-  EXPECT_TRUE(a.shuffleSets(slots, {"JOB05_ABI_06", "JOB05_ABI_07", "JOB05_ABI_03"}));
+  EXPECT_TRUE(a.shuffleSets(slots, {"JOB05_ABI_06", "JOB05_ABI_07", "JOB05_ABI_03"}, random));
   const std::map<std::string, std::string> now = assigned(merchant);
   EXPECT_EQ(now.size(), 4u);
   for (const auto& [slot, set] : filled) EXPECT_EQ(now.at(slot), set);
 
   // Every slot filled: an empty pool is no failure.
   slots = merchant;
-  EXPECT_TRUE(a.shuffleSets(slots, {}));
+  EXPECT_TRUE(a.shuffleSets(slots, {}, random));
   // An open slot and an empty pool, or a pool of nothing the job may take: failure.
   slots = {"JOB00_ABI_02"};
-  EXPECT_FALSE(a.shuffleSets(slots, {}));
-  EXPECT_FALSE(a.shuffleSets(slots, {"JOB00_ABI_08"}));
+  EXPECT_FALSE(a.shuffleSets(slots, {}, random));
+  EXPECT_FALSE(a.shuffleSets(slots, {"JOB00_ABI_08"}, random));
   EXPECT_FALSE(a.sets.at("JOB00_ABI_02").Swap.has_value());
   EXPECT_TRUE(a.isCandAvail.at("JOB00_ABI_08"));
 }
@@ -883,8 +883,8 @@ TEST(AbilitiesShuffleMini, WeaponsOfBoundSetsAreWrittenAndDescribed) {
   const std::array<std::string, 4> axe = content.setAbilities("JOB01_ABI_01");
 
   Mini off(content, switches(false, false, false));
-  rng().seed(1);
-  off.abilities.shuffleJobAbilities();
+  Random random(1);
+  off.abilities.shuffleJobAbilities(random);
   for (size_t k = 0; k < 4; ++k) {
     EXPECT_EQ(off.game.abilities.getWeapon(sword[k]), "sword");
     EXPECT_EQ(off.game.abilities.getWeapon(axe[k]), "axe");
@@ -898,8 +898,8 @@ TEST(AbilitiesShuffleMini, WeaponsOfBoundSetsAreWrittenAndDescribed) {
   std::set<std::string> outcomes;
   for (uint64_t seed = 1; seed <= 16; ++seed) {
     on.game.reset();
-    rng().seed(seed);
-    on.abilities.shuffleJobAbilities();
+    random.seed(seed);
+    on.abilities.shuffleJobAbilities(random);
     const std::optional<std::string> weapon = on.game.abilities.getWeapon(sword[0]);
     ASSERT_TRUE(weapon == "sword" || weapon == "axe") << weapon.value_or("none");
     outcomes.insert(*weapon);
@@ -959,8 +959,8 @@ TEST(AbilitiesShuffleMini, DrawsFollowTheStepsInOrder) {
   for (uint64_t seed = 1; seed <= 6; ++seed) {
     SCOPED_TRACE(seed);
     Mini mini(content, switches(true, true, true));
-    rng().seed(seed);
-    mini.abilities.shuffleJobAbilities();
+    Random random(seed);
+    mini.abilities.shuffleJobAbilities(random);
 
     Random replay(seed);
     std::map<std::string, std::string> weapon;
@@ -1039,7 +1039,7 @@ TEST(AbilitiesShuffleMini, DrawsFollowTheStepsInOrder) {
                 weapon[set])
           << set;
     }
-    EXPECT_EQ(rng().next(), replay.next()) << "the shuffle drew more or less than replayed";
+    EXPECT_EQ(random.next(), replay.next()) << "the shuffle drew more or less than replayed";
   }
   EXPECT_GT(retried, 0) << "no seed needed a second attempt";
 }
@@ -1081,8 +1081,8 @@ TEST(AbilitiesShuffleMini, DataThatAdmitNoAssignmentFailNamingTheGroup) {
     MiniGame content;
     c.change(content);
     Mini mini(content, c.settings);
-    rng().seed(1);
-    const std::string what = errorOf([&] { mini.abilities.shuffleJobAbilities(); });
+    Random random(1);
+    const std::string what = errorOf([&] { mini.abilities.shuffleJobAbilities(random); });
     EXPECT_NE(what.find(std::string("the slot group ") + c.group + " could not be filled"),
               std::string::npos)
         << what;
@@ -1103,8 +1103,8 @@ TEST(AbilitiesShuffleMini, MissingSlotsAndTooFewFirstTierSetsAreErrors) {
       }
     }
     Mini mini(content);
-    rng().seed(1);
-    const std::string what = errorOf([&] { mini.abilities.shuffleJobAbilities(); });
+    Random random(1);
+    const std::string what = errorOf([&] { mini.abilities.shuffleJobAbilities(random); });
     EXPECT_NE(what.find("without a set"), std::string::npos) << what;
   }
   {
@@ -1115,8 +1115,8 @@ TEST(AbilitiesShuffleMini, MissingSlotsAndTooFewFirstTierSetsAreErrors) {
     content.ref.ability.erase(first);
     Mini mini(content);
     EXPECT_FALSE(mini.abilities.sets.contains("JOB05_ABI_03"));
-    rng().seed(1);
-    const std::string what = errorOf([&] { mini.abilities.shuffleJobAbilities(); });
+    Random random(1);
+    const std::string what = errorOf([&] { mini.abilities.shuffleJobAbilities(random); });
     EXPECT_EQ(what, "json/ability.json: \"" + first +
                         "\": expected an entry for the first ability of the job skill set "
                         "JOB05_ABI_03, found none");
@@ -1170,8 +1170,8 @@ TEST(AbilitiesCapture, CompatibilityFollowsTheOwnSetAndExclusionTheSetNowThere) 
       mini.game.sets.table.at("JOB00_ABI_04") = seven;
     }
     const std::vector<Row> before = snapshot(mini.game.abilities);
-    rng().seed(2);
-    a.randomCaptureSkills();
+    Random random(2);
+    a.randomCaptureSkills(random);
     if (!exchanged) {
       EXPECT_TRUE(a.captureSwaps.empty());
       EXPECT_TRUE(snapshot(mini.game.abilities) == before);
@@ -1216,8 +1216,8 @@ TEST(AbilitiesCapture, CountsSpecialSetsAndReuseOverManySeeds) {
     game.reset();
     ABILITIES a(game.sets, game.abilities, switches(false, false, false), content.ref.ability,
                 content.ref.capture, content.ref.weapons);
-    rng().seed(seed);
-    a.randomCaptureSkills();
+    Random random(seed);
+    a.randomCaptureSkills(random);
     counts.insert(a.captureSwaps.size());
     std::set<std::string> slots, used;
     int specials = 0;
@@ -1253,8 +1253,8 @@ TEST(AbilitiesCapture, SlotsComeFromTheEndOfTheShuffledListAfterTheCount) {
     game.reset();
     ABILITIES a(game.sets, game.abilities, switches(false, false, false), content.ref.ability,
                 content.ref.capture, content.ref.weapons);
-    rng().seed(seed);
-    a.randomCaptureSkills();
+    Random random(seed);
+    a.randomCaptureSkills(random);
     Random replay(seed);
     std::vector<std::string> order = eligible;
     replay.shuffle(order);
@@ -1276,23 +1276,23 @@ TEST(AbilitiesCapture, SpecialSetsDrawOneRealEachAndQualifyRarely) {
   ABILITIES& a = mini.abilities;
 
   // One real for each special set in the pool, whether or not it matches the slot's set.
-  rng().seed(11);
+  Random random(11);
   EXPECT_EQ(a.getCompatibleCapture("JOB00_ABI_01",
-                                   {"INVADE_ABI_129", "INVADE_ABI_001", "INVADE_ABI_130"}),
+                                   {"INVADE_ABI_129", "INVADE_ABI_001", "INVADE_ABI_130"}, random),
             std::nullopt);
-  expectDrawn(11, 2);
-  rng().seed(11);
+  expectDrawn(random, 11, 2);
+  random.seed(11);
   EXPECT_EQ(a.getCompatibleCapture("JOB00_ABI_01", {"INVADE_ABI_002", "INVADE_ABI_129",
-                                                    "INVADE_ABI_001", "INVADE_ABI_130"}),
+                                                    "INVADE_ABI_001", "INVADE_ABI_130"}, random),
             "INVADE_ABI_002");
-  expectDrawn(11, 3);
+  expectDrawn(random, 11, 3);
 
   // A matching special qualifies with chance 0.03.
-  rng().seed(12);
+  random.seed(12);
   int picked = 0;
   constexpr int kTries = 6000;
   for (int i = 0; i < kTries; ++i) {
-    picked += a.getCompatibleCapture("JOB00_ABI_01", {"INVADE_ABI_131"}).has_value();
+    picked += a.getCompatibleCapture("JOB00_ABI_01", {"INVADE_ABI_131"}, random).has_value();
   }
   EXPECT_NEAR(picked, 0.03 * kTries, 0.008 * kTries);
 }
@@ -1307,9 +1307,9 @@ TEST(AbilitiesCapture, ASpecialSetPickedWhileAnotherIsNoCaptureSetIsAnError) {
     game.reset();
     ABILITIES a(game.sets, game.abilities, switches(false, false, false), content.ref.ability,
                 content.ref.capture, content.ref.weapons);
-    rng().seed(seed);
+    Random random(seed);
     try {
-      a.randomCaptureSkills();
+      a.randomCaptureSkills(random);
       EXPECT_TRUE(a.captureSwaps.empty());
     } catch (const Error& e) {
       ++errors;
@@ -1334,8 +1334,8 @@ TEST(AbilitiesCosts, EachSetTakesOneCostFromItsFirstAbilityInDrawOrder) {
   }
   content.ability(content.setAbilities("JOB03_ABI_05")[0]).cost = 1000;
   Mini mini(content);
-  rng().seed(77);
-  mini.abilities.randomSP();
+  Random random(77);
+  mini.abilities.randomSP(random);
 
   // Two reals per set in table order: the size of the change, then its direction.
   Random replay(77);
@@ -1384,8 +1384,8 @@ TEST(AbilitiesPower, RatiosChangeByModRatioAndRuneSetsRaiseTheirElement) {
   const std::vector<Row> before = snapshot(mini.game.abilities);
   std::map<std::string, int64_t> ratio;
   for (const MiniAbility& x : content.abilities) ratio[x.row] = x.ratio;
-  rng().seed(31);
-  a.randomRatio();
+  Random random(31);
+  a.randomRatio(random);
 
   // Two reals per set in table order: the size, then the direction, of one change for all.
   Random replay(31);

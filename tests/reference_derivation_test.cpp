@@ -348,7 +348,8 @@ TEST_F(DerivedFiles, ARunWithEverySwitchOnSucceedsOnTheDerivedFilesAlone) {
     settings["seed"] = 77;
     std::ostringstream log;
     std::string error;
-    ASSERT_TRUE(randomize(*rom, settings, log, &error)) << error << log.str();
+    Random random;
+    ASSERT_TRUE(randomize(*rom, settings, random, log, &error)) << error << log.str();
 
     const fs::path out = "seed_77";
     const fs::path pak = edition == Edition::pc

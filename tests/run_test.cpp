@@ -72,10 +72,11 @@ class Run : public ::testing::Test {
   }
   bool run(Game& game, const Settings& s) {
     log.str("");
-    return randomize(*game.rom, s, log, &error);
+    return randomize(*game.rom, s, random, log, &error);
   }
 
   fs::path previous, dir;
+  Random random;
   std::ostringstream log;
   std::string error;
 };
@@ -369,7 +370,7 @@ TEST_F(Run, TheSeedHashFollowsThePatchBytes) {
     std::string hashes[2];
     for (std::string& hash : hashes) {
       Game game = open(edition);  // each player opens the game anew
-      const SeedRun run = runSeed(*game.rom, settings(game, everything(), 8), layout, log);
+      const SeedRun run = runSeed(*game.rom, settings(game, everything(), 8), layout, random, log);
       ASSERT_TRUE(run.done) << run.error;
       EXPECT_EQ(slurp("seed_8/hash.txt"), run.hash + "\n");
       EXPECT_TRUE(fiveWords(run.hash)) << run.hash;

@@ -163,10 +163,10 @@ TEST_P(TreasuresSample, PoolsArePermutationsAndTablesAgree) {
     for (const auto& entry : run.objects.table) objectRows.push_back(entry.row);
     for (const auto& entry : run.shops.table) shopRows.push_back(entry.row);
 
-    rng().seed(seed);
-    run.treasures.shuffle();
+    Random random(seed);
+    run.treasures.shuffle(random);
     if (c.pools.empty()) {
-      EXPECT_EQ(rng().next(), Random(seed).next()) << "the generator was used";
+      EXPECT_EQ(random.next(), Random(seed).next()) << "the generator was used";
     }
     run.objects.update();
     run.shops.update();
@@ -258,8 +258,8 @@ TEST(TreasuresSameSeed, SameTablesAndLogs) {
   };
   const auto runWith = [](uint64_t seed) {
     SampleRun run(settingsFor(true, true, true));
-    rng().seed(seed);
-    run.treasures.shuffle();
+    Random random(seed);
+    run.treasures.shuffle(random);
     run.objects.update();
     run.shops.update();
     TempDir dir;
@@ -419,8 +419,8 @@ struct FixtureGame {
 
   // Shuffles with the seed, rebuilds both tables and decodes them again.
   void shuffle(uint64_t seed) {
-    rng().seed(seed);
-    treasures.shuffle();
+    Random random(seed);
+    treasures.shuffle(random);
     objects.update();
     shops.update();
     objectsBack = std::make_unique<Reread>(objects);
