@@ -26,9 +26,14 @@
 #include "tables/ability_tables.h"
 #include "tables/game_schema.h"
 #include "tables/text_tables.h"
+#include "test_helpers.h"
 
 namespace orvanta {
 namespace {
+
+using testing::errorOf;
+using testing::restoreRows;
+using testing::saveRows;
 
 Settings switches(bool weapons, bool oneDivine, bool separate) {
   Settings s;
@@ -48,34 +53,19 @@ std::vector<std::string> reorderable(int job) {
   return slots;
 }
 
-// The rows of a table, to put back between runs.
-std::vector<Row> snapshot(const DATA& table) {
-  std::vector<Row> rows;
-  for (const auto& entry : table.table) rows.push_back(entry.row);
-  return rows;
-}
-
-void restore(DATA& table, const std::vector<Row>& rows) {
-  size_t i = 0;
-  for (auto& entry : table.table) {
-    if (!(entry.row == rows.at(i))) entry.row = rows.at(i);
-    ++i;
-  }
-}
-
 // The three tables the randomizer works on, opened once, with their rows as the game holds them
 // so that every run can start from the game's state.
 struct Game {
   explicit Game(const Bytes& pak)
       : rom(pak), text(rom, log), abilities(rom, text, log), sets(rom, log) {
-    textRows = snapshot(text);
-    abilityRows = snapshot(abilities);
-    setRows = snapshot(sets);
+    textRows = saveRows(text);
+    abilityRows = saveRows(abilities);
+    setRows = saveRows(sets);
   }
   void reset() {
-    restore(text, textRows);
-    restore(abilities, abilityRows);
-    restore(sets, setRows);
+    restoreRows(text, textRows);
+    restoreRows(abilities, abilityRows);
+    restoreRows(sets, setRows);
   }
   const Row& gameSetRow(std::string_view name) const {
     size_t i = 0;
@@ -318,7 +308,7 @@ TEST(AbilitiesSample, CaptureSwapsMatchTheSlotsOwnSets) {
     auto abilities = sampleRun(switches(seed % 2 == 0, seed % 3 == 0, seed % 4 == 0));
     Random random(seed);
     abilities->shuffleJobAbilities(random);
-    const std::vector<Row> before = snapshot(tables.abilities);
+    const std::vector<Row> before = saveRows(tables.abilities);
     std::map<std::string, std::string> detailNames;
     std::map<std::string, std::vector<std::string>> heldAbilities;
     for (const std::string& slot : game.jobSets) {
@@ -504,7 +494,7 @@ Outcome runAll(uint64_t seed) {
   abilities->randomSP(random);
   random.seed(seed);
   abilities->randomRatio(random);
-  return {snapshot(sample().sets), snapshot(sample().abilities), snapshot(sample().text),
+  return {saveRows(sample().sets), saveRows(sample().abilities), saveRows(sample().text),
           abilities->jobSkillLog()};
 }
 
@@ -735,16 +725,6 @@ void expectDrawn(Random& random, uint64_t seed, int skip) {
   EXPECT_EQ(random.next(), expected.next()) << "not exactly " << skip << " outputs drawn";
 }
 
-// The message of the Error that f throws, or "<no error>".
-std::string errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "<no error>";
-}
-
 // ---------------------------------------------------------------- dealing sets
 
 TEST(AbilitiesPick, WeightsComeFromTheSlotsJobAndTheCandidatesWeapon) {
@@ -781,11 +761,13 @@ TEST(AbilitiesPick, WeightsComeFromTheSlotsJobAndTheCandidatesWeapon) {
 
   // Nothing of positive weight, or nothing at all: no pick and no draw.
   random.seed(9);
-  EXPECT_EQ(a.getSkillCandidate("JOB00_ABI_06", {"JOB00_ABI_01", "JOB00_ABI_04"}, random), std::nullopt);
+  EXPECT_EQ(a.getSkillCandidate("JOB00_ABI_06", {"JOB00_ABI_01", "JOB00_ABI_04"}, random),
+            std::nullopt);
   EXPECT_EQ(a.getSkillCandidate("JOB00_ABI_06", {}, random), std::nullopt);
   expectDrawn(random, 9, 0);
   random.seed(9);
-  EXPECT_EQ(a.getSkillCandidate("JOB00_ABI_06", {"JOB00_ABI_01", "JOB00_ABI_03"}, random), "JOB00_ABI_03");
+  EXPECT_EQ(a.getSkillCandidate("JOB00_ABI_06", {"JOB00_ABI_01", "JOB00_ABI_03"}, random),
+            "JOB00_ABI_03");
   expectDrawn(random, 9, 1);
 }
 
@@ -1169,12 +1151,12 @@ TEST(AbilitiesCapture, CompatibilityFollowsTheOwnSetAndExclusionTheSetNowThere) 
       mini.game.sets.table.at("JOB00_ABI_07") = mini.game.sets.table.at("JOB00_ABI_04");
       mini.game.sets.table.at("JOB00_ABI_04") = seven;
     }
-    const std::vector<Row> before = snapshot(mini.game.abilities);
+    const std::vector<Row> before = saveRows(mini.game.abilities);
     Random random(2);
     a.randomCaptureSkills(random);
     if (!exchanged) {
       EXPECT_TRUE(a.captureSwaps.empty());
-      EXPECT_TRUE(snapshot(mini.game.abilities) == before);
+      EXPECT_TRUE(saveRows(mini.game.abilities) == before);
       continue;
     }
     // Fewer swaps than any count: the eligible slots ran out.
@@ -1282,8 +1264,9 @@ TEST(AbilitiesCapture, SpecialSetsDrawOneRealEachAndQualifyRarely) {
             std::nullopt);
   expectDrawn(random, 11, 2);
   random.seed(11);
-  EXPECT_EQ(a.getCompatibleCapture("JOB00_ABI_01", {"INVADE_ABI_002", "INVADE_ABI_129",
-                                                    "INVADE_ABI_001", "INVADE_ABI_130"}, random),
+  EXPECT_EQ(a.getCompatibleCapture(
+                "JOB00_ABI_01",
+                {"INVADE_ABI_002", "INVADE_ABI_129", "INVADE_ABI_001", "INVADE_ABI_130"}, random),
             "INVADE_ABI_002");
   expectDrawn(random, 11, 3);
 
@@ -1381,7 +1364,7 @@ TEST(AbilitiesPower, RatiosChangeByModRatioAndRuneSetsRaiseTheirElement) {
       {"BT_ABI_413", "BT_ABI_LIGHT"},   {"BT_ABI_417", "BT_ABI_DARK"}};
   Mini mini(content);
   ABILITIES& a = mini.abilities;
-  const std::vector<Row> before = snapshot(mini.game.abilities);
+  const std::vector<Row> before = saveRows(mini.game.abilities);
   std::map<std::string, int64_t> ratio;
   for (const MiniAbility& x : content.abilities) ratio[x.row] = x.ratio;
   Random random(31);
@@ -1421,7 +1404,7 @@ TEST(AbilitiesPower, RatiosChangeByModRatioAndRuneSetsRaiseTheirElement) {
   EXPECT_EQ(mini.game.abilities.getRatio("BT_ABI_001"), uint64_t(ratio["BT_ABI_001"]));
   EXPECT_EQ(mini.game.abilities.getRatio("BT_ABI_397"), uint64_t(ratio["BT_ABI_397"]));
   EXPECT_EQ(mini.game.abilities.getRatio("BT_ABI_401"), uint64_t(ratio["BT_ABI_401"]));
-  EXPECT_FALSE(snapshot(mini.game.abilities) == before);
+  EXPECT_FALSE(saveRows(mini.game.abilities) == before);
 }
 
 // ---------------------------------------------------------------- the job skill log
@@ -1649,23 +1632,18 @@ TEST(AbilitiesLog, JobSkillLogLaysOutEverySlot) {
   change.at("JOB00_ABI_08") = 29;
   change.at("JOB01_ABI_01") = -29;
 
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("orvanta-abilities-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const testing::TempDir temp("orvanta-abilities");
+  const std::filesystem::path& dir = temp.path();
   mini.abilities.printLog(dir);
-  std::ifstream in(dir / "spoiler_job_skills.log", std::ios::binary);
-  std::stringstream written;
-  written << in.rdbuf();
-  const std::vector<std::string> got = lines(written.str()), want = lines(kExpectedLog);
+  const std::string written = testing::readFile(dir / "spoiler_job_skills.log");
+  const std::vector<std::string> got = lines(written), want = lines(kExpectedLog);
   for (size_t i = 0; i < std::max(got.size(), want.size()); ++i) {
     EXPECT_EQ(i < got.size() ? got[i] : "<none>", i < want.size() ? want[i] : "<none>")
         << "line " << i + 1;
   }
-  EXPECT_EQ(written.str(), kExpectedLog);
+  EXPECT_EQ(written, kExpectedLog);
 
   EXPECT_THROW(mini.abilities.printLog(dir / "missing"), Error);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -26,9 +26,15 @@
 #include "tables/job_tables.h"
 #include "tables/text_tables.h"
 #include "tables/treasure_tables.h"
+#include "test_helpers.h"
 
 namespace orvanta {
 namespace {
+
+using testing::readFile;
+using testing::restoreRows;
+using testing::saveRows;
+using testing::TempDir;
 
 using Names = std::vector<std::string>;
 
@@ -124,48 +130,12 @@ Names sorted(Names names) {
   return names;
 }
 
-// The job rows' records, to put the job table back between seeds.
-std::vector<Row> saveRows(const JOBDATA& jobs) {
-  std::vector<Row> rows;
-  for (const auto& entry : jobs.table) rows.push_back(entry.row);
-  return rows;
-}
-
-void restoreRows(JOBDATA& jobs, const std::vector<Row>& rows) {
-  size_t i = 0;
-  for (auto& entry : jobs.table) entry.row = rows.at(i++);
-}
-
 // A seed whose first uniformInt(0, 7) gives want: the EM step's only draw.
 uint64_t seedDrawing(int64_t want) {
   for (uint64_t seed = 0;; ++seed) {
     Random r(seed);
     if (r.uniformInt(0, 7) == want) return seed;
   }
-}
-
-class TempDir {
- public:
-  TempDir() {
-    static int counter = 0;
-    path_ = std::filesystem::temp_directory_path() /
-            ("orvanta-jobs-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in.good()) << path;
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
 }
 
 // Compares line by line (so a failure names the line), then whole.
@@ -766,7 +736,7 @@ Runelord            0   1800   1900   2000   2100   2200   2300   5000
 TEST(JobsLogs, TheGameUnchangedLineByLine) {
   Game g;
   const JOBS jobs(g.jobs, g.pc, settings({"support-EM"}));
-  TempDir dir;
+  const TempDir dir("orvanta-jobs");
   jobs.printLog(dir.path());
   EXPECT_EQ(readFile(dir.path() / "spoiler_job_with_EM.log"), "Scholar\n");
   expectLines(readFile(dir.path() / "spoiler_job_support_skills.log"), kSupportLog);
@@ -781,7 +751,7 @@ TEST(JobsLogs, ShowTheFinalStateAndTheEMLogOnlyWithItsSwitch) {
   jobs.getEMEarly(random);
   // A value wider than its column pushes the rest of the row to the right.
   jobs.statsPC[0].second[0].second = 123456;
-  TempDir dir;
+  const TempDir dir("orvanta-jobs");
   jobs.printLog(dir.path());
   EXPECT_EQ(readFile(dir.path() / "spoiler_job_with_EM.log"), "Warrior\n");
   const std::string support = readFile(dir.path() / "spoiler_job_support_skills.log");
@@ -801,7 +771,7 @@ TEST(JobsLogs, ShowTheFinalStateAndTheEMLogOnlyWithItsSwitch) {
             std::string::npos);
 
   const JOBS off(g.jobs, g.pc, settings());
-  TempDir other;
+  const TempDir other("orvanta-jobs");
   off.printLog(other.path());
   EXPECT_FALSE(std::filesystem::exists(other.path() / "spoiler_job_with_EM.log"));
   EXPECT_TRUE(std::filesystem::exists(other.path() / "spoiler_job_jp_costs.log"));
@@ -832,7 +802,7 @@ Outcome runAll(uint64_t seed) {
       out.rows.emplace_back(entry.row.bytes().begin(), entry.row.bytes().end());
     }
   }
-  TempDir dir;
+  const TempDir dir("orvanta-jobs");
   jobs.printLog(dir.path());
   for (const char* file : {"spoiler_job_with_EM.log", "spoiler_job_support_skills.log",
                            "spoiler_job_stats.log", "spoiler_job_jp_costs.log"}) {

@@ -19,36 +19,20 @@
 #include "sample/sample_game.h"
 #include "sample_paks.h"
 #include "support/resources.h"
+#include "test_helpers.h"
 
 namespace orvanta {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::readFile;
 
 const fs::path& samplePaks(Edition edition) { return testing::samplePaks(edition, "run-game"); }
 
 // Each test runs in a fresh working directory; the data files come from the program's folder.
 class Run : public ::testing::Test {
  protected:
-  void SetUp() override {
-    setResourceFolder(fs::path(ORVANTA_CLI_PATH).parent_path());
-    previous = fs::current_path();
-    dir = fs::temp_directory_path() /
-          ("orvanta-run-" + std::to_string(getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::current_path(dir);
-  }
-  void TearDown() override {
-    fs::current_path(previous);
-    fs::remove_all(dir);
-  }
+  void SetUp() override { setResourceFolder(fs::path(ORVANTA_CLI_PATH).parent_path()); }
 
   struct Game {
     std::string paks;
@@ -75,7 +59,8 @@ class Run : public ::testing::Test {
     return randomize(*game.rom, s, random, log, &error);
   }
 
-  fs::path previous, dir;
+  const testing::TempWorkingDir work{"orvanta-run"};
+  const fs::path& dir = work.path();
   Random random;
   std::ostringstream log;
   std::string error;
@@ -129,18 +114,18 @@ TEST_F(Run, TheSameSeedGivesTheSameBytes) {
   std::map<std::string, std::string> first;
   ASSERT_TRUE(run(game, s)) << error;
   for (const auto& entry : fs::recursive_directory_iterator("seed_5")) {
-    if (entry.is_regular_file()) first[entry.path().string()] = slurp(entry.path());
+    if (entry.is_regular_file()) first[entry.path().string()] = readFile(entry.path());
   }
   ASSERT_TRUE(run(game, s)) << error;
   std::map<std::string, std::string> second;
   for (const auto& entry : fs::recursive_directory_iterator("seed_5")) {
-    if (entry.is_regular_file()) second[entry.path().string()] = slurp(entry.path());
+    if (entry.is_regular_file()) second[entry.path().string()] = readFile(entry.path());
   }
   EXPECT_EQ(first.size(), 10u);
   EXPECT_TRUE(first == second);
   // Another seed gives another game.
   ASSERT_TRUE(run(game, settings(game, everything(), 6))) << error;
-  EXPECT_NE(slurp("seed_6/rando_P.pak"), first["seed_5/rando_P.pak"]);
+  EXPECT_NE(readFile("seed_6/rando_P.pak"), first["seed_5/rando_P.pak"]);
 }
 
 TEST_F(Run, WithEverythingOffOnlyTheStartButtonChanges) {
@@ -165,7 +150,7 @@ TEST_F(Run, FailuresRemoveOnlyWhatTheRunCreated) {
   std::ofstream("seed_9") << "mine";
   EXPECT_FALSE(run(game, good));
   EXPECT_EQ(log.str(), "");
-  EXPECT_EQ(slurp("seed_9"), "mine");
+  EXPECT_EQ(readFile("seed_9"), "mine");
   fs::remove("seed_9");
 
   // An unknown edition creates nothing.
@@ -235,7 +220,7 @@ TEST_F(Run, EachStageIsReseeded) {
     for (const char* name :
          {"spoiler_job_skills.log", "spoiler_job_support_skills.log", "spoiler_job_stats.log",
           "spoiler_job_jp_costs.log", "spoiler_job_with_EM.log"}) {
-      results[i][name] = slurp(fs::path("seed_31") / name);
+      results[i][name] = readFile(fs::path("seed_31") / name);
     }
     ++i;
   }
@@ -248,7 +233,7 @@ TEST_F(Run, TheCopyGoesWhereTheSettingsSay) {
   s["copy-pak"] = true;
   s["rom"] = "";  // an empty folder name: the working directory
   ASSERT_TRUE(run(pc, s)) << error;
-  EXPECT_EQ(slurp("rando_P.pak"), slurp("seed_4/rando_P.pak"));
+  EXPECT_EQ(readFile("rando_P.pak"), readFile("seed_4/rando_P.pak"));
 
   Game console = open(Edition::console);
   Settings c = settings(console, std::nullopt, 4);
@@ -332,7 +317,7 @@ std::map<std::string, std::string> filesBelow(const fs::path& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     if (entry.is_regular_file()) {
-      files[fs::relative(entry.path(), folder).generic_string()] = slurp(entry.path());
+      files[fs::relative(entry.path(), folder).generic_string()] = readFile(entry.path());
     }
   }
   return files;
@@ -372,7 +357,7 @@ TEST_F(Run, TheSeedHashFollowsThePatchBytes) {
       Game game = open(edition);  // each player opens the game anew
       const SeedRun run = runSeed(*game.rom, settings(game, everything(), 8), layout, random, log);
       ASSERT_TRUE(run.done) << run.error;
-      EXPECT_EQ(slurp("seed_8/hash.txt"), run.hash + "\n");
+      EXPECT_EQ(readFile("seed_8/hash.txt"), run.hash + "\n");
       EXPECT_TRUE(fiveWords(run.hash)) << run.hash;
       hash = run.hash;
 
@@ -411,7 +396,7 @@ TEST_F(Run, TheCommandLineRunsASettingsCodeAsItsSettingsFile) {
   const std::string code = printed(fromFile.out, "Settings code");
   const std::string hash = printed(fromFile.out, "Seed hash");
   ASSERT_FALSE(code.empty()) << fromFile.out;
-  EXPECT_EQ(slurp("seed_40/hash.txt"), hash + "\n");
+  EXPECT_EQ(readFile("seed_40/hash.txt"), hash + "\n");
   const auto expected = filesBelow("seed_40");
   fs::rename("seed_40", "from-file");
 
@@ -452,7 +437,7 @@ TEST_F(Run, ABatchWritesTheFoldersOfSingleRuns) {
   for (int i = 0; i < 3; ++i) {
     const std::string folder = "seed_" + std::to_string(50 + i);
     const std::string line = printed(batch.out, folder);
-    std::string hash = slurp(folder + "/hash.txt");
+    std::string hash = readFile(folder + "/hash.txt");
     ASSERT_TRUE(hash.ends_with('\n')) << folder;
     hash.pop_back();
     EXPECT_EQ(line.substr(0, line.find(',')), "Seed hash: " + hash);
@@ -480,7 +465,7 @@ TEST_F(Run, ABatchWritesTheFoldersOfSingleRuns) {
   EXPECT_NE(failing.out.find("1 of 3 seeds failed."), std::string::npos) << failing.out;
   EXPECT_TRUE(fs::exists("seed_50/hash.txt"));
   EXPECT_TRUE(fs::exists("seed_52/hash.txt"));
-  EXPECT_EQ(slurp("seed_51"), "in the way");
+  EXPECT_EQ(readFile("seed_51"), "in the way");
 
   const auto past =
       testing::runCli("randomize --paks " + paks + " --seed 9223372036854775806 --count 3");

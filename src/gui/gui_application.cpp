@@ -162,8 +162,7 @@ void GuiApplication::initialize_gui() {
             "-padx", 5, "-pady", 5, "-ipadx", 5, "-ipady", 5});
   randomSeed();
   tcl.eval({"spinbox", seedBox, "-from", kRandomSeedLow, "-to", kRandomSeedHigh, "-increment", 1,
-            "-width", 9,
-            "-textvariable", surface_.variableName(keys::kSeed)});
+            "-width", 9, "-textvariable", surface_.variableName(keys::kSeed)});
   tcl.eval({"grid", seedBox, "-row", 2, "-column", 0, "-sticky", "e", "-padx", 60});
   tcl.eval({"button", randomSeedBtn, "-text", "Random Seed", "-width", 12, "-height", 1, "-command",
             tcl.command([this] { randomSeed(); })});
@@ -367,9 +366,7 @@ void GuiApplication::getPakPath() {
   failureTip_ = std::make_unique<CreateToolTip>(*tcl_, warnings_.back(), whole, 500);
 }
 
-void GuiApplication::randomSeed() {
-  surface_.setVariable(keys::kSeed, drawSeed(random_));
-}
+void GuiApplication::randomSeed() { surface_.setVariable(keys::kSeed, drawSeed(random_)); }
 
 void GuiApplication::randomize() {
   if (!rom_) {

@@ -17,8 +17,8 @@
 #include "run/game_folder.h"
 #include "run/settings_code.h"
 #include "run/settings_form.h"
-#include "support/random.h"
 #include "support/hjson.h"
+#include "support/random.h"
 
 namespace orvanta {
 

@@ -172,8 +172,7 @@ class ABILITIES {
   std::vector<std::string> filterSkills(int64_t priority, bool divine, bool advanced) const;
   // Shuffles slots in place and gives each open slot a weighted pick from pool; false when
   // an open slot finds no candidate of positive weight. Succeeds early when the pool runs out.
-  bool shuffleSets(std::vector<std::string>& slots, std::vector<std::string> pool,
-                   Random& random);
+  bool shuffleSets(std::vector<std::string>& slots, std::vector<std::string> pool, Random& random);
   // One of pool drawn with the weight of its weapon for the slot's job (1 without a weapon), or
   // nothing (no draw) when no weight is positive.
   std::optional<std::string> getSkillCandidate(std::string_view slot,

@@ -145,7 +145,8 @@ void JOBS::randomSkillCosts(Random& random) {
   for (size_t k = 0; k < rows.size(); ++k) {
     const bool base = k < schema::kBaseJobs;
     if (randomJPCosts) {
-      jobData.patchJPCosts(rows[k], base || baseCostsForAdv ? baseRoll(random) : advancedRoll(random));
+      jobData.patchJPCosts(rows[k],
+                           base || baseCostsForAdv ? baseRoll(random) : advancedRoll(random));
     } else if (baseCostsForAdv && !base) {
       jobData.patchJPCosts(rows[k], {0, 0, 30, 100, 500, 1000, 3000, 5000});
     }

@@ -40,12 +40,12 @@ int runOne(OpenedGame& game, Settings settings, const SettingsCodeLayout& layout
   return 0;
 }
 
-int runBatch(OpenedGame& game, Settings settings, const SettingsCodeLayout& layout,
-             int64_t count, Random& random, std::ostream& out, std::ostream& err) {
+int runBatch(OpenedGame& game, Settings settings, const SettingsCodeLayout& layout, int64_t count,
+             Random& random, std::ostream& out, std::ostream& err) {
   const int64_t first = settingInt(settings, keys::kSeed);
   if (first > INT64_MAX - (count - 1)) {
-    err << "error: " << count << " seeds from " << first << " pass the largest seed, "
-        << INT64_MAX << std::endl;
+    err << "error: " << count << " seeds from " << first << " pass the largest seed, " << INT64_MAX
+        << std::endl;
     return 2;
   }
   if (count == 1) return runOne(game, std::move(settings), layout, random, out, err);

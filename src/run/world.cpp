@@ -136,8 +136,7 @@ void SWITCH::dump() {
   rom.buildPak(folder / "Vessamir-Switch_8_P.pak");
 }
 
-bool randomize(ROM& rom, Settings settings, Random& random, std::ostream& out,
-               std::string* error) {
+bool randomize(ROM& rom, Settings settings, Random& random, std::ostream& out, std::string* error) {
   RunOutput output;
   try {
     rom.clean();
