@@ -4,12 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "archive/pak_tools.h"
 #include "cli_runner.h"
+#include "run/batch.h"
 #include "run/game_folder.h"
 #include "run/seed_hash.h"
 #include "run/seed_run.h"
@@ -310,6 +313,55 @@ TEST_F(Run, TheCommandLineRandomizesLikeTheWindow) {
   EXPECT_EQ(failed.status, 1);
   EXPECT_NE(failed.out.find("Randomizing failed."), std::string::npos);
   EXPECT_NE(failed.out.find("exists and is not a folder"), std::string::npos);
+}
+
+// A front end without a console (a web page's worker) runs a batch by handing the streams
+// its lines go to: the run's lines arrive there, the seeds one after another, and a request
+// that cannot run says why on the error stream and writes nothing.
+TEST_F(Run, ABatchWritesItsLinesToTheStreamsItIsGiven) {
+  RandomizeRequest batch;
+  batch.paks = samplePaks(Edition::pc).string() + "/";
+  batch.seed = 5;
+  batch.count = 2;
+  std::ostringstream out, err;
+  ASSERT_EQ(randomizeGame(batch, random, out, err), 0) << err.str();
+  EXPECT_EQ(err.str(), "");
+  const std::string lines = out.str();
+  const size_t first = lines.find("\nseed_5: Seed hash: ");
+  const size_t second = lines.find("\nseed_6: Seed hash: ");
+  EXPECT_NE(first, std::string::npos) << lines;
+  EXPECT_NE(second, std::string::npos) << lines;
+  EXPECT_LT(first, second);
+  EXPECT_TRUE(lines.ends_with("\nRandomizing...done! Good luck!\n")) << lines;
+  const size_t words = second + std::string("\nseed_6: Seed hash: ").size();
+  EXPECT_EQ(readFile("seed_6/hash.txt"),
+            lines.substr(words, lines.find_first_of(",\n", words) - words) + "\n");
+  fs::remove_all("seed_5");
+  fs::remove_all("seed_6");
+
+  const struct {
+    const char* name;
+    std::function<void(RandomizeRequest&)> change;
+    std::string firstError;
+  } refusals[] = {
+      {"no game folder", [&](RandomizeRequest& r) { r.paks = dir.string(); },
+       kInvalidFolderLines[0]},
+      {"a damaged code", [](RandomizeRequest& r) { r.code = "AAAA"; }, "error: "},
+      {"a missing settings file", [](RandomizeRequest& r) { r.settingsFile = "missing.json"; },
+       "error: "},
+      {"seeds past the largest", [](RandomizeRequest& r) { r.seed = INT64_MAX; },
+       "error: 2 seeds from 9223372036854775807 pass the largest seed"},
+  };
+  for (const auto& refusal : refusals) {
+    SCOPED_TRACE(refusal.name);
+    RandomizeRequest request = batch;
+    refusal.change(request);
+    std::ostringstream refusedOut, refusedErr;
+    EXPECT_EQ(randomizeGame(request, random, refusedOut, refusedErr), 2);
+    EXPECT_EQ(refusedOut.str(), "");
+    EXPECT_TRUE(refusedErr.str().starts_with(refusal.firstError)) << refusedErr.str();
+    EXPECT_TRUE(fs::is_empty(dir)) << "a refused request wrote something";
+  }
 }
 
 // Every file below folder, by its path inside it.
