@@ -1,5 +1,7 @@
 #include "run/open_game.h"
 
+#include <iterator>
+
 #include "support/utf8.h"
 
 namespace orvanta {
