@@ -1,31 +1,24 @@
 // orvanta-cli: the engine without a window, for scripts, tests, benchmarks and modders.
 #include <CLI/CLI.hpp>
-#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "archive/pak_tools.h"
 #include "archive/rom.h"
+#include "run/batch.h"
 #include "run/game_check.h"
 #include "run/game_folder.h"
+#include "run/open_game.h"
 #include "run/reference_derivation.h"
-#include "run/seed_run.h"
-#include "run/settings_code.h"
-#include "run/settings_form.h"
-#include "run/world.h"
 #include "sample/sample_game.h"
 #include "support/error.h"
-#include "support/hjson.h"
+#include "support/numbers.h"
 #include "support/paths.h"
 #include "support/platform.h"
 #include "support/random.h"
-#include "support/resources.h"
-#include "support/utf8.h"
 
 namespace {
 
@@ -98,57 +91,11 @@ int checkGameFolder(const std::string& paksArgument) {
   return errors == 0 ? 0 : 1;
 }
 
-// A seed as the command line takes it: a whole signed 64-bit number in decimal, nothing else
-// (no empty text, no value past the range clamped to its end).
-std::optional<int64_t> parseSeed(const std::string& text) {
-  int64_t value = 0;
-  const char* first = text.data();
-  const char* last = first + text.size();
-  if (first != last && *first == '+') ++first;
-  const auto [end, ec] = std::from_chars(first, last, value);
-  if (first == last || ec != std::errc() || end != last) return std::nullopt;
-  return value;
-}
-
-// A game folder opened as Browse opens it.
-struct OpenedGame {
-  std::string paks;  // the folder as the settings record it
-  orvanta::GameFolder folder;
-  std::unique_ptr<orvanta::ROM> rom;
-};
-
-// The game in the Paks folder paksArgument, or nothing after printing Browse's red lines (the
-// command then exits 2).
-std::optional<OpenedGame> openGameFolder(const std::string& paksArgument) {
-  OpenedGame game;
-  game.paks = paksFolder(paksArgument);
-  // The run records the folder in settings.json, which holds UTF-8 only: refused now, not
-  // after a whole randomization.
-  if (!orvanta::validUtf8(game.paks)) {
-    std::cerr << orvanta::kNotUtf8Line << '\n';
-    return std::nullopt;
-  }
-  auto folder = orvanta::checkPath(game.paks);
-  if (!folder) {
-    for (const char* line : orvanta::kInvalidFolderLines) std::cerr << line << '\n';
-    return std::nullopt;
-  }
-  game.folder = std::move(*folder);
-  try {
-    game.rom = orvanta::openGame(game.folder);
-  } catch (const std::exception& e) {
-    for (const char* line : orvanta::kIncompatibleLines) std::cerr << line << '\n';
-    std::cerr << e.what() << std::endl;
-    return std::nullopt;
-  }
-  return game;
-}
-
 // Derives the reference data files from the game's tables into out/json/. Refuses, before
 // reading any table, when a file is there and force is off. Exit status 0 when written, 1 when
 // refused or a table cannot be read as the rules need, 2 for no game folder (as randomize).
 int referenceData(const std::string& paksArgument, const std::string& out, bool force) {
-  auto game = openGameFolder(paksArgument);
+  auto game = orvanta::openGameFolder(paksFolder(paksArgument), std::cerr);
   if (!game) return 2;
   orvanta::ROM* rom = game->rom.get();
   try {
@@ -169,75 +116,6 @@ int referenceData(const std::string& paksArgument, const std::string& out, bool 
 }
 
 }  // namespace
-
-// What a player does in the window: choose the Paks folder, preset from a settings file or a
-// settings code, pick the seed, press Randomize; count times, the seed one higher each time,
-// on the game opened once.
-int randomizeGame(const std::string& paksArgument, const std::string& settingsFile,
-                  const std::optional<std::string>& code, const std::optional<int64_t>& seed,
-                  int64_t count) {
-  const orvanta::ordered_json gui = orvanta::readHjsonFile(orvanta::get_filename("json/gui.json"));
-  const orvanta::SettingsCodeLayout layout = orvanta::settingsCodeLayout(gui);
-  std::optional<orvanta::ordered_json> file;
-  if (code) {
-    try {
-      file = orvanta::decodeSettingsCode(layout, *code);
-    } catch (const orvanta::SettingsCodeError& e) {
-      std::cerr << "error: " << e.what() << std::endl;
-      return 2;
-    }
-  }
-  auto game = openGameFolder(paksArgument);
-  if (!game) return 2;
-  orvanta::ROM* rom = game->rom.get();
-  if (!settingsFile.empty()) file = orvanta::readHjsonFile(orvanta::pathFromUtf8(settingsFile));
-  // The window draws a seed at start-up, before a settings file presets its own.
-  const int64_t drawn = orvanta::rng().uniformInt(0, 100000000);
-  orvanta::Settings settings = orvanta::headlessSettings(gui, file, drawn);
-  settings[orvanta::keys::kSystem] = game->folder.system;
-  settings[orvanta::keys::kRom] = game->paks;
-  if (seed) settings[orvanta::keys::kSeed] = *seed;
-  const int64_t first = orvanta::settingInt(settings, orvanta::keys::kSeed);
-  if (first > INT64_MAX - (count - 1)) {
-    std::cerr << "error: " << count << " seeds from " << first << " pass the largest seed, "
-              << INT64_MAX << std::endl;
-    return 2;
-  }
-
-  if (count == 1) {
-    const orvanta::SeedRun run = orvanta::runSeed(*rom, std::move(settings), layout, std::cout);
-    if (!run.done) {
-      std::cout << "Randomizing failed." << std::endl;
-      std::cerr << run.error << std::endl;
-      return 1;
-    }
-    std::cout << "Randomizing...done! Good luck!\n"
-              << "Seed hash: " << run.hash << std::endl;
-    if (!run.code.empty()) std::cout << "Settings code: " << run.code << std::endl;
-    return 0;
-  }
-  int64_t failures = 0;
-  for (int64_t i = 0; i < count; ++i) {
-    settings[orvanta::keys::kSeed] = first + i;
-    const orvanta::SeedRun run = orvanta::runSeed(*rom, settings, layout, std::cout);
-    const std::string folder = "seed_" + std::to_string(first + i);
-    if (run.done) {
-      std::cout << folder << ": Seed hash: " << run.hash;
-      if (!run.code.empty()) std::cout << ", Settings code: " << run.code;
-      std::cout << std::endl;
-    } else {
-      ++failures;
-      std::cout << folder << ": Randomizing failed." << std::endl;
-      std::cerr << folder << ": " << run.error << std::endl;
-    }
-  }
-  if (failures > 0) {
-    std::cout << failures << " of " << count << " seeds failed." << std::endl;
-    return 1;
-  }
-  std::cout << "Randomizing...done! Good luck!" << std::endl;
-  return 0;
-}
 
 int main(int argc, char** argv) {
   orvanta::platform::prepareConsole();
@@ -291,7 +169,7 @@ int main(int argc, char** argv) {
                                      "the seed (default: the settings file's, else a random one)")
                          ->check(CLI::Validator(
                              [](std::string& text) -> std::string {
-                               return parseSeed(text)
+                               return orvanta::parseWholeNumber(text)
                                           ? ""
                                           : "\"" + text + "\" is no whole number from " +
                                                 std::to_string(INT64_MIN) + " to " +
@@ -319,11 +197,13 @@ int main(int argc, char** argv) {
     if (extract->parsed()) return pakExtract(archive, outDir, force);
     if (sample->parsed()) return sampleGame(outDir, edition, scale);
     if (run->parsed()) {
-      const std::optional<int64_t> seed =
-          seedOption->count() > 0 ? parseSeed(seedText) : std::nullopt;
-      return randomizeGame(paks, settingsFile,
-                           codeOption->count() > 0 ? std::optional(code) : std::nullopt, seed,
-                           count);
+      orvanta::RandomizeRequest request;
+      request.paks = paksFolder(paks);
+      request.settingsFile = settingsFile;
+      if (codeOption->count() > 0) request.code = code;
+      if (seedOption->count() > 0) request.seed = orvanta::parseWholeNumber(seedText);
+      request.count = count;
+      return orvanta::randomizeGame(request, orvanta::rng(), std::cout, std::cerr);
     }
     if (checkGame->parsed()) return checkGameFolder(checkPaks);
     if (derive->parsed()) return referenceData(derivePaks, outDir, force);

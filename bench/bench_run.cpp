@@ -64,7 +64,7 @@ void runOnce(const Setup& s) {
   std::unique_ptr<ROM> rom = openGame(*folder);
   std::ostringstream quiet;
   std::string error;
-  if (!randomize(*rom, s.settings, quiet, &error)) throw Error("the run failed: " + error);
+  if (!randomize(*rom, s.settings, rng(), quiet, &error)) throw Error("the run failed: " + error);
 }
 
 struct InWorkFolder {

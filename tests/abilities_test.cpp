@@ -26,9 +26,14 @@
 #include "tables/ability_tables.h"
 #include "tables/game_schema.h"
 #include "tables/text_tables.h"
+#include "test_helpers.h"
 
 namespace orvanta {
 namespace {
+
+using testing::errorOf;
+using testing::restoreRows;
+using testing::saveRows;
 
 Settings switches(bool weapons, bool oneDivine, bool separate) {
   Settings s;
@@ -48,34 +53,19 @@ std::vector<std::string> reorderable(int job) {
   return slots;
 }
 
-// The rows of a table, to put back between runs.
-std::vector<Row> snapshot(const DATA& table) {
-  std::vector<Row> rows;
-  for (const auto& entry : table.table) rows.push_back(entry.row);
-  return rows;
-}
-
-void restore(DATA& table, const std::vector<Row>& rows) {
-  size_t i = 0;
-  for (auto& entry : table.table) {
-    if (!(entry.row == rows.at(i))) entry.row = rows.at(i);
-    ++i;
-  }
-}
-
 // The three tables the randomizer works on, opened once, with their rows as the game holds them
 // so that every run can start from the game's state.
 struct Game {
   explicit Game(const Bytes& pak)
       : rom(pak), text(rom, log), abilities(rom, text, log), sets(rom, log) {
-    textRows = snapshot(text);
-    abilityRows = snapshot(abilities);
-    setRows = snapshot(sets);
+    textRows = saveRows(text);
+    abilityRows = saveRows(abilities);
+    setRows = saveRows(sets);
   }
   void reset() {
-    restore(text, textRows);
-    restore(abilities, abilityRows);
-    restore(sets, setRows);
+    restoreRows(text, textRows);
+    restoreRows(abilities, abilityRows);
+    restoreRows(sets, setRows);
   }
   const Row& gameSetRow(std::string_view name) const {
     size_t i = 0;
@@ -209,8 +199,8 @@ TEST_P(AbilitiesShuffle, SampleGameInvariantsHoldOverManySeeds) {
   for (uint64_t seed = 1; seed <= 16; ++seed) {
     SCOPED_TRACE(seed);
     auto abilities = sampleRun(switches(c.weapons, c.oneDivine, c.separate));
-    rng().seed(seed);
-    abilities->shuffleJobAbilities();
+    Random random(seed);
+    abilities->shuffleJobAbilities(random);
 
     // Each slot holds one of the game's sets, whole; each set lands in exactly one slot.
     std::map<std::string, std::string> held;
@@ -316,9 +306,9 @@ TEST(AbilitiesSample, CaptureSwapsMatchTheSlotsOwnSets) {
   for (uint64_t seed = 1; seed <= 16; ++seed) {
     SCOPED_TRACE(seed);
     auto abilities = sampleRun(switches(seed % 2 == 0, seed % 3 == 0, seed % 4 == 0));
-    rng().seed(seed);
-    abilities->shuffleJobAbilities();
-    const std::vector<Row> before = snapshot(tables.abilities);
+    Random random(seed);
+    abilities->shuffleJobAbilities(random);
+    const std::vector<Row> before = saveRows(tables.abilities);
     std::map<std::string, std::string> detailNames;
     std::map<std::string, std::vector<std::string>> heldAbilities;
     for (const std::string& slot : game.jobSets) {
@@ -327,8 +317,8 @@ TEST(AbilitiesSample, CaptureSwapsMatchTheSlotsOwnSets) {
         detailNames[name] = tables.abilities.getDetailName(name);
       }
     }
-    rng().seed(seed);
-    abilities->randomCaptureSkills();
+    random.seed(seed);
+    abilities->randomCaptureSkills(random);
 
     const auto& swaps = abilities->captureSwaps;
     counts.insert(swaps.size());
@@ -394,10 +384,10 @@ TEST(AbilitiesSample, CostsAndPowerChangeWithinBounds) {
   for (uint64_t seed = 1; seed <= 10; ++seed) {
     SCOPED_TRACE(seed);
     auto abilities = sampleRun(switches(true, true, true));
-    rng().seed(seed);
-    abilities->shuffleJobAbilities();
-    rng().seed(seed);
-    abilities->randomCaptureSkills();
+    Random random(seed);
+    abilities->shuffleJobAbilities(random);
+    random.seed(seed);
+    abilities->randomCaptureSkills(random);
 
     std::map<std::string, uint64_t> costs, ratios;
     std::vector<std::string> touched;
@@ -409,8 +399,8 @@ TEST(AbilitiesSample, CostsAndPowerChangeWithinBounds) {
       costs[name] = tables.abilities.getSP(name);
       ratios[name] = tables.abilities.getRatio(name);
     }
-    rng().seed(seed);
-    abilities->randomSP();
+    random.seed(seed);
+    abilities->randomSP(random);
     for (const std::string& slot : game.jobSets) {
       const std::vector<std::string> names = tables.sets.getAbilityNames(slot);
       const auto c = static_cast<double>(costs.at(names[0]));
@@ -423,8 +413,8 @@ TEST(AbilitiesSample, CostsAndPowerChangeWithinBounds) {
       }
     }
 
-    rng().seed(seed);
-    abilities->randomRatio();
+    random.seed(seed);
+    abilities->randomRatio(random);
     std::set<std::string> runes;
     for (const std::string& slot : game.jobSets) {
       SCOPED_TRACE(slot);
@@ -496,15 +486,15 @@ struct Outcome {
 
 Outcome runAll(uint64_t seed) {
   auto abilities = sampleRun(switches(true, true, true));
-  rng().seed(seed);
-  abilities->shuffleJobAbilities();
-  rng().seed(seed);
-  abilities->randomCaptureSkills();
-  rng().seed(seed);
-  abilities->randomSP();
-  rng().seed(seed);
-  abilities->randomRatio();
-  return {snapshot(sample().sets), snapshot(sample().abilities), snapshot(sample().text),
+  Random random(seed);
+  abilities->shuffleJobAbilities(random);
+  random.seed(seed);
+  abilities->randomCaptureSkills(random);
+  random.seed(seed);
+  abilities->randomSP(random);
+  random.seed(seed);
+  abilities->randomRatio(random);
+  return {saveRows(sample().sets), saveRows(sample().abilities), saveRows(sample().text),
           abilities->jobSkillLog()};
 }
 
@@ -729,20 +719,10 @@ struct Mini {
 };
 
 // The generator's next output equals that of a fresh one seeded alike after skip outputs.
-void expectDrawn(uint64_t seed, int skip) {
+void expectDrawn(Random& random, uint64_t seed, int skip) {
   Random expected(seed);
   for (int i = 0; i < skip; ++i) expected.next();
-  EXPECT_EQ(rng().next(), expected.next()) << "not exactly " << skip << " outputs drawn";
-}
-
-// The message of the Error that f throws, or "<no error>".
-std::string errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "<no error>";
+  EXPECT_EQ(random.next(), expected.next()) << "not exactly " << skip << " outputs drawn";
 }
 
 // ---------------------------------------------------------------- dealing sets
@@ -764,11 +744,11 @@ TEST(AbilitiesPick, WeightsComeFromTheSlotsJobAndTheCandidatesWeapon) {
   const std::vector<std::string> pool = {"JOB00_ABI_01", "JOB00_ABI_02", "JOB00_ABI_03",
                                          "JOB00_ABI_04", "JOB00_ABI_05"};
   std::map<std::string, int> merchantPicks, thiefPicks;
-  rng().seed(5);
+  Random random(5);
   constexpr int kPicks = 4000;
   for (int i = 0; i < kPicks; ++i) {
-    ++merchantPicks[a.getSkillCandidate("JOB00_ABI_06", pool).value()];
-    ++thiefPicks[a.getSkillCandidate("JOB01_ABI_06", pool).value()];
+    ++merchantPicks[a.getSkillCandidate("JOB00_ABI_06", pool, random).value()];
+    ++thiefPicks[a.getSkillCandidate("JOB01_ABI_06", pool, random).value()];
   }
   // Merchant: sword 0 and bow false never; axe 2, no weapon 1 and staff true 1.
   EXPECT_EQ(merchantPicks["JOB00_ABI_01"], 0);
@@ -780,13 +760,15 @@ TEST(AbilitiesPick, WeightsComeFromTheSlotsJobAndTheCandidatesWeapon) {
   for (const std::string& set : pool) EXPECT_NEAR(thiefPicks[set], kPicks / 5, kPicks / 20);
 
   // Nothing of positive weight, or nothing at all: no pick and no draw.
-  rng().seed(9);
-  EXPECT_EQ(a.getSkillCandidate("JOB00_ABI_06", {"JOB00_ABI_01", "JOB00_ABI_04"}), std::nullopt);
-  EXPECT_EQ(a.getSkillCandidate("JOB00_ABI_06", {}), std::nullopt);
-  expectDrawn(9, 0);
-  rng().seed(9);
-  EXPECT_EQ(a.getSkillCandidate("JOB00_ABI_06", {"JOB00_ABI_01", "JOB00_ABI_03"}), "JOB00_ABI_03");
-  expectDrawn(9, 1);
+  random.seed(9);
+  EXPECT_EQ(a.getSkillCandidate("JOB00_ABI_06", {"JOB00_ABI_01", "JOB00_ABI_04"}, random),
+            std::nullopt);
+  EXPECT_EQ(a.getSkillCandidate("JOB00_ABI_06", {}, random), std::nullopt);
+  expectDrawn(random, 9, 0);
+  random.seed(9);
+  EXPECT_EQ(a.getSkillCandidate("JOB00_ABI_06", {"JOB00_ABI_01", "JOB00_ABI_03"}, random),
+            "JOB00_ABI_03");
+  expectDrawn(random, 9, 1);
 }
 
 TEST(AbilitiesFill, ShuffleSetsFillsOpenSlotsUntilThePoolRunsOut) {
@@ -804,11 +786,11 @@ TEST(AbilitiesFill, ShuffleSetsFillsOpenSlotsUntilThePoolRunsOut) {
     }
     return out;
   };
-  rng().seed(3);
+  Random random(3);
 
   // Two candidates for four open slots: both placed, two slots stay open, and it succeeds.
   std::vector<std::string> slots = merchant;
-  EXPECT_TRUE(a.shuffleSets(slots, {"JOB05_ABI_04", "JOB05_ABI_05"}));
+  EXPECT_TRUE(a.shuffleSets(slots, {"JOB05_ABI_04", "JOB05_ABI_05"}, random));
   EXPECT_TRUE(std::is_permutation(slots.begin(), slots.end(), merchant.begin()));
   std::map<std::string, std::string> filled = assigned(merchant);
   ASSERT_EQ(filled.size(), 2u);
@@ -821,18 +803,18 @@ TEST(AbilitiesFill, ShuffleSetsFillsOpenSlotsUntilThePoolRunsOut) {
 
   // Filled slots are skipped; the open ones take what is left.
   slots = merchant;
-  EXPECT_TRUE(a.shuffleSets(slots, {"JOB05_ABI_06", "JOB05_ABI_07", "JOB05_ABI_03"}));
+  EXPECT_TRUE(a.shuffleSets(slots, {"JOB05_ABI_06", "JOB05_ABI_07", "JOB05_ABI_03"}, random));
   const std::map<std::string, std::string> now = assigned(merchant);
   EXPECT_EQ(now.size(), 4u);
   for (const auto& [slot, set] : filled) EXPECT_EQ(now.at(slot), set);
 
   // Every slot filled: an empty pool is no failure.
   slots = merchant;
-  EXPECT_TRUE(a.shuffleSets(slots, {}));
+  EXPECT_TRUE(a.shuffleSets(slots, {}, random));
   // An open slot and an empty pool, or a pool of nothing the job may take: failure.
   slots = {"JOB00_ABI_02"};
-  EXPECT_FALSE(a.shuffleSets(slots, {}));
-  EXPECT_FALSE(a.shuffleSets(slots, {"JOB00_ABI_08"}));
+  EXPECT_FALSE(a.shuffleSets(slots, {}, random));
+  EXPECT_FALSE(a.shuffleSets(slots, {"JOB00_ABI_08"}, random));
   EXPECT_FALSE(a.sets.at("JOB00_ABI_02").Swap.has_value());
   EXPECT_TRUE(a.isCandAvail.at("JOB00_ABI_08"));
 }
@@ -883,8 +865,8 @@ TEST(AbilitiesShuffleMini, WeaponsOfBoundSetsAreWrittenAndDescribed) {
   const std::array<std::string, 4> axe = content.setAbilities("JOB01_ABI_01");
 
   Mini off(content, switches(false, false, false));
-  rng().seed(1);
-  off.abilities.shuffleJobAbilities();
+  Random random(1);
+  off.abilities.shuffleJobAbilities(random);
   for (size_t k = 0; k < 4; ++k) {
     EXPECT_EQ(off.game.abilities.getWeapon(sword[k]), "sword");
     EXPECT_EQ(off.game.abilities.getWeapon(axe[k]), "axe");
@@ -898,8 +880,8 @@ TEST(AbilitiesShuffleMini, WeaponsOfBoundSetsAreWrittenAndDescribed) {
   std::set<std::string> outcomes;
   for (uint64_t seed = 1; seed <= 16; ++seed) {
     on.game.reset();
-    rng().seed(seed);
-    on.abilities.shuffleJobAbilities();
+    random.seed(seed);
+    on.abilities.shuffleJobAbilities(random);
     const std::optional<std::string> weapon = on.game.abilities.getWeapon(sword[0]);
     ASSERT_TRUE(weapon == "sword" || weapon == "axe") << weapon.value_or("none");
     outcomes.insert(*weapon);
@@ -959,8 +941,8 @@ TEST(AbilitiesShuffleMini, DrawsFollowTheStepsInOrder) {
   for (uint64_t seed = 1; seed <= 6; ++seed) {
     SCOPED_TRACE(seed);
     Mini mini(content, switches(true, true, true));
-    rng().seed(seed);
-    mini.abilities.shuffleJobAbilities();
+    Random random(seed);
+    mini.abilities.shuffleJobAbilities(random);
 
     Random replay(seed);
     std::map<std::string, std::string> weapon;
@@ -1039,7 +1021,7 @@ TEST(AbilitiesShuffleMini, DrawsFollowTheStepsInOrder) {
                 weapon[set])
           << set;
     }
-    EXPECT_EQ(rng().next(), replay.next()) << "the shuffle drew more or less than replayed";
+    EXPECT_EQ(random.next(), replay.next()) << "the shuffle drew more or less than replayed";
   }
   EXPECT_GT(retried, 0) << "no seed needed a second attempt";
 }
@@ -1081,8 +1063,8 @@ TEST(AbilitiesShuffleMini, DataThatAdmitNoAssignmentFailNamingTheGroup) {
     MiniGame content;
     c.change(content);
     Mini mini(content, c.settings);
-    rng().seed(1);
-    const std::string what = errorOf([&] { mini.abilities.shuffleJobAbilities(); });
+    Random random(1);
+    const std::string what = errorOf([&] { mini.abilities.shuffleJobAbilities(random); });
     EXPECT_NE(what.find(std::string("the slot group ") + c.group + " could not be filled"),
               std::string::npos)
         << what;
@@ -1103,8 +1085,8 @@ TEST(AbilitiesShuffleMini, MissingSlotsAndTooFewFirstTierSetsAreErrors) {
       }
     }
     Mini mini(content);
-    rng().seed(1);
-    const std::string what = errorOf([&] { mini.abilities.shuffleJobAbilities(); });
+    Random random(1);
+    const std::string what = errorOf([&] { mini.abilities.shuffleJobAbilities(random); });
     EXPECT_NE(what.find("without a set"), std::string::npos) << what;
   }
   {
@@ -1115,8 +1097,8 @@ TEST(AbilitiesShuffleMini, MissingSlotsAndTooFewFirstTierSetsAreErrors) {
     content.ref.ability.erase(first);
     Mini mini(content);
     EXPECT_FALSE(mini.abilities.sets.contains("JOB05_ABI_03"));
-    rng().seed(1);
-    const std::string what = errorOf([&] { mini.abilities.shuffleJobAbilities(); });
+    Random random(1);
+    const std::string what = errorOf([&] { mini.abilities.shuffleJobAbilities(random); });
     EXPECT_EQ(what, "json/ability.json: \"" + first +
                         "\": expected an entry for the first ability of the job skill set "
                         "JOB05_ABI_03, found none");
@@ -1169,12 +1151,12 @@ TEST(AbilitiesCapture, CompatibilityFollowsTheOwnSetAndExclusionTheSetNowThere) 
       mini.game.sets.table.at("JOB00_ABI_07") = mini.game.sets.table.at("JOB00_ABI_04");
       mini.game.sets.table.at("JOB00_ABI_04") = seven;
     }
-    const std::vector<Row> before = snapshot(mini.game.abilities);
-    rng().seed(2);
-    a.randomCaptureSkills();
+    const std::vector<Row> before = saveRows(mini.game.abilities);
+    Random random(2);
+    a.randomCaptureSkills(random);
     if (!exchanged) {
       EXPECT_TRUE(a.captureSwaps.empty());
-      EXPECT_TRUE(snapshot(mini.game.abilities) == before);
+      EXPECT_TRUE(saveRows(mini.game.abilities) == before);
       continue;
     }
     // Fewer swaps than any count: the eligible slots ran out.
@@ -1216,8 +1198,8 @@ TEST(AbilitiesCapture, CountsSpecialSetsAndReuseOverManySeeds) {
     game.reset();
     ABILITIES a(game.sets, game.abilities, switches(false, false, false), content.ref.ability,
                 content.ref.capture, content.ref.weapons);
-    rng().seed(seed);
-    a.randomCaptureSkills();
+    Random random(seed);
+    a.randomCaptureSkills(random);
     counts.insert(a.captureSwaps.size());
     std::set<std::string> slots, used;
     int specials = 0;
@@ -1253,8 +1235,8 @@ TEST(AbilitiesCapture, SlotsComeFromTheEndOfTheShuffledListAfterTheCount) {
     game.reset();
     ABILITIES a(game.sets, game.abilities, switches(false, false, false), content.ref.ability,
                 content.ref.capture, content.ref.weapons);
-    rng().seed(seed);
-    a.randomCaptureSkills();
+    Random random(seed);
+    a.randomCaptureSkills(random);
     Random replay(seed);
     std::vector<std::string> order = eligible;
     replay.shuffle(order);
@@ -1276,23 +1258,24 @@ TEST(AbilitiesCapture, SpecialSetsDrawOneRealEachAndQualifyRarely) {
   ABILITIES& a = mini.abilities;
 
   // One real for each special set in the pool, whether or not it matches the slot's set.
-  rng().seed(11);
+  Random random(11);
   EXPECT_EQ(a.getCompatibleCapture("JOB00_ABI_01",
-                                   {"INVADE_ABI_129", "INVADE_ABI_001", "INVADE_ABI_130"}),
+                                   {"INVADE_ABI_129", "INVADE_ABI_001", "INVADE_ABI_130"}, random),
             std::nullopt);
-  expectDrawn(11, 2);
-  rng().seed(11);
-  EXPECT_EQ(a.getCompatibleCapture("JOB00_ABI_01", {"INVADE_ABI_002", "INVADE_ABI_129",
-                                                    "INVADE_ABI_001", "INVADE_ABI_130"}),
+  expectDrawn(random, 11, 2);
+  random.seed(11);
+  EXPECT_EQ(a.getCompatibleCapture(
+                "JOB00_ABI_01",
+                {"INVADE_ABI_002", "INVADE_ABI_129", "INVADE_ABI_001", "INVADE_ABI_130"}, random),
             "INVADE_ABI_002");
-  expectDrawn(11, 3);
+  expectDrawn(random, 11, 3);
 
   // A matching special qualifies with chance 0.03.
-  rng().seed(12);
+  random.seed(12);
   int picked = 0;
   constexpr int kTries = 6000;
   for (int i = 0; i < kTries; ++i) {
-    picked += a.getCompatibleCapture("JOB00_ABI_01", {"INVADE_ABI_131"}).has_value();
+    picked += a.getCompatibleCapture("JOB00_ABI_01", {"INVADE_ABI_131"}, random).has_value();
   }
   EXPECT_NEAR(picked, 0.03 * kTries, 0.008 * kTries);
 }
@@ -1307,9 +1290,9 @@ TEST(AbilitiesCapture, ASpecialSetPickedWhileAnotherIsNoCaptureSetIsAnError) {
     game.reset();
     ABILITIES a(game.sets, game.abilities, switches(false, false, false), content.ref.ability,
                 content.ref.capture, content.ref.weapons);
-    rng().seed(seed);
+    Random random(seed);
     try {
-      a.randomCaptureSkills();
+      a.randomCaptureSkills(random);
       EXPECT_TRUE(a.captureSwaps.empty());
     } catch (const Error& e) {
       ++errors;
@@ -1334,8 +1317,8 @@ TEST(AbilitiesCosts, EachSetTakesOneCostFromItsFirstAbilityInDrawOrder) {
   }
   content.ability(content.setAbilities("JOB03_ABI_05")[0]).cost = 1000;
   Mini mini(content);
-  rng().seed(77);
-  mini.abilities.randomSP();
+  Random random(77);
+  mini.abilities.randomSP(random);
 
   // Two reals per set in table order: the size of the change, then its direction.
   Random replay(77);
@@ -1381,11 +1364,11 @@ TEST(AbilitiesPower, RatiosChangeByModRatioAndRuneSetsRaiseTheirElement) {
       {"BT_ABI_413", "BT_ABI_LIGHT"},   {"BT_ABI_417", "BT_ABI_DARK"}};
   Mini mini(content);
   ABILITIES& a = mini.abilities;
-  const std::vector<Row> before = snapshot(mini.game.abilities);
+  const std::vector<Row> before = saveRows(mini.game.abilities);
   std::map<std::string, int64_t> ratio;
   for (const MiniAbility& x : content.abilities) ratio[x.row] = x.ratio;
-  rng().seed(31);
-  a.randomRatio();
+  Random random(31);
+  a.randomRatio(random);
 
   // Two reals per set in table order: the size, then the direction, of one change for all.
   Random replay(31);
@@ -1421,7 +1404,7 @@ TEST(AbilitiesPower, RatiosChangeByModRatioAndRuneSetsRaiseTheirElement) {
   EXPECT_EQ(mini.game.abilities.getRatio("BT_ABI_001"), uint64_t(ratio["BT_ABI_001"]));
   EXPECT_EQ(mini.game.abilities.getRatio("BT_ABI_397"), uint64_t(ratio["BT_ABI_397"]));
   EXPECT_EQ(mini.game.abilities.getRatio("BT_ABI_401"), uint64_t(ratio["BT_ABI_401"]));
-  EXPECT_FALSE(snapshot(mini.game.abilities) == before);
+  EXPECT_FALSE(saveRows(mini.game.abilities) == before);
 }
 
 // ---------------------------------------------------------------- the job skill log
@@ -1649,23 +1632,18 @@ TEST(AbilitiesLog, JobSkillLogLaysOutEverySlot) {
   change.at("JOB00_ABI_08") = 29;
   change.at("JOB01_ABI_01") = -29;
 
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("orvanta-abilities-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const testing::TempDir temp("orvanta-abilities");
+  const std::filesystem::path& dir = temp.path();
   mini.abilities.printLog(dir);
-  std::ifstream in(dir / "spoiler_job_skills.log", std::ios::binary);
-  std::stringstream written;
-  written << in.rdbuf();
-  const std::vector<std::string> got = lines(written.str()), want = lines(kExpectedLog);
+  const std::string written = testing::readFile(dir / "spoiler_job_skills.log");
+  const std::vector<std::string> got = lines(written), want = lines(kExpectedLog);
   for (size_t i = 0; i < std::max(got.size(), want.size()); ++i) {
     EXPECT_EQ(i < got.size() ? got[i] : "<none>", i < want.size() ? want[i] : "<none>")
         << "line " << i + 1;
   }
-  EXPECT_EQ(written.str(), kExpectedLog);
+  EXPECT_EQ(written, kExpectedLog);
 
   EXPECT_THROW(mini.abilities.printLog(dir / "missing"), Error);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

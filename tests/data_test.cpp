@@ -12,11 +12,13 @@
 #include "archive/rom.h"
 #include "asset/package_writer.h"
 #include "table_fixtures.h"
+#include "test_helpers.h"
 
 namespace orvanta {
 namespace {
 
 using namespace package;
+using testing::errorOf;
 
 constexpr const char* kUasset = "Game/Content/Some/Dir/Table.uasset";
 constexpr const char* kUexp = "Game/Content/Some/Dir/Table.uexp";
@@ -41,16 +43,6 @@ DataTable oneRow(Fields fields) {
   DataTable table{.objectName = "Table", .rowStruct = "TableRow"};
   table.rows.push_back({"Alpha", std::move(fields)});
   return table;
-}
-
-// The exact message of the error that f throws, or "no error".
-std::string errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "no error";
 }
 
 // ---------------------------------------------------------------- decoding and rebuilding

@@ -15,6 +15,7 @@
 #include "sample/sample_game.h"
 #include "sample_paks.h"
 #include "support/resources.h"
+#include "test_helpers.h"
 
 namespace orvanta {
 
@@ -51,19 +52,9 @@ class Check : public ::testing::Test {
  protected:
   void SetUp() override {
     setResourceFolder(fs::path(ORVANTA_CLI_PATH).parent_path());
-    previous = fs::current_path();
-    dir = fs::temp_directory_path() /
-          ("orvanta-check-" + std::to_string(getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
     fs::create_directories(dir / "json");
-    fs::current_path(dir);
   }
-  void TearDown() override {
-    fs::current_path(previous);
-    fs::remove_all(dir);
-    setResourceFolder({});
-  }
+  void TearDown() override { setResourceFolder({}); }
 
   // A copy of the shipped file, changed, placed where a run finds it first.
   void place(const std::string& file, const std::function<void(ordered_json&)>& change) {
@@ -82,7 +73,8 @@ class Check : public ::testing::Test {
     return out;
   }
 
-  fs::path previous, dir;
+  const testing::TempWorkingDir work{"orvanta-check"};
+  const fs::path& dir = work.path();
 };
 
 TEST_F(Check, TheSampleGameWithTheShippedFilesHasNoProblem) {

@@ -12,8 +12,13 @@
 #include <ostream>
 #include <string>
 
+#include "test_helpers.h"
+
 namespace orvanta {
 namespace {
+
+using testing::errorOf;
+using testing::readFile;
 
 struct Accepted {
   const char* name;
@@ -22,7 +27,7 @@ struct Accepted {
 };
 void PrintTo(const Accepted& c, std::ostream* os) { *os << c.name; }
 
-class HjsonAccepts : public testing::TestWithParam<Accepted> {};
+class HjsonAccepts : public ::testing::TestWithParam<Accepted> {};
 
 // Compared through dump(): member order and number kinds (5 vs 5.0) must match too.
 TEST_P(HjsonAccepts, YieldsTheValue) {
@@ -34,7 +39,7 @@ TEST_P(HjsonAccepts, YieldsTheValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Syntax, HjsonAccepts,
-    testing::Values(
+    ::testing::Values(
         Accepted{"PlainJson", R"({"b": 1, "a": [true, false, null, -2, 2.5, 1e3, "x", {}, []]})",
                  R"({"b": 1, "a": [true, false, null, -2, 2.5, 1e3, "x", {}, []]})"},
         Accepted{"MemberOrderKept", "{\"z\": 1, \"a\": 2, \"m\": {\"y\": 0, \"b\": 0}}",
@@ -98,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"release": "0.2.1", "system": "Steam", "rom": "/games/Orvanta/Content/Paks",
                      "copy-pak": false, "seed": 12345, "support-EM": true,
                      "scale-vets-cost-option": "None"})"}),
-    [](const testing::TestParamInfo<Accepted>& param) { return std::string(param.param.name); });
+    [](const ::testing::TestParamInfo<Accepted>& param) { return std::string(param.param.name); });
 
 struct Rejected {
   const char* name;
@@ -107,7 +112,7 @@ struct Rejected {
 };
 void PrintTo(const Rejected& c, std::ostream* os) { *os << c.name; }
 
-class HjsonRejects : public testing::TestWithParam<Rejected> {};
+class HjsonRejects : public ::testing::TestWithParam<Rejected> {};
 
 TEST_P(HjsonRejects, WithLineAndColumn) {
   const Rejected& c = GetParam();
@@ -123,7 +128,7 @@ const std::string kDeep513(513, '[');
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, HjsonRejects,
-    testing::Values(
+    ::testing::Values(
         Rejected{"MissingColon", "a: 1\nb 2", "line 2, column 3: expected ':' after key"},
         Rejected{"QuotelessRoot", "just words", "line 1, column 6: expected ':' after key"},
         Rejected{"UnclosedObject", "x: 0\ny: {a: 1",
@@ -175,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                    return s;
                  }(),
                  "line 1, column 1537: nesting deeper than 512 levels"}),
-    [](const testing::TestParamInfo<Rejected>& param) { return std::string(param.param.name); });
+    [](const ::testing::TestParamInfo<Rejected>& param) { return std::string(param.param.name); });
 
 TEST(Hjson, NestingUpToTheLimit) {
   const std::string deepest = std::string(512, '[') + std::string(512, ']');
@@ -262,45 +267,25 @@ TEST(Hjson, WriterRejectsWhatJsonCannotHold) {
   for (const ordered_json& v : bad) EXPECT_THROW(writeHjson(v), Error);
 }
 
-class HjsonFiles : public testing::Test {
+class HjsonFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("orvanta-hjson-" + std::to_string(::getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   static void write(const std::filesystem::path& p, const std::string& text) {
     std::ofstream(p, std::ios::binary) << text;
   }
-  static std::string read(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  static std::string errorOf(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const Error& e) {
-      return e.what();
-    }
-    return "no error";
-  }
 
-  std::filesystem::path dir_;
+  const testing::TempDir temp_{"orvanta-hjson"};
+  const std::filesystem::path& dir_ = temp_.path();
 };
 
 TEST_F(HjsonFiles, WriteThenRead) {
   const auto file = dir_ / "settings.json";
   const ordered_json v = ordered_json::parse(R"({"release": "0.2.1", "seed": 7, "items": true})");
   writeHjsonFile(file, v);
-  EXPECT_EQ(read(file), writeHjson(v));
+  EXPECT_EQ(readFile(file), writeHjson(v));
   EXPECT_EQ(readHjsonFile(file), v);
   // Overwrites an existing file whole.
   writeHjsonFile(file, ordered_json::array());
-  EXPECT_EQ(read(file), "[]\n");
+  EXPECT_EQ(readFile(file), "[]\n");
 }
 
 TEST_F(HjsonFiles, ErrorsNameTheFile) {
@@ -335,7 +320,7 @@ TEST_F(HjsonFiles, ErrorsNameTheFile) {
   const auto kept = dir_ / "kept.json";
   write(kept, "{\"a\": 1}\n");
   EXPECT_THROW(writeHjsonFile(kept, ordered_json{{"x", std::nan("")}}), Error);
-  EXPECT_EQ(read(kept), "{\"a\": 1}\n");
+  EXPECT_EQ(readFile(kept), "{\"a\": 1}\n");
 }
 
 }  // namespace

@@ -26,9 +26,15 @@
 #include "tables/job_tables.h"
 #include "tables/text_tables.h"
 #include "tables/treasure_tables.h"
+#include "test_helpers.h"
 
 namespace orvanta {
 namespace {
+
+using testing::readFile;
+using testing::restoreRows;
+using testing::saveRows;
+using testing::TempDir;
 
 using Names = std::vector<std::string>;
 
@@ -124,48 +130,12 @@ Names sorted(Names names) {
   return names;
 }
 
-// The job rows' records, to put the job table back between seeds.
-std::vector<Row> saveRows(const JOBDATA& jobs) {
-  std::vector<Row> rows;
-  for (const auto& entry : jobs.table) rows.push_back(entry.row);
-  return rows;
-}
-
-void restoreRows(JOBDATA& jobs, const std::vector<Row>& rows) {
-  size_t i = 0;
-  for (auto& entry : jobs.table) entry.row = rows.at(i++);
-}
-
 // A seed whose first uniformInt(0, 7) gives want: the EM step's only draw.
 uint64_t seedDrawing(int64_t want) {
   for (uint64_t seed = 0;; ++seed) {
     Random r(seed);
     if (r.uniformInt(0, 7) == want) return seed;
   }
-}
-
-class TempDir {
- public:
-  TempDir() {
-    static int counter = 0;
-    path_ = std::filesystem::temp_directory_path() /
-            ("orvanta-jobs-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in.good()) << path;
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
 }
 
 // Compares line by line (so a failure names the line), then whole.
@@ -239,8 +209,8 @@ TEST_P(JobsSupport, EveryShuffleIsAPermutationWithDefaultParameters) {
   for (uint64_t seed = 0; seed < 40; ++seed) {
     SCOPED_TRACE(seed);
     restoreRows(g.jobs, saved);
-    rng().seed(seed);
-    jobs.shuffleSupportAbilities();
+    Random random(seed);
+    jobs.shuffleSupportAbilities(random);
 
     const Names now = allSupport(g.jobs);
     EXPECT_EQ(sorted(now), sorted(original));
@@ -326,8 +296,8 @@ TEST_P(JobsJPCosts, EveryListLiesInItsRanges) {
   const auto before = jobStates(g.jobs);
   for (uint64_t seed = 0; seed < 40; ++seed) {
     SCOPED_TRACE(seed);
-    rng().seed(seed);
-    jobs.randomSkillCosts();
+    Random random(seed);
+    jobs.randomSkillCosts(random);
     for (size_t k = 0; k < rows.size(); ++k) {
       SCOPED_TRACE(rows[k]);
       const std::vector<uint64_t> costs = g.jobs.readJPCosts(rows[k]);
@@ -352,8 +322,8 @@ TEST_P(JobsJPCosts, EveryListLiesInItsRanges) {
 TEST(JobsJPCosts, RollsAreDrawnJobByJobInTableOrder) {
   Game g;
   JOBS jobs(g.jobs, g.pc, settings({"skills-jp-costs"}));
-  rng().seed(77);
-  jobs.randomSkillCosts();
+  Random random(77);
+  jobs.randomSkillCosts(random);
 
   Random model(77);
   const std::pair<int64_t, int64_t> ranges[] = {{1, 5},    {6, 14},    {40, 60},
@@ -405,8 +375,8 @@ TEST_P(JobsStats, EveryShuffleIsAPermutationWrittenToTheTables) {
   int jobsMoved = 0, charactersMoved = 0, jobsMixed = 0, charactersMixed = 0;
   for (uint64_t seed = 0; seed < 30; ++seed) {
     SCOPED_TRACE(seed);
-    rng().seed(seed);
-    jobs.shuffleStats();
+    Random random(seed);
+    jobs.shuffleStats(random);
     for (const auto& [row, block] : jobs.statsJOB) EXPECT_EQ(g.jobs.readStats(row), block) << row;
     for (const auto& [row, block] : jobs.statsPC) EXPECT_EQ(g.pc.readStats(row), block) << row;
     jobsMoved += jobs.statsJOB != jobsBefore;
@@ -500,10 +470,10 @@ INSTANTIATE_TEST_SUITE_P(
         // After the stages: EM anywhere, costs rolled.
         EMCase{"AfterTheStages",
                [](Game&, JOBS& jobs, uint64_t seed) {
-                 rng().seed(seed);
-                 jobs.shuffleSupportAbilities();
-                 rng().seed(seed);
-                 jobs.randomSkillCosts();
+                 Random random(seed);
+                 jobs.shuffleSupportAbilities(random);
+                 random.seed(seed);
+                 jobs.randomSkillCosts(random);
                }}),
     [](const auto& c) { return c.param.name; });
 
@@ -521,8 +491,8 @@ TEST_P(JobsEM, EMEndsFirstInABaseJob) {
     const std::string holder = holderOf(g.jobs);
     ASSERT_FALSE(holder.empty());
     const auto before = jobStates(g.jobs);
-    rng().seed(seed + 1000);
-    jobs.getEMEarly();
+    Random random(seed + 1000);
+    jobs.getEMEarly(random);
     expectEMPlaced(before, jobStates(g.jobs), rows, holder, jobs.keyWithEM);
     // The one draw: a uniform choice among the first eight jobs.
     Random model(seed + 1000);
@@ -564,8 +534,8 @@ TEST(JobsEMEdges, HolderDrawingItselfIsOnlyTurned) {
     JOBS jobs(g.jobs, g.pc, settings({"support-EM"}));
     g.jobs.patchSupportArray("ePROFESSOR", c.scholar);
     const auto before = jobStates(g.jobs);
-    rng().seed(seedDrawing(2));  // the Scholar is the third job
-    jobs.getEMEarly();
+    Random random(seedDrawing(2));  // the Scholar is the third job
+    jobs.getEMEarly(random);
     EXPECT_EQ(jobs.keyWithEM, "ePROFESSOR");
     const auto after = jobStates(g.jobs);
     EXPECT_EQ(after.at("ePROFESSOR").support, c.expected);
@@ -588,9 +558,9 @@ TEST(JobsEMEdges, NoHolderFailsWithoutWriting) {
   g.jobs.patchSupportArray(
       "ePROFESSOR", {scholar[0], scholar[1], g.jobs.readSupportArray("eMERCHANT")[0], scholar[3]});
   const auto before = jobStates(g.jobs);
-  rng().seed(1);
+  Random random(1);
   try {
-    jobs.getEMEarly();
+    jobs.getEMEarly(random);
     ADD_FAILURE() << "no error";
   } catch (const Error& e) {
     EXPECT_NE(std::string(e.what()).find("BT_ABI_249"), std::string::npos) << e.what();
@@ -604,9 +574,9 @@ TEST(JobsEMEdges, NoHolderFailsWithoutWriting) {
 TEST(JobsSpoil, OrbTextsNameTheSkillsAsFinallyPlaced) {
   Game g;
   JOBS jobs(g.jobs, g.pc, settings({"support-EM"}));
-  rng().seed(5);
-  jobs.shuffleSupportAbilities();
-  jobs.getEMEarly();
+  Random random(5);
+  jobs.shuffleSupportAbilities(random);
+  jobs.getEMEarly(random);
   jobs.spoilSupportSkills();
   for (const schema::Job& job : schema::kJobs) {
     SCOPED_TRACE(job.row);
@@ -766,7 +736,7 @@ Runelord            0   1800   1900   2000   2100   2200   2300   5000
 TEST(JobsLogs, TheGameUnchangedLineByLine) {
   Game g;
   const JOBS jobs(g.jobs, g.pc, settings({"support-EM"}));
-  TempDir dir;
+  const TempDir dir("orvanta-jobs");
   jobs.printLog(dir.path());
   EXPECT_EQ(readFile(dir.path() / "spoiler_job_with_EM.log"), "Scholar\n");
   expectLines(readFile(dir.path() / "spoiler_job_support_skills.log"), kSupportLog);
@@ -777,11 +747,11 @@ TEST(JobsLogs, TheGameUnchangedLineByLine) {
 TEST(JobsLogs, ShowTheFinalStateAndTheEMLogOnlyWithItsSwitch) {
   Game g;
   JOBS jobs(g.jobs, g.pc, settings({"support-EM"}));
-  rng().seed(seedDrawing(0));  // the Warrior receives EM
-  jobs.getEMEarly();
+  Random random(seedDrawing(0));  // the Warrior receives EM
+  jobs.getEMEarly(random);
   // A value wider than its column pushes the rest of the row to the right.
   jobs.statsPC[0].second[0].second = 123456;
-  TempDir dir;
+  const TempDir dir("orvanta-jobs");
   jobs.printLog(dir.path());
   EXPECT_EQ(readFile(dir.path() / "spoiler_job_with_EM.log"), "Warrior\n");
   const std::string support = readFile(dir.path() / "spoiler_job_support_skills.log");
@@ -801,7 +771,7 @@ TEST(JobsLogs, ShowTheFinalStateAndTheEMLogOnlyWithItsSwitch) {
             std::string::npos);
 
   const JOBS off(g.jobs, g.pc, settings());
-  TempDir other;
+  const TempDir other("orvanta-jobs");
   off.printLog(other.path());
   EXPECT_FALSE(std::filesystem::exists(other.path() / "spoiler_job_with_EM.log"));
   EXPECT_TRUE(std::filesystem::exists(other.path() / "spoiler_job_jp_costs.log"));
@@ -818,12 +788,13 @@ struct Outcome {
 Outcome runAll(uint64_t seed) {
   Game g;
   JOBS jobs(g.jobs, g.pc, settings({"support-separate", "support-EM", "skills-jp-costs"}));
-  for (void (JOBS::*stage)() :
+  Random random;
+  for (void (JOBS::*stage)(Random&) :
        {&JOBS::shuffleSupportAbilities, &JOBS::randomSkillCosts, &JOBS::shuffleStats}) {
-    rng().seed(seed);
-    (jobs.*stage)();
+    random.seed(seed);
+    (jobs.*stage)(random);
   }
-  jobs.getEMEarly();
+  jobs.getEMEarly(random);
   jobs.spoilSupportSkills();
   Outcome out;
   for (const DATA* table : std::initializer_list<const DATA*>{&g.jobs, &g.pc, &g.talk}) {
@@ -831,7 +802,7 @@ Outcome runAll(uint64_t seed) {
       out.rows.emplace_back(entry.row.bytes().begin(), entry.row.bytes().end());
     }
   }
-  TempDir dir;
+  const TempDir dir("orvanta-jobs");
   jobs.printLog(dir.path());
   for (const char* file : {"spoiler_job_with_EM.log", "spoiler_job_support_skills.log",
                            "spoiler_job_stats.log", "spoiler_job_jp_costs.log"}) {

@@ -26,18 +26,15 @@
 #include "sample_paks.h"
 #include "support/paths.h"
 #include "support/resources.h"
+#include "test_helpers.h"
 
 namespace orvanta {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::readFile;
 
 const char* editionName(Edition edition) { return edition == Edition::pc ? "pc" : "console"; }
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 fs::path gameRoot() {
   return fs::temp_directory_path() / ("orvanta-derive-game-" + std::to_string(getpid()));
@@ -295,22 +292,10 @@ TEST(ReferenceDerivation, TwoSetsStartingWithTheSameAbilityAreAnError) {
 
 class DerivedFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previous = fs::current_path();
-    dir = fs::temp_directory_path() /
-          ("orvanta-derive-" + std::to_string(getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir / "work");
-    fs::current_path(dir / "work");
-  }
-  void TearDown() override {
-    fs::current_path(previous);
-    setResourceFolder({});
-    fs::remove_all(dir);
-  }
+  void TearDown() override { setResourceFolder({}); }
 
-  fs::path previous, dir;
+  const testing::TempWorkingDir work{"orvanta-derive", "work"};
+  const fs::path& dir = work.path();
 };
 
 // Lines of a treasure log that list a slot (every other line is a banner, a region heading or
@@ -348,7 +333,8 @@ TEST_F(DerivedFiles, ARunWithEverySwitchOnSucceedsOnTheDerivedFilesAlone) {
     settings["seed"] = 77;
     std::ostringstream log;
     std::string error;
-    ASSERT_TRUE(randomize(*rom, settings, log, &error)) << error << log.str();
+    Random random;
+    ASSERT_TRUE(randomize(*rom, settings, random, log, &error)) << error << log.str();
 
     const fs::path out = "seed_77";
     const fs::path pak = edition == Edition::pc
@@ -367,7 +353,7 @@ TEST_F(DerivedFiles, ARunWithEverySwitchOnSucceedsOnTheDerivedFilesAlone) {
     for (const auto& [ability, entry] : derived(edition).capture.items()) {
       if (entry.contains("Icon")) captureNames.insert(abilities.getDisplay(ability));
     }
-    const std::string skills = slurp(out / "spoiler_job_skills.log");
+    const std::string skills = readFile(out / "spoiler_job_skills.log");
     std::istringstream lines(skills);
     size_t setLines = 0, captured = 0;
     for (std::string line; std::getline(lines, line);) {
@@ -385,7 +371,7 @@ TEST_F(DerivedFiles, ARunWithEverySwitchOnSucceedsOnTheDerivedFilesAlone) {
     }
     for (const char* name : {"spoiler_treasures_chests.log", "spoiler_treasures_hidden_items.log",
                              "spoiler_treasures_npc_items.log"}) {
-      const std::string treasures = slurp(out / name);
+      const std::string treasures = readFile(out / name);
       EXPECT_NE(treasures.find("\nFrostlands\n"), std::string::npos) << name;
       EXPECT_EQ(slotLines(treasures), 0u) << name;
     }
@@ -443,7 +429,7 @@ TEST_F(DerivedFiles, WritingRefusesToReplaceAFileUnlessForced) {
         }
       }
       if (!c.asDirectory) {
-        EXPECT_EQ(slurp(targets[static_cast<size_t>(c.occupied)]), "mine");
+        EXPECT_EQ(readFile(targets[static_cast<size_t>(c.occupied)]), "mine");
       }
       continue;
     }
@@ -474,7 +460,7 @@ TEST_F(DerivedFiles, TheCommandLineDerivesAndTheRunUsesTheFiles) {
   const auto refused = testing::runCli(derive);
   EXPECT_EQ(refused.status, 1) << refused.out;
   EXPECT_NE(refused.out.find("already there"), std::string::npos) << refused.out;
-  EXPECT_EQ(slurp(out / "json/chests.json"), "{}");
+  EXPECT_EQ(readFile(out / "json/chests.json"), "{}");
   const auto forced = testing::runCli(derive + " --force");
   EXPECT_EQ(forced.status, 0) << forced.out;
   EXPECT_EQ(readHjsonFile(out / "json/chests.json"), derived(Edition::pc).chests);
@@ -492,7 +478,7 @@ TEST_F(DerivedFiles, TheCommandLineDerivesAndTheRunUsesTheFiles) {
       " --seed 5");
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("Randomizing...done! Good luck!"), std::string::npos);
-  EXPECT_EQ(slotLines(slurp(out / "seed_5/spoiler_treasures_chests.log")), 0u);
+  EXPECT_EQ(slotLines(readFile(out / "seed_5/spoiler_treasures_chests.log")), 0u);
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "archive/pak_tools.h"
 #include "cli_runner.h"
+#include "run/batch.h"
 #include "run/game_folder.h"
 #include "run/seed_hash.h"
 #include "run/seed_run.h"
@@ -19,36 +22,20 @@
 #include "sample/sample_game.h"
 #include "sample_paks.h"
 #include "support/resources.h"
+#include "test_helpers.h"
 
 namespace orvanta {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::readFile;
 
 const fs::path& samplePaks(Edition edition) { return testing::samplePaks(edition, "run-game"); }
 
 // Each test runs in a fresh working directory; the data files come from the program's folder.
 class Run : public ::testing::Test {
  protected:
-  void SetUp() override {
-    setResourceFolder(fs::path(ORVANTA_CLI_PATH).parent_path());
-    previous = fs::current_path();
-    dir = fs::temp_directory_path() /
-          ("orvanta-run-" + std::to_string(getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::current_path(dir);
-  }
-  void TearDown() override {
-    fs::current_path(previous);
-    fs::remove_all(dir);
-  }
+  void SetUp() override { setResourceFolder(fs::path(ORVANTA_CLI_PATH).parent_path()); }
 
   struct Game {
     std::string paks;
@@ -72,10 +59,12 @@ class Run : public ::testing::Test {
   }
   bool run(Game& game, const Settings& s) {
     log.str("");
-    return randomize(*game.rom, s, log, &error);
+    return randomize(*game.rom, s, random, log, &error);
   }
 
-  fs::path previous, dir;
+  const testing::TempWorkingDir work{"orvanta-run"};
+  const fs::path& dir = work.path();
+  Random random;
   std::ostringstream log;
   std::string error;
 };
@@ -128,18 +117,18 @@ TEST_F(Run, TheSameSeedGivesTheSameBytes) {
   std::map<std::string, std::string> first;
   ASSERT_TRUE(run(game, s)) << error;
   for (const auto& entry : fs::recursive_directory_iterator("seed_5")) {
-    if (entry.is_regular_file()) first[entry.path().string()] = slurp(entry.path());
+    if (entry.is_regular_file()) first[entry.path().string()] = readFile(entry.path());
   }
   ASSERT_TRUE(run(game, s)) << error;
   std::map<std::string, std::string> second;
   for (const auto& entry : fs::recursive_directory_iterator("seed_5")) {
-    if (entry.is_regular_file()) second[entry.path().string()] = slurp(entry.path());
+    if (entry.is_regular_file()) second[entry.path().string()] = readFile(entry.path());
   }
   EXPECT_EQ(first.size(), 10u);
   EXPECT_TRUE(first == second);
   // Another seed gives another game.
   ASSERT_TRUE(run(game, settings(game, everything(), 6))) << error;
-  EXPECT_NE(slurp("seed_6/rando_P.pak"), first["seed_5/rando_P.pak"]);
+  EXPECT_NE(readFile("seed_6/rando_P.pak"), first["seed_5/rando_P.pak"]);
 }
 
 TEST_F(Run, WithEverythingOffOnlyTheStartButtonChanges) {
@@ -164,7 +153,7 @@ TEST_F(Run, FailuresRemoveOnlyWhatTheRunCreated) {
   std::ofstream("seed_9") << "mine";
   EXPECT_FALSE(run(game, good));
   EXPECT_EQ(log.str(), "");
-  EXPECT_EQ(slurp("seed_9"), "mine");
+  EXPECT_EQ(readFile("seed_9"), "mine");
   fs::remove("seed_9");
 
   // An unknown edition creates nothing.
@@ -234,7 +223,7 @@ TEST_F(Run, EachStageIsReseeded) {
     for (const char* name :
          {"spoiler_job_skills.log", "spoiler_job_support_skills.log", "spoiler_job_stats.log",
           "spoiler_job_jp_costs.log", "spoiler_job_with_EM.log"}) {
-      results[i][name] = slurp(fs::path("seed_31") / name);
+      results[i][name] = readFile(fs::path("seed_31") / name);
     }
     ++i;
   }
@@ -247,7 +236,7 @@ TEST_F(Run, TheCopyGoesWhereTheSettingsSay) {
   s["copy-pak"] = true;
   s["rom"] = "";  // an empty folder name: the working directory
   ASSERT_TRUE(run(pc, s)) << error;
-  EXPECT_EQ(slurp("rando_P.pak"), slurp("seed_4/rando_P.pak"));
+  EXPECT_EQ(readFile("rando_P.pak"), readFile("seed_4/rando_P.pak"));
 
   Game console = open(Edition::console);
   Settings c = settings(console, std::nullopt, 4);
@@ -326,12 +315,61 @@ TEST_F(Run, TheCommandLineRandomizesLikeTheWindow) {
   EXPECT_NE(failed.out.find("exists and is not a folder"), std::string::npos);
 }
 
+// A front end without a console (a web page's worker) runs a batch by handing the streams
+// its lines go to: the run's lines arrive there, the seeds one after another, and a request
+// that cannot run says why on the error stream and writes nothing.
+TEST_F(Run, ABatchWritesItsLinesToTheStreamsItIsGiven) {
+  RandomizeRequest batch;
+  batch.paks = samplePaks(Edition::pc).string() + "/";
+  batch.seed = 5;
+  batch.count = 2;
+  std::ostringstream out, err;
+  ASSERT_EQ(randomizeGame(batch, random, out, err), 0) << err.str();
+  EXPECT_EQ(err.str(), "");
+  const std::string lines = out.str();
+  const size_t first = lines.find("\nseed_5: Seed hash: ");
+  const size_t second = lines.find("\nseed_6: Seed hash: ");
+  EXPECT_NE(first, std::string::npos) << lines;
+  EXPECT_NE(second, std::string::npos) << lines;
+  EXPECT_LT(first, second);
+  EXPECT_TRUE(lines.ends_with("\nRandomizing...done! Good luck!\n")) << lines;
+  const size_t words = second + std::string("\nseed_6: Seed hash: ").size();
+  EXPECT_EQ(readFile("seed_6/hash.txt"),
+            lines.substr(words, lines.find_first_of(",\n", words) - words) + "\n");
+  fs::remove_all("seed_5");
+  fs::remove_all("seed_6");
+
+  const struct {
+    const char* name;
+    std::function<void(RandomizeRequest&)> change;
+    std::string firstError;
+  } refusals[] = {
+      {"no game folder", [&](RandomizeRequest& r) { r.paks = dir.string(); },
+       kInvalidFolderLines[0]},
+      {"a damaged code", [](RandomizeRequest& r) { r.code = "AAAA"; }, "error: "},
+      {"a missing settings file", [](RandomizeRequest& r) { r.settingsFile = "missing.json"; },
+       "error: "},
+      {"seeds past the largest", [](RandomizeRequest& r) { r.seed = INT64_MAX; },
+       "error: 2 seeds from 9223372036854775807 pass the largest seed"},
+  };
+  for (const auto& refusal : refusals) {
+    SCOPED_TRACE(refusal.name);
+    RandomizeRequest request = batch;
+    refusal.change(request);
+    std::ostringstream refusedOut, refusedErr;
+    EXPECT_EQ(randomizeGame(request, random, refusedOut, refusedErr), 2);
+    EXPECT_EQ(refusedOut.str(), "");
+    EXPECT_TRUE(refusedErr.str().starts_with(refusal.firstError)) << refusedErr.str();
+    EXPECT_TRUE(fs::is_empty(dir)) << "a refused request wrote something";
+  }
+}
+
 // Every file below folder, by its path inside it.
 std::map<std::string, std::string> filesBelow(const fs::path& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     if (entry.is_regular_file()) {
-      files[fs::relative(entry.path(), folder).generic_string()] = slurp(entry.path());
+      files[fs::relative(entry.path(), folder).generic_string()] = readFile(entry.path());
     }
   }
   return files;
@@ -369,9 +407,9 @@ TEST_F(Run, TheSeedHashFollowsThePatchBytes) {
     std::string hashes[2];
     for (std::string& hash : hashes) {
       Game game = open(edition);  // each player opens the game anew
-      const SeedRun run = runSeed(*game.rom, settings(game, everything(), 8), layout, log);
+      const SeedRun run = runSeed(*game.rom, settings(game, everything(), 8), layout, random, log);
       ASSERT_TRUE(run.done) << run.error;
-      EXPECT_EQ(slurp("seed_8/hash.txt"), run.hash + "\n");
+      EXPECT_EQ(readFile("seed_8/hash.txt"), run.hash + "\n");
       EXPECT_TRUE(fiveWords(run.hash)) << run.hash;
       hash = run.hash;
 
@@ -410,7 +448,7 @@ TEST_F(Run, TheCommandLineRunsASettingsCodeAsItsSettingsFile) {
   const std::string code = printed(fromFile.out, "Settings code");
   const std::string hash = printed(fromFile.out, "Seed hash");
   ASSERT_FALSE(code.empty()) << fromFile.out;
-  EXPECT_EQ(slurp("seed_40/hash.txt"), hash + "\n");
+  EXPECT_EQ(readFile("seed_40/hash.txt"), hash + "\n");
   const auto expected = filesBelow("seed_40");
   fs::rename("seed_40", "from-file");
 
@@ -451,7 +489,7 @@ TEST_F(Run, ABatchWritesTheFoldersOfSingleRuns) {
   for (int i = 0; i < 3; ++i) {
     const std::string folder = "seed_" + std::to_string(50 + i);
     const std::string line = printed(batch.out, folder);
-    std::string hash = slurp(folder + "/hash.txt");
+    std::string hash = readFile(folder + "/hash.txt");
     ASSERT_TRUE(hash.ends_with('\n')) << folder;
     hash.pop_back();
     EXPECT_EQ(line.substr(0, line.find(',')), "Seed hash: " + hash);
@@ -479,7 +517,7 @@ TEST_F(Run, ABatchWritesTheFoldersOfSingleRuns) {
   EXPECT_NE(failing.out.find("1 of 3 seeds failed."), std::string::npos) << failing.out;
   EXPECT_TRUE(fs::exists("seed_50/hash.txt"));
   EXPECT_TRUE(fs::exists("seed_52/hash.txt"));
-  EXPECT_EQ(slurp("seed_51"), "in the way");
+  EXPECT_EQ(readFile("seed_51"), "in the way");
 
   const auto past =
       testing::runCli("randomize --paks " + paks + " --seed 9223372036854775806 --count 3");

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "run/seed_run.h"
 #include "run/settings_form.h"
 #include "support/hjson.h"
 
@@ -68,7 +69,7 @@ TEST(SettingsCode, RoundTripsEverySettingAndSeed) {
     int64_t seed;
   } cases[] = {
       {"all off, seed 0", ordered_json::object(), 0},
-      {"all on, the window's last seed", allOn, 100000000},
+      {"all on, the window's last seed", allOn, kRandomSeedHigh},
       {"option None", option("None"), 5},
       {"option 2", option("2"), 5},
       {"option 3", option("3"), 5},
@@ -105,7 +106,7 @@ TEST(SettingsCode, RoundTripsEverySettingAndSeed) {
   // The window's seeds take four groups of the seed's coding (a seed written in 64 bits would
   // make the code 6 characters longer): mark 4, length 1, 29 bits of switches and 32 of seed
   // in 13, check 3.
-  EXPECT_EQ(encodeSettingsCode(layout, formSettings(gui, allOn, 100000000)).size(), 21u);
+  EXPECT_EQ(encodeSettingsCode(layout, formSettings(gui, allOn, kRandomSeedHigh)).size(), 21u);
 }
 
 TEST(SettingsCode, CarriesSpinBoxesAtTheirLimits) {

@@ -21,6 +21,7 @@
 #include "sample/sample_game.h"
 #include "support/random.h"
 #include "table_fixtures.h"
+#include "test_helpers.h"
 
 namespace orvanta {
 namespace {
@@ -29,6 +30,8 @@ namespace fs = std::filesystem;
 namespace objectSchema = schema::objects;
 namespace purchaseSchema = schema::purchases;
 using namespace package;
+using testing::readFile;
+using testing::TempDir;
 
 Settings settingsFor(bool chests, bool hidden, bool npc, bool separately = false,
                      bool separateChests = false, bool separateHidden = false,
@@ -54,29 +57,6 @@ struct Reread {
   ROM rom;
   DATA table;
 };
-
-// A fresh folder below the temporary directory, removed with its contents at the end.
-struct TempDir {
-  TempDir() {
-    static int counter = 0;
-    path = fs::temp_directory_path() /
-           ("treasures-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-  fs::path path;
-};
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 const char* const kLogs[] = {"spoiler_treasures_hidden_items.log", "spoiler_treasures_chests.log",
                              "spoiler_treasures_npc_items.log"};
@@ -163,10 +143,10 @@ TEST_P(TreasuresSample, PoolsArePermutationsAndTablesAgree) {
     for (const auto& entry : run.objects.table) objectRows.push_back(entry.row);
     for (const auto& entry : run.shops.table) shopRows.push_back(entry.row);
 
-    rng().seed(seed);
-    run.treasures.shuffle();
+    Random random(seed);
+    run.treasures.shuffle(random);
     if (c.pools.empty()) {
-      EXPECT_EQ(rng().next(), Random(seed).next()) << "the generator was used";
+      EXPECT_EQ(random.next(), Random(seed).next()) << "the generator was used";
     }
     run.objects.update();
     run.shops.update();
@@ -258,18 +238,18 @@ TEST(TreasuresSameSeed, SameTablesAndLogs) {
   };
   const auto runWith = [](uint64_t seed) {
     SampleRun run(settingsFor(true, true, true));
-    rng().seed(seed);
-    run.treasures.shuffle();
+    Random random(seed);
+    run.treasures.shuffle(random);
     run.objects.update();
     run.shops.update();
-    TempDir dir;
-    run.treasures.printLog(dir.path);
+    const TempDir dir("orvanta-treasures");
+    run.treasures.printLog(dir.path());
     Outcome out{run.objects.uexp.data,
                 run.objects.uasset.data,
                 run.shops.uexp.data,
                 run.shops.uasset.data,
                 {}};
-    for (const char* log : kLogs) out.logs.push_back(readFile(dir.path / log));
+    for (const char* log : kLogs) out.logs.push_back(readFile(dir.path() / log));
     return out;
   };
   const Outcome first = runWith(77), again = runWith(77), other = runWith(78);
@@ -419,8 +399,8 @@ struct FixtureGame {
 
   // Shuffles with the seed, rebuilds both tables and decodes them again.
   void shuffle(uint64_t seed) {
-    rng().seed(seed);
-    treasures.shuffle();
+    Random random(seed);
+    treasures.shuffle(random);
     objects.update();
     shops.update();
     objectsBack = std::make_unique<Reread>(objects);
@@ -656,8 +636,8 @@ TEST(TreasuresFixture, FailuresStopAtTheirStage) {
       reached = Stage::shuffle;
       game.shuffle(1);
       reached = Stage::log;
-      TempDir dir;
-      game.treasures.printLog(dir.path);
+      const TempDir dir("orvanta-treasures");
+      game.treasures.printLog(dir.path());
       reached = Stage::none;
     } catch (const Error& e) {
       EXPECT_NE(std::string(e.what()), "");
@@ -720,11 +700,11 @@ std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> 
 
 TEST(TreasuresLog, NothingShuffledHasNoArrows) {
   const FixtureGame game(settingsFor(true, true, true));
-  TempDir dir;
-  game.treasures.printLog(dir.path);
+  const TempDir dir("orvanta-treasures");
+  game.treasures.printLog(dir.path());
 
   // clang-format off
-  expectLines(dir.path / kLogs[0], concat({kHiddenHead, kCliftlands, {
+  expectLines(dir.path() / kLogs[0], concat({kHiddenHead, kCliftlands, {
       "",
       "     " "Graniteholm                   " "     " "                    500 Leaves",
       }, kSunlands, {
@@ -734,7 +714,7 @@ TEST(TreasuresLog, NothingShuffledHasNoArrows) {
 
   // Graniteholm, then Graniteholm again across an entry of another region (one group), then
   // Graniteholm Road, then Graniteholm after it (a new group). The test map is in no region.
-  expectLines(dir.path / kLogs[1], concat({kChestsHead, kCliftlands, {
+  expectLines(dir.path() / kLogs[1], concat({kChestsHead, kCliftlands, {
       "",
       "     " "Graniteholm                   " "     " "                 Healing Grape",
       "     " "Graniteholm                   " "     " "                 Olive of Life",
@@ -747,7 +727,7 @@ TEST(TreasuresLog, NothingShuffledHasNoArrows) {
       "     " "Sandport                      " "     " "                    120 Leaves",
       }, kWoodlandsToCoastlands, kFrostlands}));
 
-  expectLines(dir.path / kLogs[2], concat({kNpcHead, kCliftlands, {
+  expectLines(dir.path() / kLogs[2], concat({kNpcHead, kCliftlands, {
       "",
       "     " "Graniteholm                   " "     " "Aldric, Noble            "
           "               Spurning Ribbon",
@@ -772,9 +752,9 @@ TEST(TreasuresLog, ColumnsCountCharacters) {
   FixtureSpec spec;
   spec.shops["SnowM_SHOP_2"]["NPC"] = "Zo\u00eb, Weaver";
   const FixtureGame game(settingsFor(false, false, false), spec);
-  TempDir dir;
-  game.treasures.printLog(dir.path);
-  const std::vector<std::string> lines = logLines(dir.path / kLogs[2]);
+  const TempDir dir("orvanta-treasures");
+  game.treasures.printLog(dir.path());
+  const std::vector<std::string> lines = logLines(dir.path() / kLogs[2]);
   ASSERT_FALSE(lines.empty());
   // clang-format off
   EXPECT_EQ(lines.back(),
@@ -791,10 +771,10 @@ TEST(TreasuresLog, ArrowsShowTheNewContent) {
     FixtureGame game(settingsFor(false, true, false));
     game.shuffle(seed);
     if (game.field("CliffM_HI_01") != "ITM_SPEAR x1") continue;
-    TempDir dir;
-    game.treasures.printLog(dir.path);
+    const TempDir dir("orvanta-treasures");
+    game.treasures.printLog(dir.path());
     // clang-format off
-    expectLines(dir.path / kLogs[0], concat({kHiddenHead, kCliftlands, {
+    expectLines(dir.path() / kLogs[0], concat({kHiddenHead, kCliftlands, {
         "",
         "     " "Graniteholm                   " "     " "                    500 Leaves"
             " <-- " "Spear of the Everlasting Sunrise",
@@ -806,7 +786,7 @@ TEST(TreasuresLog, ArrowsShowTheNewContent) {
     // clang-format on
     // The other logs have no arrow.
     for (const char* log : {kLogs[1], kLogs[2]}) {
-      for (const std::string& line : logLines(dir.path / log)) {
+      for (const std::string& line : logLines(dir.path() / log)) {
         EXPECT_EQ(line.find("<--"), std::string::npos) << line;
       }
     }

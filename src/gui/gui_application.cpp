@@ -2,14 +2,13 @@
 
 #include <tk.h>
 
-#include <algorithm>
 #include <sstream>
 
 #include "run/game_check.h"
+#include "run/open_game.h"
 #include "run/seed_run.h"
 #include "support/error.h"
 #include "support/paths.h"
-#include "support/random.h"
 #include "support/release.h"
 #include "support/resources.h"
 #include "support/utf8.h"
@@ -162,8 +161,8 @@ void GuiApplication::initialize_gui() {
   tcl.eval({"grid", seedFrame, "-row", 0, "-column", 2, "-columnspan", 2, "-sticky", "nsew",
             "-padx", 5, "-pady", 5, "-ipadx", 5, "-ipady", 5});
   randomSeed();
-  tcl.eval({"spinbox", seedBox, "-from", 0, "-to", 100000000, "-increment", 1, "-width", 9,
-            "-textvariable", surface_.variableName(keys::kSeed)});
+  tcl.eval({"spinbox", seedBox, "-from", kRandomSeedLow, "-to", kRandomSeedHigh, "-increment", 1,
+            "-width", 9, "-textvariable", surface_.variableName(keys::kSeed)});
   tcl.eval({"grid", seedBox, "-row", 2, "-column", 0, "-sticky", "e", "-padx", 60});
   tcl.eval({"button", randomSeedBtn, "-text", "Random Seed", "-width", 12, "-height", 1, "-command",
             tcl.command([this] { randomSeed(); })});
@@ -339,50 +338,35 @@ void GuiApplication::getPakPath() {
   const std::optional<std::string> answer = chooseFolder();
   if (!answer) return;
   // The chooser answers in Tcl's text; the path as the program keeps it is UTF-8.
-  const std::string chosen = withoutTrailingSeparators(utf8Of(pathOfTclText(*answer)));
-  if (!validUtf8(chosen)) {
-    surface_.setVariable(keys::kRom, "");
-    bottomLabel(kNotUtf8Line, "red", 0);
+  GameOpening opening =
+      openGameFolder(utf8Of(pathOfTclText(*answer)), [this](const GameFolder& folder) {
+        surface_.setVariable(keys::kSystem, folder.system);
+        bottomLabel("Loading Paks....", "blue", 0);
+      });
+  if (!opening.game) {
+    // A game that fails to open keeps the folder shown; a folder refused before clears it.
+    if (opening.recognised) {
+      clearBottomLabels();
+    } else {
+      surface_.setVariable(keys::kRom, "");
+    }
+    for (size_t row = 0; row < opening.redLines.size(); ++row) {
+      bottomLabel(opening.redLines[row], "red", static_cast<int>(row));
+    }
     return;
   }
-  const std::optional<GameFolder> folder = checkPath(chosen);
-  if (!folder) {
-    surface_.setVariable(keys::kRom, "");
-    for (int row = 0; row < 3; ++row) bottomLabel(kInvalidFolderLines[row], "red", row);
-    return;
-  }
-  bottomLabel("Loading Paks....", "blue", 0);
-  std::unique_ptr<ROM> loaded;
-  try {
-    loaded = openGame(*folder);
-  } catch (const std::exception&) {
-    clearBottomLabels();
-    for (int row = 0; row < 2; ++row) bottomLabel(kIncompatibleLines[row], "red", row);
-    return;
-  }
-  rom_ = std::move(loaded);
-  surface_.setVariable(keys::kRom, chosen);
+  rom_ = std::move(opening.game->rom);
+  surface_.setVariable(keys::kRom, opening.game->paks);
   bottomLabel("Done.", "blue", 1);
 
-  // The reference data against this game, so that the player learns of a misfit before a run
-  // fails on it. Warnings show nothing; Randomize stays possible either way.
-  GameCheck check;
-  checkReferenceData(*rom_, check);
-  const size_t errors = check.count(Finding::Level::error);
-  if (errors == 0) return;
-  const auto first = std::find_if(check.findings.begin(), check.findings.end(),
-                                  [](const auto& f) { return f.level == Finding::Level::error; });
-  const std::string whole = std::to_string(errors) + (errors == 1 ? " error" : " errors") +
-                            " in the reference data for this game (orvanta-cli check lists "
-                            "them all); the first: " +
-                            first->text;
+  // Warnings of the reference data show nothing; Randomize stays possible either way.
+  const std::string whole = referenceDataErrors(*rom_);
+  if (whole.empty()) return;
   bottomLabel(fitted(oneLine(whole), kStatusWidth), "red", 2);
   failureTip_ = std::make_unique<CreateToolTip>(*tcl_, warnings_.back(), whole, 500);
 }
 
-void GuiApplication::randomSeed() {
-  surface_.setVariable(keys::kSeed, rng().uniformInt(0, 100000000));
-}
+void GuiApplication::randomSeed() { surface_.setVariable(keys::kSeed, drawSeed(random_)); }
 
 void GuiApplication::randomize() {
   if (!rom_) {
@@ -399,14 +383,14 @@ void GuiApplication::randomize() {
   clearBottomLabels();
   bottomLabel("Randomizing....", "blue", 0);
   // Drawing the label processed pending events; the archives are taken only now.
-  const SeedRun run = runSeed(*rom_, std::move(snapshot), layout_, *out);
+  const SeedRun run = runSeed(*rom_, std::move(snapshot), layout_, random_, *out);
   const std::string& reason = run.error;
   clearBottomLabels();
   if (run.done) {
-    bottomLabel("Randomizing...done! Good luck!", "blue", 0);
-    bottomLabel("Seed hash: " + run.hash, "blue", 1);
+    bottomLabel(std::string(kRunDoneLine), "blue", 0);
+    bottomLabel(seedHashLine(run.hash), "blue", 1);
   } else {
-    bottomLabel("Randomizing failed.", "red", 0);
+    bottomLabel(std::string(kRunFailedLine), "red", 0);
     // There may be no console to read the reason on (the Windows program has none): the
     // window shows it, shortened to one line that fits, whole in the line's tooltip.
     bottomLabel(fitted(oneLine(reason), kStatusWidth), "red", 1);

@@ -18,6 +18,7 @@
 #include "run/settings_code.h"
 #include "run/settings_form.h"
 #include "support/hjson.h"
+#include "support/random.h"
 
 namespace orvanta {
 
@@ -44,7 +45,7 @@ class GuiApplication {
   void getPakPath();
   // The edition of path and its archives (descending order); sets "system" when it finds one.
   std::optional<GameFolder> checkPath(const std::string& path);
-  // "Random Seed": a seed in [0, 100000000] from the process's generator.
+  // "Random Seed": a seed in the seed range of run/seed_run.h from the process's generator.
   void randomSeed();
   // "Randomize": one run with a snapshot of every setting.
   void randomize();
@@ -127,6 +128,8 @@ class GuiApplication {
 
  private:
   std::unique_ptr<ROM> rom_;
+  // The process's one generator, which "Random Seed" and every run draw from.
+  Random& random_ = rng();
   std::vector<std::string> warnings_;
   std::unique_ptr<CreateToolTip> failureTip_;
   std::string codeVariable_;  // the Tcl variable the code display shows

@@ -171,7 +171,8 @@ std::vector<std::string> ABILITIES::filterSkills(int64_t priority, bool divine,
 }
 
 std::optional<std::string> ABILITIES::getSkillCandidate(std::string_view slot,
-                                                        const std::vector<std::string>& pool) {
+                                                        const std::vector<std::string>& pool,
+                                                        Random& random) {
   const std::string& job = sets.at(slot).Job;
   const ordered_json* weightsOfJob = nullptr;  // looked up at the first weapon met
   std::vector<double> weights;
@@ -184,15 +185,16 @@ std::optional<std::string> ABILITIES::getSkillCandidate(std::string_view slot,
     positive = positive || weights.back() > 0;
   }
   if (!positive) return std::nullopt;
-  return pool[rng().weightedIndex(weights)];
+  return pool[random.weightedIndex(weights)];
 }
 
-bool ABILITIES::shuffleSets(std::vector<std::string>& slots, std::vector<std::string> pool) {
-  rng().shuffle(slots);
+bool ABILITIES::shuffleSets(std::vector<std::string>& slots, std::vector<std::string> pool,
+                            Random& random) {
+  random.shuffle(slots);
   for (const std::string& slot : slots) {
     SetRecord& set = sets.at(slot);
     if (set.Swap) continue;
-    std::optional<std::string> pick = getSkillCandidate(slot, pool);
+    std::optional<std::string> pick = getSkillCandidate(slot, pool, random);
     if (!pick) {
       failedSlot_ = slot;
       return false;
@@ -205,26 +207,26 @@ bool ABILITIES::shuffleSets(std::vector<std::string>& slots, std::vector<std::st
   return true;
 }
 
-void ABILITIES::shuffleWeapons() {
+void ABILITIES::shuffleWeapons(Random& random) {
   std::vector<Candidate*> bound;
   for (const auto& [slot, set] : sets) {
     if (set.Weapon) bound.push_back(&candidates.at(slot));
   }
   const auto n = static_cast<int64_t>(bound.size());
   for (int64_t i = 0; i < n; ++i) {
-    const int64_t j = rng().uniformInt(i, n - 1);
+    const int64_t j = random.uniformInt(i, n - 1);
     std::swap(bound[static_cast<size_t>(i)]->Weapon, bound[static_cast<size_t>(j)]->Weapon);
   }
 }
 
-bool ABILITIES::attempt(std::string& failedGroup, std::string& failedSlot) {
+bool ABILITIES::attempt(std::string& failedGroup, std::string& failedSlot, Random& random) {
   for (auto& [key, available] : isCandAvail) available = true;
   for (auto& [slot, set] : sets) set.Swap.reset();
-  if (weaponShuffle) shuffleWeapons();
+  if (weaponShuffle) shuffleWeapons(random);
 
   const auto fill = [&](std::string_view group, std::vector<std::string>& slots,
                         std::vector<std::string> pool) {
-    if (shuffleSets(slots, std::move(pool))) return true;
+    if (shuffleSets(slots, std::move(pool), random)) return true;
     failedGroup = group;
     failedSlot = failedSlot_;
     return false;
@@ -259,11 +261,11 @@ bool ABILITIES::attempt(std::string& failedGroup, std::string& failedSlot) {
   return true;
 }
 
-void ABILITIES::shuffleWithinJob() {
+void ABILITIES::shuffleWithinJob(Random& random) {
   for (const std::vector<std::string>& list : reorderLists()) {
     const auto n = static_cast<int64_t>(list.size());
     for (int64_t i = 0; i < n; ++i) {
-      const int64_t j = rng().uniformInt(i, n - 1);
+      const int64_t j = random.uniformInt(i, n - 1);
       std::swap(sets.at(list[static_cast<size_t>(i)]).Swap,
                 sets.at(list[static_cast<size_t>(j)]).Swap);
     }
@@ -286,7 +288,7 @@ void ABILITIES::applySets() {
   }
 }
 
-void ABILITIES::shuffleJobAbilities() {
+void ABILITIES::shuffleJobAbilities(Random& random) {
   for (const std::vector<std::string>* group : {&initSets, &baseSets, &advancedSets}) {
     for (const std::string& slot : *group) {
       if (sets.contains(slot)) continue;
@@ -301,7 +303,7 @@ void ABILITIES::shuffleJobAbilities() {
   std::map<std::string, std::pair<int, std::string>> failures;
   for (int attempts = 1;; ++attempts) {
     std::string group, slot;
-    if (attempt(group, slot)) break;
+    if (attempt(group, slot, random)) break;
     auto& [count, last] = failures[group];
     ++count;
     last = slot;
@@ -316,14 +318,15 @@ void ABILITIES::shuffleJobAbilities() {
                           ", where no set left had a positive weight)"));
     }
   }
-  shuffleWithinJob();
+  shuffleWithinJob(random);
   applySets();
 }
 
 // ---------------------------------------------------------------- capture skills
 
 std::optional<std::string> ABILITIES::getCompatibleCapture(std::string_view slot,
-                                                           const std::vector<std::string>& pool) {
+                                                           const std::vector<std::string>& pool,
+                                                           Random& random) {
   const SetRecord& own = sets.at(slot);
   std::vector<double> weights;
   weights.reserve(pool.size());
@@ -333,14 +336,14 @@ std::optional<std::string> ABILITIES::getCompatibleCapture(std::string_view slot
     bool compatible = set.Weapon == own.Weapon && set.Element == own.Element;
     if (std::find(std::begin(kSpecialCaptures), std::end(kSpecialCaptures), key) !=
         std::end(kSpecialCaptures)) {
-      const double draw = rng().real();
+      const double draw = random.real();
       compatible = compatible && draw < 0.03;
     }
     weights.push_back(compatible ? 1.0 : 0.0);
     any = any || compatible;
   }
   if (!any) return std::nullopt;
-  return pool[rng().weightedIndex(weights)];
+  return pool[random.weightedIndex(weights)];
 }
 
 void ABILITIES::applyCapture(const std::string& slot, const std::string& set) {
@@ -364,7 +367,7 @@ void ABILITIES::applyCapture(const std::string& slot, const std::string& set) {
   }
 }
 
-void ABILITIES::randomCaptureSkills() {
+void ABILITIES::randomCaptureSkills(Random& random) {
   std::vector<std::string> eligible;
   for (const auto& [slot, set] : sets) {
     const std::string first = abilitySets.getAbilityNames(slot)[0];
@@ -372,16 +375,16 @@ void ABILITIES::randomCaptureSkills() {
       eligible.push_back(slot);
     }
   }
-  rng().shuffle(eligible);
+  random.shuffle(eligible);
   std::vector<std::string> pool;
   for (const auto& [set, record] : capture) pool.push_back(set);
-  int64_t count = rng().uniformInt(8, 16);
+  int64_t count = random.uniformInt(8, 16);
 
   captureSwaps.clear();
   while (count > 0 && !eligible.empty()) {
     const std::string slot = std::move(eligible.back());
     eligible.pop_back();
-    const std::optional<std::string> pick = getCompatibleCapture(slot, pool);
+    const std::optional<std::string> pick = getCompatibleCapture(slot, pool, random);
     if (!pick) continue;
     captureSwaps.emplace_back(slot, *pick);
     pool.erase(std::find(pool.begin(), pool.end(), *pick));
@@ -402,13 +405,13 @@ void ABILITIES::randomCaptureSkills() {
 
 // ---------------------------------------------------------------- SP costs and power
 
-void ABILITIES::randomSP() {
+void ABILITIES::randomSP(Random& random) {
   for (const auto& [slot, set] : sets) {
     const std::vector<std::string> names = abilitySets.getAbilityNames(slot);
     const auto cost = static_cast<int64_t>(abilityData.getSP(names[0]));
-    const double u1 = rng().real();
+    const double u1 = random.real();
     const int64_t change = nearestEven(0.5 + static_cast<double>(cost) * u1 * 0.3);
-    const double u2 = rng().real();
+    const double u2 = random.real();
     const int64_t newCost = u2 > 0.5 ? cost + change : cost - change;
     for (const std::string& name : names) abilityData.patchSP(name, newCost);
   }
@@ -420,10 +423,10 @@ void ABILITIES::changePower(const std::string& ability, double value, int64_t si
                          ratio + sign * nearestEven(0.5 + static_cast<double>(ratio) * value));
 }
 
-void ABILITIES::randomRatio() {
+void ABILITIES::randomRatio(Random& random) {
   for (const auto& [slot, set] : sets) {
-    const double value = rng().real() * 0.3;
-    const int64_t sign = rng().real() > 0.5 ? 1 : -1;
+    const double value = random.real() * 0.3;
+    const int64_t sign = random.real() > 0.5 ? 1 : -1;
     const std::vector<std::string> names = abilitySets.getAbilityNames(slot);
     const int64_t percent = sign * static_cast<int64_t>(std::trunc(100 * value));
     const auto ratioOf = [&](const std::string& ability) {

@@ -17,9 +17,9 @@
 //  - printLog after the tables have been written back; it writes the log whatever ran.
 // The reference data are expected to describe the 96 job skill sets JOB00_ABI_01 to
 // JOB11_ABI_08 and enough first-tier sets for the sixteen initial slots; data of another shape
-// fail with an Error where an operation meets it. Every draw comes from rng(), in the order
-// each operation documents; the tables change only through their accessors and by replacing
-// whole rows.
+// fail with an Error where an operation meets it. Every draw comes from the generator the
+// operation is given, in the order each operation documents; the tables change only through
+// their accessors and by replacing whole rows.
 #pragma once
 
 #include <cstddef>
@@ -36,6 +36,7 @@
 #include "randomizers/reference_records.h"
 #include "support/error.h"
 #include "support/hjson.h"
+#include "support/random.h"
 #include "support/settings.h"
 #include "tables/ability_tables.h"
 
@@ -148,16 +149,16 @@ class ABILITIES {
   // into their four abilities with descriptions rewritten to name it. Fails after kMaxAttempts
   // failed attempts, naming the slot group that could not be filled, and when a slot group
   // names a row that is no job skill set or a slot is left without a set.
-  void shuffleJobAbilities();
+  void shuffleJobAbilities(Random& random);
 
   // Turns 8 to 16 (fewer when eligible slots run out) job skill sets into capture sets of the
   // same weapon and element as the slot's own set. Draws: the shuffle of the eligible slots,
   // the count, then per slot tried the draws of getCompatibleCapture.
-  void randomCaptureSkills();
+  void randomCaptureSkills(Random& random);
   // A new SP cost for every job skill set, the same for its four abilities: per slot two reals.
-  void randomSP();
+  void randomSP(Random& random);
   // A new power for every job skill set, recorded in ratioPercentChange: per slot two reals.
-  void randomRatio();
+  void randomRatio(Random& random);
 
   // Writes "spoiler_job_skills.log" into the folder (which must exist). Fails when a row the log
   // names cannot be read, a slot has no recorded power change, or the file cannot be written.
@@ -172,19 +173,21 @@ class ABILITIES {
   std::vector<std::string> filterSkills(int64_t priority, bool divine, bool advanced) const;
   // Shuffles slots in place and gives each open slot a weighted pick from pool; false when
   // an open slot finds no candidate of positive weight. Succeeds early when the pool runs out.
-  bool shuffleSets(std::vector<std::string>& slots, std::vector<std::string> pool);
+  bool shuffleSets(std::vector<std::string>& slots, std::vector<std::string> pool, Random& random);
   // One of pool drawn with the weight of its weapon for the slot's job (1 without a weapon), or
   // nothing (no draw) when no weight is positive.
   std::optional<std::string> getSkillCandidate(std::string_view slot,
-                                               const std::vector<std::string>& pool);
+                                               const std::vector<std::string>& pool,
+                                               Random& random);
   // Permutes the candidates' weapons among the weapon-bound sets.
-  void shuffleWeapons();
+  void shuffleWeapons(Random& random);
   // Reorders the assigned sets among each job's reorderable slots.
-  void shuffleWithinJob();
+  void shuffleWithinJob(Random& random);
   // A capture set of the slot's own weapon and element, drawn from pool, or nothing. Each
   // special capture set still in pool costs one real and qualifies with chance 0.03.
   std::optional<std::string> getCompatibleCapture(std::string_view slot,
-                                                  const std::vector<std::string>& pool);
+                                                  const std::vector<std::string>& pool,
+                                                  Random& random);
 
   ABILITYSETS& abilitySets;
   ABILITYDATA& abilityData;
@@ -209,7 +212,7 @@ class ABILITIES {
 
  private:
   // One attempt; on failure names the slot group and the slot that could not be filled.
-  bool attempt(std::string& failedGroup, std::string& failedSlot);
+  bool attempt(std::string& failedGroup, std::string& failedSlot, Random& random);
   void applySets();
   void applyCapture(const std::string& slot, const std::string& set);
   void changePower(const std::string& ability, double value, int64_t sign);

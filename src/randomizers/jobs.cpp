@@ -52,10 +52,11 @@ std::string displayName(std::string_view row) {
 
 // The walk over positions first .. last - 1 of a stats mapping: each position exchanges its
 // whole block, or only the stat at index stat, with a position drawn from itself onward.
-void walk(JOBS::StatsMap& map, size_t first, size_t last, std::optional<size_t> stat = {}) {
+void walk(Random& random, JOBS::StatsMap& map, size_t first, size_t last,
+          std::optional<size_t> stat = {}) {
   for (size_t i = first; i < last; ++i) {
     const auto j = static_cast<size_t>(
-        rng().uniformInt(static_cast<int64_t>(i), static_cast<int64_t>(last) - 1));
+        random.uniformInt(static_cast<int64_t>(i), static_cast<int64_t>(last) - 1));
     if (!stat) {
       std::swap(map[i].second, map[j].second);
     } else {
@@ -66,28 +67,28 @@ void walk(JOBS::StatsMap& map, size_t first, size_t last, std::optional<size_t> 
   }
 }
 
-void walkStatByStat(JOBS::StatsMap& map) {
+void walkStatByStat(Random& random, JOBS::StatsMap& map) {
   if (map.empty()) return;
-  for (size_t s = 0; s < map.front().second.size(); ++s) walk(map, 0, map.size(), s);
+  for (size_t s = 0; s < map.front().second.size(); ++s) walk(random, map, 0, map.size(), s);
 }
 
 // 0, 0, then six values from ranges that follow one another, so the list rises from position 1.
-std::vector<uint64_t> baseRoll() {
+std::vector<uint64_t> baseRoll(Random& random) {
   static constexpr std::pair<int64_t, int64_t> kRanges[] = {{1, 5},    {6, 14},    {40, 60},
                                                             {80, 120}, {240, 360}, {400, 600}};
   std::vector<uint64_t> costs = {0, 0};
   for (const auto& [low, high] : kRanges) {
-    costs.push_back(static_cast<uint64_t>(10 * rng().uniformInt(low, high)));
+    costs.push_back(static_cast<uint64_t>(10 * random.uniformInt(low, high)));
   }
   return costs;
 }
 
 // 0, six values of 1600 to 2400 and one of 4000 to 6000, ascending.
-std::vector<uint64_t> advancedRoll() {
+std::vector<uint64_t> advancedRoll(Random& random) {
   std::vector<uint64_t> costs;
   for (int i = 0; i < 6; ++i)
-    costs.push_back(static_cast<uint64_t>(10 * rng().uniformInt(160, 240)));
-  costs.push_back(static_cast<uint64_t>(10 * rng().uniformInt(400, 600)));
+    costs.push_back(static_cast<uint64_t>(10 * random.uniformInt(160, 240)));
+  costs.push_back(static_cast<uint64_t>(10 * random.uniformInt(400, 600)));
   costs.insert(costs.begin(), 0);
   std::sort(costs.begin(), costs.end());
   return costs;
@@ -119,7 +120,7 @@ std::vector<std::string> JOBS::jobRows() const {
   return rows;
 }
 
-void JOBS::shuffleSupportAbilities() {
+void JOBS::shuffleSupportAbilities(Random& random) {
   const std::vector<std::string> rows = jobRows();
   std::vector<std::string> names;
   for (const std::string& row : rows) {
@@ -128,10 +129,10 @@ void JOBS::shuffleSupportAbilities() {
   if (separateAdvanced) {
     const auto split =
         names.begin() + static_cast<std::ptrdiff_t>(std::min(names.size(), 4 * schema::kBaseJobs));
-    rng().shuffle(std::span<std::string>(names.begin(), split));
-    rng().shuffle(std::span<std::string>(split, names.end()));
+    random.shuffle(std::span<std::string>(names.begin(), split));
+    random.shuffle(std::span<std::string>(split, names.end()));
   } else {
-    rng().shuffle(names);
+    random.shuffle(names);
   }
   for (size_t k = 0; k < rows.size(); ++k) {
     const auto first = names.begin() + static_cast<std::ptrdiff_t>(4 * k);
@@ -139,33 +140,34 @@ void JOBS::shuffleSupportAbilities() {
   }
 }
 
-void JOBS::randomSkillCosts() {
+void JOBS::randomSkillCosts(Random& random) {
   const std::vector<std::string> rows = jobRows();
   for (size_t k = 0; k < rows.size(); ++k) {
     const bool base = k < schema::kBaseJobs;
     if (randomJPCosts) {
-      jobData.patchJPCosts(rows[k], base || baseCostsForAdv ? baseRoll() : advancedRoll());
+      jobData.patchJPCosts(rows[k],
+                           base || baseCostsForAdv ? baseRoll(random) : advancedRoll(random));
     } else if (baseCostsForAdv && !base) {
       jobData.patchJPCosts(rows[k], {0, 0, 30, 100, 500, 1000, 3000, 5000});
     }
   }
 }
 
-void JOBS::shuffleStats() {
+void JOBS::shuffleStats(Random& random) {
   if (statsFairly) {
     const size_t base = std::min(statsJOB.size(), schema::kBaseJobs);
-    walk(statsJOB, 0, base);
-    walk(statsJOB, base, statsJOB.size());
-    walk(statsPC, 0, statsPC.size());
+    walk(random, statsJOB, 0, base);
+    walk(random, statsJOB, base, statsJOB.size());
+    walk(random, statsPC, 0, statsPC.size());
   } else {
-    walkStatByStat(statsJOB);
-    walkStatByStat(statsPC);
+    walkStatByStat(random, statsJOB);
+    walkStatByStat(random, statsPC);
   }
   for (const auto& [row, stats] : statsJOB) jobData.patchStats(row, stats);
   for (const auto& [row, stats] : statsPC) pcData.patchStats(row, stats);
 }
 
-void JOBS::getEMEarly() {
+void JOBS::getEMEarly(Random& random) {
   const std::vector<std::string> rows = jobRows();
   std::optional<std::string> holder;
   std::vector<std::string> support;
@@ -180,7 +182,7 @@ void JOBS::getEMEarly() {
   const std::vector<std::string> base(
       rows.begin(),
       rows.begin() + static_cast<std::ptrdiff_t>(std::min(rows.size(), schema::kBaseJobs)));
-  const std::string drawn = rng().choice(base);
+  const std::string drawn = random.choice(base);
   // Nothing is written when EM is nowhere.
   require(holder.has_value(), "no job holds the support ability ", kEM);
 

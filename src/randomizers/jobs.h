@@ -18,8 +18,8 @@
 // The game data is expected to hold the jobs of schema::kJobs with the eight base jobs first,
 // four support abilities and eight JP costs per job, and the characters "1" to "8" (the stat
 // log labels them with the first eight jobs' names); data of another shape fails with an Error
-// where an operation meets it. Every draw comes from rng(), in the order each operation
-// documents; the tables change only through their accessors.
+// where an operation meets it. Every draw comes from the generator the operation is given, in
+// the order each operation documents; the tables change only through their accessors.
 #pragma once
 
 #include <filesystem>
@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/random.h"
 #include "support/settings.h"
 #include "tables/job_tables.h"
 
@@ -46,19 +47,19 @@ class JOBS {
   // The 48 support abilities of the jobs (table order, four each) are shuffled as one list, or
   // with support-separate the first 32 and then the rest; job k receives positions 4k to
   // 4k + 3 with the parameters 4, 5, 6, 7.
-  void shuffleSupportAbilities();
+  void shuffleSupportAbilities(Random& random);
   // With skills-jp-costs: a base roll for each of the first eight jobs, then for each other job
   // a base roll (skills-jp-costs-adv) or an advanced roll, job by job in table order. With only
   // skills-jp-costs-adv: the jobs after the first eight get the base jobs' usual costs.
-  void randomSkillCosts();
+  void randomSkillCosts(Random& random);
   // With stats-fairly: whole blocks among the first eight jobs, among the other jobs, and among
   // the characters. Otherwise stat by stat among all jobs, then among the characters. Writes
   // every block back.
-  void shuffleStats();
+  void shuffleStats(Random& random);
   // Finds the first job holding EM, draws one of the first eight jobs, gives that job the
   // holder's array turned so that EM comes first (parameters 3, 5, 6, 7) and the holder the
   // drawn job's array, and sets the drawn job's third JP cost to 1. Fails when no job holds EM.
-  void getEMEarly();
+  void getEMEarly(Random& random);
   // Rewrites every job's orb texts with its support skills as they stand.
   void spoilSupportSkills();
   // Writes "spoiler_job_with_EM.log" (only with support-EM), "spoiler_job_support_skills.log",

@@ -121,13 +121,13 @@ TreasureSlots TREASURES::pool(const TreasureSlots& records, const ordered_json& 
   return out;
 }
 
-void TREASURES::shuffle() {
+void TREASURES::shuffle(Random& random) {
   TreasureSlots mixed;
   const auto add = [&](const TreasureSlots& records, const ordered_json& data,
                        std::string_view file, bool separate) {
     const TreasureSlots taking = pool(records, data, file);
     if (separate) {
-      _shuffle(taking);
+      _shuffle(taking, random);
       return;
     }
     for (const auto& [name, record] : taking) mixed.assign(name, record);
@@ -135,15 +135,15 @@ void TREASURES::shuffle() {
   if (shuffleNPC) add(npc, dataShops, kShopsFile, separateNPC);
   if (shuffleChests) add(chests, dataChests, kChestsFile, separateChests);
   if (shuffleHidden) add(hidden, dataHidden, kHiddenFile, separateHidden);
-  _shuffle(mixed);
+  _shuffle(mixed, random);
   updateObjects();
-  updateShops();
+  updateShops(random);
 }
 
 // A forward Fisher-Yates walk. An NPC slot redraws while the drawn record is money; NPC slots
 // stand first in every pool that holds them and each brought a record that is no money, so
 // one always lies at or after the slot's position and the redraw ends.
-void TREASURES::_shuffle(const TreasureSlots& pool) {
+void TREASURES::_shuffle(const TreasureSlots& pool, Random& random) {
   std::vector<std::string_view> names;
   std::vector<Treasure*> records;
   names.reserve(pool.size());
@@ -154,9 +154,9 @@ void TREASURES::_shuffle(const TreasureSlots& pool) {
   }
   const auto n = static_cast<int64_t>(records.size());
   for (int64_t i = 0; i < n; ++i) {
-    int64_t j = rng().uniformRange(i, n);
+    int64_t j = random.uniformRange(i, n);
     if (npc.contains(names[static_cast<size_t>(i)])) {
-      while (records[static_cast<size_t>(j)]->IsMoney) j = rng().uniformRange(i, n);
+      while (records[static_cast<size_t>(j)]->IsMoney) j = random.uniformRange(i, n);
     }
     std::swap(records[static_cast<size_t>(i)], records[static_cast<size_t>(j)]);
   }
@@ -180,7 +180,7 @@ void TREASURES::updateObjects() {
   }
 }
 
-void TREASURES::updateShops() {
+void TREASURES::updateShops(Random& random) {
   for (const auto& entry : shops.table) {
     Treasure* record = slots.find(entry.name);
     if (record == nullptr) continue;
@@ -189,7 +189,7 @@ void TREASURES::updateShops() {
     require(record->Price.has_value(), "PurchaseItemTable row ", row, " received ",
             record->HaveItemLabel, ", which has no price");
     if (*record->Price > kLowestRerolledPrice) {
-      const double factor = rng().uniform(kPriceFactorLow, kPriceFactorHigh);
+      const double factor = random.uniform(kPriceFactorLow, kPriceFactorHigh);
       record->Price = rerolledPrice(*record->Price, factor);
     }
     require(*record->Price < 2147483647u, "PurchaseItemTable row ", row, ": the price ",

@@ -9,12 +9,12 @@
 //   - construct it once per run, after the tables, with the object, purchase and item tables
 //     and the run's settings; the tables must outlive it, and it changes them only through
 //     their accessors, in shuffle();
-//   - call shuffle() at most once, right after reseeding the generator (rng()) with the seed;
+//   - call shuffle(random) at most once, right after reseeding the generator with the seed;
 //   - call printLog(folder) after the tables were written back; it writes the logs whether or
 //     not shuffle() ran.
-// Every draw comes from rng(), in this order: the separate NPC pool, the separate chest pool,
-// the separate hidden-item pool (each only when it exists), the mixed pool, then one draw per
-// re-priced NPC slot in purchase-table order.
+// Every draw comes from the generator shuffle is given, in this order: the separate NPC pool,
+// the separate chest pool, the separate hidden-item pool (each only when it exists), the mixed
+// pool, then one draw per re-priced NPC slot in purchase-table order.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +31,7 @@
 
 #include "randomizers/reference_records.h"
 #include "support/hjson.h"
+#include "support/random.h"
 #include "support/settings.h"
 #include "tables/treasure_tables.h"
 
@@ -92,7 +93,7 @@ class TREASURES {
   // into the purchase table, re-rolling the price of every NPC slot that takes part. Throws
   // Error when a slot of an enabled category has no reference entry or no boolean Shuffle, or
   // when a table write fails (a name unknown to ItemDB's package, a price too large).
-  void shuffle();
+  void shuffle(Random& random);
 
   // Writes spoiler_treasures_hidden_items.log, spoiler_treasures_chests.log and
   // spoiler_treasures_npc_items.log into folder (which must exist). Throws Error when an
@@ -145,9 +146,9 @@ class TREASURES {
   // The slots of records whose entry in data has Shuffle true, in records' order.
   TreasureSlots pool(const TreasureSlots& records, const ordered_json& data,
                      std::string_view file) const;
-  void _shuffle(const TreasureSlots& pool);
+  void _shuffle(const TreasureSlots& pool, Random& random);
   void updateObjects();
-  void updateShops();
+  void updateShops(Random& random);
 
   std::deque<Treasure> records_;  // stable addresses: the mappings point into it
 };

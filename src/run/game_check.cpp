@@ -122,4 +122,16 @@ std::optional<GameCheck> checkGame(const std::string& paks) {
   return check;
 }
 
+std::string referenceDataErrors(ROM& rom) {
+  GameCheck check;
+  checkReferenceData(rom, check);
+  const size_t errors = check.count(Finding::Level::error);
+  if (errors == 0) return "";
+  const auto first = std::find_if(check.findings.begin(), check.findings.end(),
+                                  [](const auto& f) { return f.level == Finding::Level::error; });
+  return std::to_string(errors) + (errors == 1 ? " error" : " errors") +
+         " in the reference data for this game (orvanta-cli check lists them all); the first: " +
+         first->text;
+}
+
 }  // namespace orvanta

@@ -25,6 +25,11 @@ struct GameCheck {
 // until the next run cleans it) and prints nothing.
 void checkReferenceData(ROM& rom, GameCheck& check);
 
+// What Browse tells of the reference data's errors against an opened game, so that the player
+// learns of a misfit before a run fails on it: how many there are and the first one, in one
+// line; empty when there is none (warnings are not told).
+std::string referenceDataErrors(ROM& rom);
+
 // The whole check of the Paks folder at paks (as the window's Browse takes it). Nothing when
 // the folder is no game folder.
 std::optional<GameCheck> checkGame(const std::string& paks);

@@ -6,7 +6,12 @@
 
 namespace orvanta {
 
-SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, std::ostream& out) {
+int64_t drawSeed(Random& random) { return random.uniformInt(kRandomSeedLow, kRandomSeedHigh); }
+
+std::string seedHashLine(const std::string& hash) { return "Seed hash: " + hash; }
+
+SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, Random& random,
+                std::ostream& out) {
   SeedRun result;
   try {
     result.code = encodeSettingsCode(layout, settings);
@@ -21,7 +26,7 @@ SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, s
     result.error = e.what();
     return result;
   }
-  if (!randomize(rom, std::move(settings), out, &result.error)) return result;
+  if (!randomize(rom, std::move(settings), random, out, &result.error)) return result;
   try {
     const std::string words = seedHash(rom);
     const std::string line = words + "\n";

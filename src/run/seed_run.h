@@ -1,16 +1,34 @@
 // The run of one seed as the front ends make it: the run function, then the seed hash, which
 // the output folder keeps in hash.txt; and the settings code of the run's settings. The
-// command line runs one seed or loops over a batch; the window runs one.
+// command line runs one seed or loops over a batch (run/batch.h); the window runs one. Also
+// what every front end shows of a seed: the range "Random Seed" draws from and the result
+// lines.
 #pragma once
 
+#include <cstdint>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "archive/rom.h"
 #include "run/settings_code.h"
+#include "support/random.h"
 #include "support/settings.h"
 
 namespace orvanta {
+
+// The seeds that "Random Seed" draws from and the window's seed spin box offers.
+inline constexpr int64_t kRandomSeedLow = 0;
+inline constexpr int64_t kRandomSeedHigh = 100000000;
+
+// A seed drawn from random in [kRandomSeedLow, kRandomSeedHigh], as "Random Seed" draws it and
+// the command line draws its start-up seed.
+int64_t drawSeed(Random& random);
+
+// The lines that end a run of one seed.
+inline constexpr std::string_view kRunDoneLine = "Randomizing...done! Good luck!";
+inline constexpr std::string_view kRunFailedLine = "Randomizing failed.";
+std::string seedHashLine(const std::string& hash);  // "Seed hash: " and the five words
 
 struct SeedRun {
   bool done = false;
@@ -19,10 +37,10 @@ struct SeedRun {
   std::string code;   // the settings code; empty when the settings hold a value no code carries
 };
 
-// Runs settings on rom (the run function of world.h, lines to out), then writes the seed
-// hash with a line feed to hash.txt in the output folder. A failure of either removes the
-// folder, as a failed run does. Never throws.
-SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout,
+// Runs settings on rom (the run function of world.h, drawing from random, lines to out), then
+// writes the seed hash with a line feed to hash.txt in the output folder. A failure of either
+// removes the folder, as a failed run does. Never throws.
+SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, Random& random,
                 std::ostream& out = std::cout);
 
 }  // namespace orvanta

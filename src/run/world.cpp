@@ -1,8 +1,7 @@
 #include "run/world.h"
 
-#include <charconv>
-
 #include "archive/pak_writer.h"
+#include "support/numbers.h"
 #include "support/paths.h"
 #include "support/random.h"
 #include "tables/game_schema.h"
@@ -15,20 +14,17 @@ namespace fs = std::filesystem;
 // The decimal integer an option text holds; throws for any other text.
 int64_t optionInteger(const Settings& settings, std::string_view key) {
   const std::string text = settingText(settings, key);
-  int64_t value = 0;
-  const char* first = text.data();
-  const char* last = text.data() + text.size();
-  if (first != last && *first == '+') ++first;
-  const auto [end, ec] = std::from_chars(first, last, value);
-  require(ec == std::errc() && end == last && first != last, "setting \"", key, "\": \"", text,
-          "\" is not a whole number");
-  return value;
+  const std::optional<int64_t> value = parseWholeNumber(text);
+  require(value.has_value(), "setting \"", key, "\": \"", text, "\" is not a whole number");
+  return *value;
 }
 
 }  // namespace
 
+std::string outputFolderName(int64_t seed) { return "seed_" + std::to_string(seed); }
+
 fs::path outputFolder(const Settings& settings) {
-  return fs::path("seed_" + std::to_string(settingInt(settings, keys::kSeed)));
+  return fs::path(outputFolderName(settingInt(settings, keys::kSeed)));
 }
 
 template <typename Table, typename... Args>
@@ -78,35 +74,36 @@ void WORLD::failed(const fs::path& folder, std::ostream& out) {
   fs::remove_all(folder, ignored);
 }
 
-void WORLD::randomize() {
+void WORLD::randomize(Random& random) {
   const auto seed = static_cast<uint64_t>(settingInt(settings, keys::kSeed));
   const auto stage = [&](bool enabled, auto&& operation) {
     if (!enabled) return;
-    rng().seed(seed);
+    random.seed(seed);
     operation();
   };
-  stage(settingSwitch(settings, keys::kItems), [&] { treasures->shuffle(); });
-  stage(settingSwitch(settings, keys::kSupport), [&] { jobs->shuffleSupportAbilities(); });
+  stage(settingSwitch(settings, keys::kItems), [&] { treasures->shuffle(random); });
+  stage(settingSwitch(settings, keys::kSupport), [&] { jobs->shuffleSupportAbilities(random); });
   stage(settingSwitch(settings, keys::kSkillsJpCosts) ||
             settingSwitch(settings, keys::kSkillsJpCostsAdv),
-        [&] { jobs->randomSkillCosts(); });
-  stage(settingSwitch(settings, keys::kStats), [&] { jobs->shuffleStats(); });
+        [&] { jobs->randomSkillCosts(random); });
+  stage(settingSwitch(settings, keys::kStats), [&] { jobs->shuffleStats(random); });
   if (settingSwitch(settings, keys::kSkills)) {
-    stage(true, [&] { abilities->shuffleJobAbilities(); });
-    stage(settingSwitch(settings, keys::kSkillsCapture), [&] { abilities->randomCaptureSkills(); });
+    stage(true, [&] { abilities->shuffleJobAbilities(random); });
+    stage(settingSwitch(settings, keys::kSkillsCapture),
+          [&] { abilities->randomCaptureSkills(random); });
   }
-  stage(settingSwitch(settings, keys::kSkillsSpCosts), [&] { abilities->randomSP(); });
-  stage(settingSwitch(settings, keys::kSkillsPower), [&] { abilities->randomRatio(); });
+  stage(settingSwitch(settings, keys::kSkillsSpCosts), [&] { abilities->randomSP(random); });
+  stage(settingSwitch(settings, keys::kSkillsPower), [&] { abilities->randomRatio(random); });
 }
 
-void WORLD::qualityOfLife() {
+void WORLD::qualityOfLife(Random& random) {
   if (settingSwitch(settings, keys::kSpurningRibbon)) pcData->startWithSpurningRibbon();
   if (settingSwitch(settings, keys::kPerfectThievery)) shopData->perfectKeyItemThievery();
   if (settingSwitch(settings, keys::kNoThiefChests)) objectData->noThiefChests();
   if (settingSwitch(settings, keys::kScaleVetsCost)) {
     abilityData->scaleVetsCost(optionInteger(settings, keys::kScaleVetsCostOption));
   }
-  if (settingSwitch(settings, keys::kSupportEM)) jobs->getEMEarly();
+  if (settingSwitch(settings, keys::kSupportEM)) jobs->getEMEarly(random);
   if (settingSwitch(settings, keys::kSupportSpoil)) jobs->spoilSupportSkills();
 }
 
@@ -149,7 +146,7 @@ void SWITCH::dump() {
   rom.buildPak(folder / schema::kConsoleEdition.patchArchive);
 }
 
-bool randomize(ROM& rom, Settings settings, std::ostream& out, std::string* error) {
+bool randomize(ROM& rom, Settings settings, Random& random, std::ostream& out, std::string* error) {
   RunOutput output;
   try {
     rom.clean();
@@ -162,8 +159,8 @@ bool randomize(ROM& rom, Settings settings, std::ostream& out, std::string* erro
     } else {
       throw Error(system + " not included in the randomizer!");
     }
-    world->randomize();
-    world->qualityOfLife();
+    world->randomize(random);
+    world->qualityOfLife(random);
     world->dump();
     return true;
   } catch (const std::exception& e) {

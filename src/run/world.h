@@ -13,6 +13,7 @@
 #include "randomizers/abilities.h"
 #include "randomizers/jobs.h"
 #include "randomizers/treasures.h"
+#include "support/random.h"
 #include "support/settings.h"
 #include "tables/ability_tables.h"
 #include "tables/job_tables.h"
@@ -28,8 +29,10 @@ struct RunOutput {
   bool created = false;
 };
 
-// The output folder of a run: "seed_" followed by the decimal seed, in the working directory.
-// Throws when the settings hold no whole-number seed.
+// The name of a run's output folder: "seed_" followed by the decimal seed.
+std::string outputFolderName(int64_t seed);
+// The output folder of a run, of that name in the working directory. Throws when the settings
+// hold no whole-number seed.
 std::filesystem::path outputFolder(const Settings& settings);
 
 class WORLD {
@@ -45,10 +48,11 @@ class WORLD {
 
   // Prints "Randomizer failed! Removing directory <folder>." and removes the folder.
   static void failed(const std::filesystem::path& outPath, std::ostream& out = std::cout);
-  // The enabled quality-of-life steps, in their order, without reseeding.
-  void qualityOfLife();
-  // The enabled stages, in their order, each after reseeding the generator with the seed.
-  void randomize();
+  // The enabled quality-of-life steps, in their order, drawing from random where they draw
+  // (the EM choice) without reseeding it.
+  void qualityOfLife(Random& random);
+  // The enabled stages, in their order, each after reseeding random with the seed.
+  void randomize(Random& random);
   // The spoiler logs of the three randomizers, into the output folder.
   void spoilerLog();
   // Writes the tables back into the ROM in schema::kTables' order, then the logs and the
@@ -99,8 +103,10 @@ class SWITCH : public WORLD {
 // The run function: one run from a settings mapping and the opened game to a finished output
 // folder. True when the output is complete; false after any failure, with the output folder
 // removed when this run had created it. Never throws. When error is given it receives the
-// failure's message (the window does not show it; a script wants it).
-bool randomize(ROM& rom, Settings settings, std::ostream& out = std::cout,
+// failure's message (the window does not show it; a script wants it). Every draw comes from
+// random, the program's one generator: each stage reseeds it, the quality-of-life steps draw
+// from its state.
+bool randomize(ROM& rom, Settings settings, Random& random, std::ostream& out = std::cout,
                std::string* error = nullptr);
 
 }  // namespace orvanta

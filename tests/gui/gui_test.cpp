@@ -15,6 +15,7 @@
 
 #include "cli_runner.h"
 #include "gui/gui_application.h"
+#include "run/seed_run.h"
 #include "run/settings_code.h"
 #include "sample/sample_game.h"
 #include "support/hjson.h"
@@ -184,8 +185,8 @@ TEST_F(Window, StartsFromTheShippedDescriptionWithEverySwitchOff) {
   // values.
   const Settings snapshot = app->settings.snapshot();
   const int64_t seed = snapshot["seed"].get<int64_t>();
-  EXPECT_GE(seed, 0);
-  EXPECT_LE(seed, 100000000);
+  EXPECT_GE(seed, kRandomSeedLow);
+  EXPECT_LE(seed, kRandomSeedHigh);
   EXPECT_EQ(eval({app->seedBox, "get"}), std::to_string(seed));
   EXPECT_EQ(
       snapshot.dump(),

@@ -1,0 +1,102 @@
+#include "run/batch.h"
+
+#include <cstdint>
+#include <utility>
+
+#include "run/seed_run.h"
+#include "run/settings_code.h"
+#include "run/settings_form.h"
+#include "run/world.h"
+#include "support/error.h"
+#include "support/paths.h"
+#include "support/resources.h"
+#include "support/setting_keys.h"
+
+namespace orvanta {
+
+Settings runSettings(const ordered_json& gui, const std::optional<ordered_json>& file,
+                     const OpenedGame& game, const std::optional<int64_t>& seed, Random& random,
+                     std::ostream& warnings) {
+  const int64_t drawn = drawSeed(random);
+  Settings settings = headlessSettings(gui, file, drawn, warnings);
+  settings[keys::kSystem] = game.folder.system;
+  settings[keys::kRom] = game.paks;
+  if (seed) settings[keys::kSeed] = *seed;
+  return settings;
+}
+
+namespace {
+
+int runOne(OpenedGame& game, Settings settings, const SettingsCodeLayout& layout, Random& random,
+           std::ostream& out, std::ostream& err) {
+  const SeedRun run = runSeed(*game.rom, std::move(settings), layout, random, out);
+  if (!run.done) {
+    out << kRunFailedLine << std::endl;
+    err << run.error << std::endl;
+    return 1;
+  }
+  out << kRunDoneLine << '\n' << seedHashLine(run.hash) << std::endl;
+  if (!run.code.empty()) out << "Settings code: " << run.code << std::endl;
+  return 0;
+}
+
+int runBatch(OpenedGame& game, Settings settings, const SettingsCodeLayout& layout, int64_t count,
+             Random& random, std::ostream& out, std::ostream& err) {
+  const int64_t first = settingInt(settings, keys::kSeed);
+  if (first > INT64_MAX - (count - 1)) {
+    err << "error: " << count << " seeds from " << first << " pass the largest seed, " << INT64_MAX
+        << std::endl;
+    return 2;
+  }
+  if (count == 1) return runOne(game, std::move(settings), layout, random, out, err);
+  int64_t failures = 0;
+  for (int64_t i = 0; i < count; ++i) {
+    settings[keys::kSeed] = first + i;
+    const SeedRun run = runSeed(*game.rom, settings, layout, random, out);
+    const std::string folder = outputFolderName(first + i);
+    if (run.done) {
+      out << folder << ": " << seedHashLine(run.hash);
+      if (!run.code.empty()) out << ", Settings code: " << run.code;
+      out << std::endl;
+    } else {
+      ++failures;
+      out << folder << ": " << kRunFailedLine << std::endl;
+      err << folder << ": " << run.error << std::endl;
+    }
+  }
+  if (failures > 0) {
+    out << failures << " of " << count << " seeds failed." << std::endl;
+    return 1;
+  }
+  out << kRunDoneLine << std::endl;
+  return 0;
+}
+
+}  // namespace
+
+int randomizeGame(const RandomizeRequest& request, Random& random, std::ostream& out,
+                  std::ostream& err) {
+  try {
+    const ordered_json gui = readHjsonFile(get_filename("json/gui.json"));
+    const SettingsCodeLayout layout = settingsCodeLayout(gui);
+    std::optional<ordered_json> file;
+    if (request.code) {
+      try {
+        file = decodeSettingsCode(layout, *request.code);
+      } catch (const SettingsCodeError& e) {
+        err << "error: " << e.what() << std::endl;
+        return 2;
+      }
+    }
+    std::optional<OpenedGame> game = openGameFolder(request.paks, err);
+    if (!game) return 2;
+    if (!request.settingsFile.empty()) file = readHjsonFile(pathFromUtf8(request.settingsFile));
+    Settings settings = runSettings(gui, file, *game, request.seed, random, err);
+    return runBatch(*game, std::move(settings), layout, request.count, random, out, err);
+  } catch (const std::exception& e) {
+    err << "error: " << e.what() << std::endl;
+    return 2;
+  }
+}
+
+}  // namespace orvanta
