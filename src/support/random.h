@@ -114,7 +114,8 @@ class Random {
 };
 
 // The process's one generator. Seeded unpredictably (std::random_device) on first use; a run
-// reseeds it with its seed before each stage.
+// reseeds it with its seed before each stage. Only the front ends call this: they pass the
+// generator to what draws, which takes it as a parameter.
 Random& rng();
 
 }  // namespace orvanta
