@@ -1,6 +1,5 @@
 // orvanta-cli: the engine without a window, for scripts, tests, benchmarks and modders.
 #include <CLI/CLI.hpp>
-#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
@@ -21,6 +20,7 @@
 #include "sample/sample_game.h"
 #include "support/error.h"
 #include "support/hjson.h"
+#include "support/numbers.h"
 #include "support/paths.h"
 #include "support/platform.h"
 #include "support/random.h"
@@ -101,14 +101,28 @@ int checkGameFolder(const std::string& paksArgument) {
 // A seed as the command line takes it: a whole signed 64-bit number in decimal, nothing else
 // (no empty text, no value past the range clamped to its end).
 std::optional<int64_t> parseSeed(const std::string& text) {
-  int64_t value = 0;
-  const char* first = text.data();
-  const char* last = first + text.size();
-  if (first != last && *first == '+') ++first;
-  const auto [end, ec] = std::from_chars(first, last, value);
-  if (first == last || ec != std::errc() || end != last) return std::nullopt;
-  return value;
+  return orvanta::parseWholeNumber(text);
 }
+
+// Every whole-number option: read as the seed is, then handed on in plain decimal.
+CLI::Validator wholeNumber(int64_t min, int64_t max) {
+  return CLI::Validator(
+      [min, max](std::string& text) -> std::string {
+        const auto value = orvanta::parseWholeNumber(text, min, max);
+        if (!value) return orvanta::notAWholeNumber(orvanta::shownName(text), min, max);
+        text = std::to_string(*value);
+        return "";
+      },
+      "INTEGER");
+}
+
+// Every path option: an empty one names no file or folder (it would quietly stand for the
+// working directory, or for nothing).
+const CLI::Validator kNonEmptyPath(
+    [](std::string& text) -> std::string {
+      return text.empty() ? "an empty path names nothing" : "";
+    },
+    "PATH");
 
 // A game folder opened as Browse opens it.
 struct OpenedGame {
@@ -176,8 +190,9 @@ int referenceData(const std::string& paksArgument, const std::string& out, bool 
 int randomizeGame(const std::string& paksArgument, const std::string& settingsFile,
                   const std::optional<std::string>& code, const std::optional<int64_t>& seed,
                   int64_t count) {
-  const orvanta::ordered_json gui = orvanta::readHjsonFile(orvanta::get_filename("json/gui.json"));
-  const orvanta::SettingsCodeLayout layout = orvanta::settingsCodeLayout(gui);
+  const orvanta::GuiDescription description = orvanta::readGuiDescription();
+  const orvanta::ordered_json& gui = description.gui;
+  const orvanta::SettingsCodeLayout& layout = description.layout;
   std::optional<orvanta::ordered_json> file;
   if (code) {
     try {
@@ -190,7 +205,7 @@ int randomizeGame(const std::string& paksArgument, const std::string& settingsFi
   auto game = openGameFolder(paksArgument);
   if (!game) return 2;
   orvanta::ROM* rom = game->rom.get();
-  if (!settingsFile.empty()) file = orvanta::readHjsonFile(orvanta::pathFromUtf8(settingsFile));
+  if (!settingsFile.empty()) file = orvanta::readSettingsFile(orvanta::pathFromUtf8(settingsFile));
   // The window draws a seed at start-up, before a settings file presets its own.
   const int64_t drawn = orvanta::rng().uniformInt(0, 100000000);
   orvanta::Settings settings = orvanta::headlessSettings(gui, file, drawn);
@@ -214,6 +229,7 @@ int randomizeGame(const std::string& paksArgument, const std::string& settingsFi
     std::cout << "Randomizing...done! Good luck!\n"
               << "Seed hash: " << run.hash << std::endl;
     if (!run.code.empty()) std::cout << "Settings code: " << run.code << std::endl;
+    if (run.code.empty()) std::cout << "No settings code: " << run.noCode << std::endl;
     return 0;
   }
   int64_t failures = 0;
@@ -224,6 +240,7 @@ int randomizeGame(const std::string& paksArgument, const std::string& settingsFi
     if (run.done) {
       std::cout << folder << ": Seed hash: " << run.hash;
       if (!run.code.empty()) std::cout << ", Settings code: " << run.code;
+      if (run.code.empty()) std::cout << ", No settings code: " << run.noCode;
       std::cout << std::endl;
     } else {
       ++failures;
@@ -254,62 +271,61 @@ int main(int argc, char** argv) {
   std::string outDir;
   auto* list =
       pak->add_subcommand("list", "One line per entry: name, stored size, size, compression");
-  list->add_option("ARCHIVE", archive, "the pak archive")->required();
+  list->add_option("ARCHIVE", archive, "the pak archive")->required()->check(kNonEmptyPath);
   auto* check = pak->add_subcommand("check", "Verify digests, inline headers and blocks");
-  check->add_option("ARCHIVE", archive, "the pak archive")->required();
+  check->add_option("ARCHIVE", archive, "the pak archive")->required()->check(kNonEmptyPath);
   bool force = false;  // pak extract and reference-data
   auto* extract = pak->add_subcommand("extract", "Write every entry below a folder");
-  extract->add_option("ARCHIVE", archive, "the pak archive")->required();
-  extract->add_option("--out", outDir, "target folder")->required();
+  extract->add_option("ARCHIVE", archive, "the pak archive")->required()->check(kNonEmptyPath);
+  extract->add_option("--out", outDir, "target folder")->required()->check(kNonEmptyPath);
   extract->add_flag("--force", force,
                     "write every entry that can be read even when the archive has faults");
 
   auto* sample = app.add_subcommand("sample-game", "Write the sample game below a folder");
   std::string edition = "pc";
   int scale = 1;
-  sample->add_option("--out", outDir, "target folder")->required();
+  sample->add_option("--out", outDir, "target folder")->required()->check(kNonEmptyPath);
   sample->add_option("--edition", edition, "pc or console")
       ->check(CLI::IsMember({"pc", "console"}));
   sample->add_option("--scale", scale, "multiplies table sizes and other entries")
-      ->check(CLI::Range(1, 100));
+      ->check(wholeNumber(1, 100));
 
   auto* run = app.add_subcommand("randomize", "Randomize the game in a Paks folder");
   std::string paks;
   std::string settingsFile;
   std::string seedText;
-  run->add_option("--paks", paks, "the game's Paks folder")->required();
+  run->add_option("--paks", paks, "the game's Paks folder")->required()->check(kNonEmptyPath);
   auto* settingsOption =
-      run->add_option("--settings", settingsFile, "a settings file to preset from");
+      run->add_option("--settings", settingsFile, "a settings file to preset from")
+          ->check(kNonEmptyPath);
   std::string code;
   auto* codeOption =
       run->add_option("--code", code, "a settings code to preset every setting and the seed from");
   int64_t count = 1;
   run->add_option("--count", count,
                   "run this many seeds, the seed and the ones after it, each into its folder")
-      ->check(CLI::Range(int64_t{1}, int64_t{1000000}));
+      ->check(wholeNumber(1, 1000000));
   auto* seedOption = run->add_option("--seed", seedText,
                                      "the seed (default: the settings file's, else a random one)")
-                         ->check(CLI::Validator(
-                             [](std::string& text) -> std::string {
-                               return parseSeed(text)
-                                          ? ""
-                                          : "\"" + text + "\" is no whole number from " +
-                                                std::to_string(INT64_MIN) + " to " +
-                                                std::to_string(INT64_MAX);
-                             },
-                             "INTEGER"));
+                         ->check(wholeNumber(INT64_MIN, INT64_MAX));
   codeOption->excludes(settingsOption)->excludes(seedOption);
 
   auto* checkGame = app.add_subcommand(
       "check", "Check a game folder and the reference data a run there would use");
   std::string checkPaks;
-  checkGame->add_option("--paks", checkPaks, "the game's Paks folder")->required();
+  checkGame->add_option("--paks", checkPaks, "the game's Paks folder")
+      ->required()
+      ->check(kNonEmptyPath);
 
   auto* derive = app.add_subcommand(
       "reference-data", "Derive the reference data files from a game's tables into FOLDER/json");
   std::string derivePaks;
-  derive->add_option("--paks", derivePaks, "the game's Paks folder")->required();
-  derive->add_option("--out", outDir, "the folder to write json/ into")->required();
+  derive->add_option("--paks", derivePaks, "the game's Paks folder")
+      ->required()
+      ->check(kNonEmptyPath);
+  derive->add_option("--out", outDir, "the folder to write json/ into")
+      ->required()
+      ->check(kNonEmptyPath);
   derive->add_flag("--force", force, "replace files that are already there");
 
   CLI11_PARSE(app, static_cast<int>(wordPointers.size()), wordPointers.data());

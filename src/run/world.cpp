@@ -1,8 +1,7 @@
 #include "run/world.h"
 
-#include <charconv>
-
 #include "archive/pak_writer.h"
+#include "support/numbers.h"
 #include "support/paths.h"
 #include "support/random.h"
 
@@ -14,14 +13,9 @@ namespace fs = std::filesystem;
 // The decimal integer an option text holds; throws for any other text.
 int64_t optionInteger(const Settings& settings, std::string_view key) {
   const std::string text = settingText(settings, key);
-  int64_t value = 0;
-  const char* first = text.data();
-  const char* last = text.data() + text.size();
-  if (first != last && *first == '+') ++first;
-  const auto [end, ec] = std::from_chars(first, last, value);
-  require(ec == std::errc() && end == last && first != last, "setting \"", key, "\": \"", text,
-          "\" is not a whole number");
-  return value;
+  const std::optional<int64_t> value = parseWholeNumber(text);
+  require(value.has_value(), "setting \"", key, "\": \"", text, "\" is not a whole number");
+  return *value;
 }
 
 }  // namespace
@@ -33,14 +27,16 @@ fs::path outputFolder(const Settings& settings) {
 WORLD::WORLD(ROM& archive, Settings runSettings, RunOutput& output, std::ostream& out)
     : settings(std::move(runSettings)), rom(archive), outPath(outputFolder(settings)) {
   output.outPath = outPath;
-  // A plain file of that name is not ours to remove: the run fails and leaves it alone.
-  if (fs::exists(fs::symlink_status(outPath))) {
-    require(fs::is_directory(fs::symlink_status(outPath)), utf8Of(outPath),
-            " exists and is not a folder");
-    fs::remove_all(outPath);
+  if (output.writes) {
+    // A plain file of that name is not ours to remove: the run fails and leaves it alone.
+    if (fs::exists(fs::symlink_status(outPath))) {
+      require(fs::is_directory(fs::symlink_status(outPath)), utf8Of(outPath),
+              " exists and is not a folder");
+      fs::remove_all(outPath);
+    }
+    fs::create_directory(outPath);
+    output.created = true;
   }
-  fs::create_directory(outPath);
-  output.created = true;
 
   gameText = std::make_unique<GAMETEXT>(rom, out);
   talkData = std::make_unique<TALKDATA>(rom, out);
@@ -103,12 +99,16 @@ void WORLD::spoilerLog() {
   jobs->printLog(outPath);
 }
 
-void WORLD::dump() {
+void WORLD::writeTablesBack() {
   for (DATA* table : std::initializer_list<DATA*>{
            talkData.get(), jobData.get(), gameText.get(), itemData.get(), pcData.get(),
            objectData.get(), shopData.get(), abilityData.get(), abilitySetData.get()}) {
     table->update();
   }
+}
+
+void WORLD::dump() {
+  writeTablesBack();
   spoilerLog();
   writeHjsonFile(outPath / "settings.json", settings);
 }
@@ -161,6 +161,17 @@ bool randomize(ROM& rom, Settings settings, std::ostream& out, std::string* erro
     if (output.created) WORLD::failed(output.outPath, out);
     return false;
   }
+}
+
+void rehearse(ROM& rom, Settings settings, std::ostream& out) {
+  rom.clean();
+  RunOutput output;
+  output.writes = false;
+  WORLD world(rom, std::move(settings), output, out);
+  world.randomize();
+  world.qualityOfLife();
+  world.writeTablesBack();
+  (void)buildPakBytes(rom);
 }
 
 }  // namespace orvanta
