@@ -15,10 +15,12 @@
 #include "run/reference_derivation.h"
 #include "sample/sample_game.h"
 #include "support/error.h"
+#include "support/hjson.h"
 #include "support/numbers.h"
 #include "support/paths.h"
 #include "support/platform.h"
 #include "support/random.h"
+#include "support/utf8.h"
 
 namespace {
 
@@ -91,6 +93,26 @@ int checkGameFolder(const std::string& paksArgument) {
   return errors == 0 ? 0 : 1;
 }
 
+// Every whole-number option: read as the seed is, then handed on in plain decimal.
+CLI::Validator wholeNumber(int64_t min, int64_t max) {
+  return CLI::Validator(
+      [min, max](std::string& text) -> std::string {
+        const auto value = orvanta::parseWholeNumber(text, min, max);
+        if (!value) return orvanta::notAWholeNumber(orvanta::shownName(text), min, max);
+        text = std::to_string(*value);
+        return "";
+      },
+      "INTEGER");
+}
+
+// Every path option: an empty one names no file or folder (it would quietly stand for the
+// working directory, or for nothing).
+const CLI::Validator kNonEmptyPath(
+    [](std::string& text) -> std::string {
+      return text.empty() ? "an empty path names nothing" : "";
+    },
+    "PATH");
+
 // Derives the reference data files from the game's tables into out/json/. Refuses, before
 // reading any table, when a file is there and force is off. Exit status 0 when written, 1 when
 // refused or a table cannot be read as the rules need, 2 for no game folder (as randomize).
@@ -132,62 +154,61 @@ int main(int argc, char** argv) {
   std::string outDir;
   auto* list =
       pak->add_subcommand("list", "One line per entry: name, stored size, size, compression");
-  list->add_option("ARCHIVE", archive, "the pak archive")->required();
+  list->add_option("ARCHIVE", archive, "the pak archive")->required()->check(kNonEmptyPath);
   auto* check = pak->add_subcommand("check", "Verify digests, inline headers and blocks");
-  check->add_option("ARCHIVE", archive, "the pak archive")->required();
+  check->add_option("ARCHIVE", archive, "the pak archive")->required()->check(kNonEmptyPath);
   bool force = false;  // pak extract and reference-data
   auto* extract = pak->add_subcommand("extract", "Write every entry below a folder");
-  extract->add_option("ARCHIVE", archive, "the pak archive")->required();
-  extract->add_option("--out", outDir, "target folder")->required();
+  extract->add_option("ARCHIVE", archive, "the pak archive")->required()->check(kNonEmptyPath);
+  extract->add_option("--out", outDir, "target folder")->required()->check(kNonEmptyPath);
   extract->add_flag("--force", force,
                     "write every entry that can be read even when the archive has faults");
 
   auto* sample = app.add_subcommand("sample-game", "Write the sample game below a folder");
   std::string edition = "pc";
   int scale = 1;
-  sample->add_option("--out", outDir, "target folder")->required();
+  sample->add_option("--out", outDir, "target folder")->required()->check(kNonEmptyPath);
   sample->add_option("--edition", edition, "pc or console")
       ->check(CLI::IsMember({"pc", "console"}));
   sample->add_option("--scale", scale, "multiplies table sizes and other entries")
-      ->check(CLI::Range(1, 100));
+      ->check(wholeNumber(1, 100));
 
   auto* run = app.add_subcommand("randomize", "Randomize the game in a Paks folder");
   std::string paks;
   std::string settingsFile;
   std::string seedText;
-  run->add_option("--paks", paks, "the game's Paks folder")->required();
+  run->add_option("--paks", paks, "the game's Paks folder")->required()->check(kNonEmptyPath);
   auto* settingsOption =
-      run->add_option("--settings", settingsFile, "a settings file to preset from");
+      run->add_option("--settings", settingsFile, "a settings file to preset from")
+          ->check(kNonEmptyPath);
   std::string code;
   auto* codeOption =
       run->add_option("--code", code, "a settings code to preset every setting and the seed from");
   int64_t count = 1;
   run->add_option("--count", count,
                   "run this many seeds, the seed and the ones after it, each into its folder")
-      ->check(CLI::Range(int64_t{1}, int64_t{1000000}));
+      ->check(wholeNumber(1, 1000000));
   auto* seedOption = run->add_option("--seed", seedText,
                                      "the seed (default: the settings file's, else a random one)")
-                         ->check(CLI::Validator(
-                             [](std::string& text) -> std::string {
-                               return orvanta::parseWholeNumber(text)
-                                          ? ""
-                                          : "\"" + text + "\" is no whole number from " +
-                                                std::to_string(INT64_MIN) + " to " +
-                                                std::to_string(INT64_MAX);
-                             },
-                             "INTEGER"));
+                         ->check(wholeNumber(INT64_MIN, INT64_MAX));
   codeOption->excludes(settingsOption)->excludes(seedOption);
 
   auto* checkGame = app.add_subcommand(
       "check", "Check a game folder and the reference data a run there would use");
   std::string checkPaks;
-  checkGame->add_option("--paks", checkPaks, "the game's Paks folder")->required();
+  checkGame->add_option("--paks", checkPaks, "the game's Paks folder")
+      ->required()
+      ->check(kNonEmptyPath);
 
   auto* derive = app.add_subcommand(
       "reference-data", "Derive the reference data files from a game's tables into FOLDER/json");
   std::string derivePaks;
-  derive->add_option("--paks", derivePaks, "the game's Paks folder")->required();
-  derive->add_option("--out", outDir, "the folder to write json/ into")->required();
+  derive->add_option("--paks", derivePaks, "the game's Paks folder")
+      ->required()
+      ->check(kNonEmptyPath);
+  derive->add_option("--out", outDir, "the folder to write json/ into")
+      ->required()
+      ->check(kNonEmptyPath);
   derive->add_flag("--force", force, "replace files that are already there");
 
   CLI11_PARSE(app, static_cast<int>(wordPointers.size()), wordPointers.data());

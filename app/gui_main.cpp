@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   try {
     std::optional<orvanta::ordered_json> file;
     if (words.size() == 2) {
-      file = orvanta::readHjsonFile(orvanta::pathFromUtf8(words[1]));
+      file = orvanta::readSettingsFile(orvanta::pathFromUtf8(words[1]));
       orvanta::require(file->is_object(), words[1], ": the settings file does not hold an object");
     }
     orvanta::GuiApplication app(file);

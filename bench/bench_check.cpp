@@ -1,7 +1,8 @@
 // `check` on a game of over 100,000 archive entries (the sample game at scale 4) beside its
-// floor in the same run: opening the game folder and decoding the nine tables, and reading the
-// seven reference data files, which the check cannot avoid. Going through them should not be
-// visible next to that.
+// floor in the same run: opening the game folder and decoding the nine tables, reading the
+// seven reference data files, and the steps of a run with every switch on that write no file,
+// which the check cannot avoid. Going through the reference data should not be visible next to
+// that.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 
 #include "run/game_check.h"
 #include "run/game_folder.h"
+#include "run/world.h"
 #include "sample/sample_game.h"
 #include "support/hjson.h"
 #include "support/resources.h"
@@ -61,14 +63,25 @@ BENCHMARK(BM_OpenAndDecodeNineTables)->Unit(benchmark::kMillisecond)->MinTime(2)
 // The reference data files as a run reads them: the rest of what the check cannot avoid.
 void BM_ReadReferenceFiles(benchmark::State& state) {
   for (auto _ : state) {
-    for (const char* file : {"json/hidden.json", "json/chests.json", "json/shops.json",
-                             "json/ability.json", "json/capture.json", "json/weapons.json",
-                             "json/purchase.json"}) {
+    for (const char* file :
+         {"json/hidden.json", "json/chests.json", "json/shops.json", "json/ability.json",
+          "json/capture.json", "json/weapons.json", "json/purchase.json"}) {
       benchmark::DoNotOptimize(readHjsonFile(get_filename(file)).size());
     }
   }
 }
 BENCHMARK(BM_ReadReferenceFiles)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// A run with every switch on, without writing: what check rehearses.
+void BM_RehearseARun(benchmark::State& state) {
+  const auto folder = checkPath(paks());
+  if (!folder) throw Error("the sample game was not recognised");
+  const auto rom = openGame(*folder);
+  const Settings settings = rehearsalSettings(*folder, paks());
+  std::ostream quiet(nullptr);
+  for (auto _ : state) rehearse(*rom, settings, quiet);
+}
+BENCHMARK(BM_RehearseARun)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_Check(benchmark::State& state) {
   for (auto _ : state) {

@@ -16,6 +16,8 @@
 #include "formats/pak_entry.h"
 #include "formats/pak_footer.h"
 #include "pak_fixtures.h"
+#include "randomizers/spoiler_log.h"
+#include "support/hjson.h"
 
 namespace orvanta {
 namespace {
@@ -234,6 +236,26 @@ TEST_F(NameResolution, AmbiguousOrUnmatchedNamesPrintTheCandidatesAndFail) {
     }
     EXPECT_EQ(printed.str(), "['A/Database/JobData.uasset', 'B/JobData.uasset']\n");
   }
+}
+
+// Names from an archive reach the terminal escaped, in the candidate list and in the error:
+// an entry cannot set a terminal title or forge a line.
+TEST(PakNames, CandidatesAndErrorsShowNamesEscaped) {
+  ROM rom(makePak(
+      {{"G/DataTable/Item/ItemDB.uasset", text("a"), false},
+       {"Evil\x1b]0;pwned\x07\nFAKE LINE\r/DataTable/Item/ItemDB.uasset", text("b"), false}}));
+  std::ostringstream printed;
+  rom.setOutput(printed);
+  try {
+    rom.getFullPath("Item\n/ItemDB.uasset");
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Full file path cannot be uniquely determined from Item\\n/ItemDB.uasset!");
+  }
+  EXPECT_EQ(printed.str(),
+            "['G/DataTable/Item/ItemDB.uasset', "
+            "'Evil\\x1b]0;pwned\\x07\\nFAKE LINE\\r/DataTable/Item/ItemDB.uasset']\n");
 }
 
 TEST(PakReader, NamesStoredAsUtf16AreFound) {
@@ -765,6 +787,34 @@ TEST(PatchArchive, AFailedWriteLeavesNoFile) {
   const auto missing = std::filesystem::temp_directory_path() / "orvanta-no-such-dir" / "p.pak";
   EXPECT_THROW(rom.buildPak(missing), Error);
   EXPECT_FALSE(std::filesystem::exists(missing.parent_path()));
+}
+
+// Every writer's error names the file the player knows (not a temporary one) and the system's
+// reason.
+TEST(FileWriters, NameTheFileAndTheReason) {
+  const auto missing = std::filesystem::temp_directory_path() / "orvanta-no-such-dir";
+  const Bytes bytes = text("x");
+  const struct {
+    std::string name;
+    std::function<void()> write;
+    std::string says;
+  } cases[] = {
+      {"patch archive", [&] { writeFileAtomically(missing / "rando_P.pak", bytes); },
+       "cannot write " + (missing / "rando_P.pak").string() + ": No such file or directory"},
+      {"log, disk full", [] { writeLog("/dev/full", "a line\n"); },
+       "cannot write /dev/full: No space left on device"},
+      {"settings file", [&] { writeHjsonFile(missing / "settings.json", ordered_json::object()); },
+       "cannot write " + (missing / "settings.json").string() + ": No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      c.write();
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()), c.says);
+    }
+  }
 }
 
 }  // namespace

@@ -137,6 +137,30 @@ TEST_F(CliPak, ExtractMakesNoFolderThroughALink) {
   EXPECT_TRUE(fs::exists(out / "fine/y.txt"));
 }
 
+// An entry that cannot be created is named with the system's reason; the others are written.
+TEST_F(CliPak, ExtractWritesEveryEntryItCanCreate) {
+  const std::string tooLong = "Orvanta/" + std::string(300, 'A') + ".bin";
+  const auto pak = write("uncreatable.pak", testing::makePak({{tooLong, Bytes{'l'}, false},
+                                                              {"G/file", Bytes{'f'}, false},
+                                                              {"G/file/x", Bytes{'x'}, false},
+                                                              {"G/ok.bin", Bytes{'o'}, false}}));
+  const fs::path out = dir / "out";
+  for (const char* force : {"", " --force"}) {
+    SCOPED_TRACE(force);
+    fs::remove_all(out);
+    const CliResult run =
+        cli("pak extract " + pak.string() + " --out " + out.string() + std::string(force));
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("not written " + tooLong + ": File name too long\n"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("not written G/file/x: "), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("filesystem error"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("2 files written"), std::string::npos) << run.out;
+    EXPECT_TRUE(fs::exists(out / "G/ok.bin"));
+    EXPECT_TRUE(fs::is_regular_file(out / "G/file"));
+  }
+}
+
 // A damaged archive is checked whole before anything is written; --force writes what can be
 // read and reports the rest.
 TEST_F(CliPak, ExtractRefusesADamagedArchiveUnlessForced) {

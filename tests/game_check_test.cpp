@@ -9,8 +9,10 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 
 #include "cli_runner.h"
+#include "pak_fixtures.h"
 #include "run/game_folder.h"
 #include "sample/sample_game.h"
 #include "sample_paks.h"
@@ -300,6 +302,104 @@ TEST_F(Check, ManyMissingEntriesAreEachListed) {
                              std::to_string(set) + ", found none";
     EXPECT_NE(std::find(found.begin(), found.end(), Finding{Level::error, line}), found.end())
         << line;
+  }
+}
+
+// A copy of the PC sample game below folder whose base archive is rewritten: change gets the
+// bytes of each entry with its name and returns whether it changed them. The entries are
+// written anew, digests and all, so that only what change did differs.
+fs::path rewrittenGame(const fs::path& folder,
+                       const std::function<bool(std::string_view, Bytes&)>& change) {
+  ROM rom(samplePaks(Edition::pc) / "Orvanta-WindowsNoEditor.pak");
+  std::vector<testing::FixtureFile> files;
+  bool changed = false;
+  for (const PakEntry& e : rom.entries()) {
+    Bytes bytes = rom.readEntry(e);
+    changed = change(e.name, bytes) || changed;
+    files.push_back({std::string(e.name), std::move(bytes), e.isComp != 0});
+  }
+  EXPECT_TRUE(changed);
+  const fs::path paks = folder / "Orvanta/Content/Paks";
+  fs::create_directories(paks);
+  const Bytes pak = testing::makePak(files, rom.baseDir);
+  std::ofstream(paks / "Orvanta-WindowsNoEditor.pak", std::ios::binary)
+      .write(reinterpret_cast<const char*>(pak.data()), static_cast<std::streamsize>(pak.size()));
+  return paks;
+}
+
+// A table whose stored bytes no longer match the entry's digest: a run reads them all the same
+// and carries them into the patch, so check names the archive and the entry.
+TEST_F(Check, AnEntryARunReadsWithAWrongDigestIsAnError) {
+  const fs::path paks = dir / "Game/Orvanta/Content/Paks";
+  fs::create_directories(paks);
+  const fs::path archive = paks / "Orvanta-WindowsNoEditor.pak";
+  fs::copy_file(samplePaks(Edition::pc) / "Orvanta-WindowsNoEditor.pak", archive);
+  const std::string entryName = "Orvanta/Content/DataTable/Database/AbilityData.uasset";
+  uint64_t flipped = 0;
+  {
+    ROM rom(archive);
+    const PakEntry& e = *rom.findEntry(entryName);
+    ASSERT_EQ(e.isComp, 0);
+    const Bytes stored = rom.readEntry(e);
+    // A byte of the name table's hashes, which decoding does not read.
+    const std::string_view name("AbilityData\0", 12);
+    const auto at = std::search(stored.begin(), stored.end(), name.begin(), name.end());
+    ASSERT_NE(at, stored.end());
+    flipped = static_cast<uint64_t>(e.base + ROM::kStoredHeaderSize + (at - stored.begin()) + 12);
+  }
+  {
+    std::fstream file(archive, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekg(static_cast<std::streamoff>(flipped));
+    const char byte = static_cast<char>(file.get() ^ 1);
+    file.seekp(static_cast<std::streamoff>(flipped));
+    file.put(byte);
+  }
+  const auto check = checkGame(paks.string());
+  ASSERT_TRUE(check.has_value());
+  const Finding expected{Level::error, "archive " + archive.string() + ": " + entryName +
+                                           ": digest does not match the stored bytes"};
+  EXPECT_NE(std::find(check->findings.begin(), check->findings.end(), expected),
+            check->findings.end())
+      << ::testing::PrintToString(check->findings);
+}
+
+// Tables that decode but that a run refuses when it writes them back: check rehearses the
+// run's steps and reports what fails, as the run would.
+TEST_F(Check, WhatARunFailsOnInTheTablesIsAnError) {
+  const struct {
+    const char* what;
+    const char* entry;
+    std::function<void(Bytes&)> change;
+    const char* says;
+  } cases[] = {
+      // The ribbon's name is appended to the characters' table when they start with it.
+      {"a header field at its largest", "Character/PlayableCharacterDB.uasset",
+       [](Bytes& b) { le::set(b, 73, 0xFFFFFFFFu, 4); },
+       "appending ITM_AC_041 would overflow the header field at 73"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path game = dir / ("game" + std::to_string(&c - cases));
+    const fs::path paks = rewrittenGame(game, [&](std::string_view name, Bytes& bytes) {
+      if (!name.ends_with(c.entry)) return false;
+      c.change(bytes);
+      return true;
+    });
+    const auto check = checkGame(paks.string());
+    ASSERT_TRUE(check.has_value());
+    const auto found =
+        std::find_if(check->findings.begin(), check->findings.end(), [&](const Finding& f) {
+          return f.level == Level::error &&
+                 f.text.starts_with("a run with every switch on fails: ") &&
+                 f.text.find(c.says) != std::string::npos;
+        });
+    EXPECT_NE(found, check->findings.end()) << ::testing::PrintToString(check->findings);
+    // The run itself fails on it.
+    const auto run =
+        testing::runCli("randomize --paks '" + paks.string() + "' --seed 1 --settings " +
+                        (fs::path(ORVANTA_SOURCE_DIR) / "examples/everything.json").string());
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "support/hjson.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -62,8 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
             "a: {x: 1, y: true}\nc: [1,2 , 3]\nd: 5 # five\ne: null // none\nf: false /* no */",
             R"({"a": {"x": 1, "y": true}, "c": [1, 2, 3], "d": 5, "e": null, "f": false})"},
         Accepted{"NumberLookalikesAreStrings",
-                 "a: 1.\nb: 01\nc: .5\nd: 1e\ne: -\nf: 1e999\ng: truex\nh: true false\ni: +1",
-                 R"({"a": "1.", "b": "01", "c": ".5", "d": "1e", "e": "-", "f": "1e999",
+                 "a: 1.\nb: 01\nc: .5\nd: 1e\ne: -\ng: truex\nh: true false\ni: +1",
+                 R"({"a": "1.", "b": "01", "c": ".5", "d": "1e", "e": "-",
                      "g": "truex", "h": "true false", "i": "+1"})"},
         Accepted{"Numbers",
                  "a: 0\nb: -0\nc: 18446744073709551615\nd: -9223372036854775808\n"
@@ -170,6 +171,12 @@ INSTANTIATE_TEST_SUITE_P(
         Rejected{"OverlongUtf8", "a: \xc0\xaf", "line 1, column 4: text is not valid UTF-8"},
         Rejected{"SurrogateUtf8", "a: \xed\xa0\x80", "line 1, column 4: text is not valid UTF-8"},
         Rejected{"TruncatedUtf8", "a: \xe2\x9c", "line 1, column 4: text is not valid UTF-8"},
+        // A number past what a double holds is no text: the line's error names its key.
+        Rejected{"NumberPastADouble", "{\"items\": true, \"seed\": 1e400}",
+                 "line 1, column 25: \"seed\": the number 1e400 is out of range"},
+        Rejected{"IntegerPastADouble", "x: {\n  Weapon: -" + std::string(400, '9') + "\n}",
+                 "line 2, column 11: \"Weapon\": the number -" + std::string(400, '9') +
+                     " is out of range"},
         Rejected{"TooDeep", kDeep513, "line 1, column 513: nesting deeper than 512 levels"},
         Rejected{"FarTooDeep", std::string(100000, '['),
                  "line 1, column 513: nesting deeper than 512 levels"},
@@ -181,6 +188,21 @@ INSTANTIATE_TEST_SUITE_P(
                  }(),
                  "line 1, column 1537: nesting deeper than 512 levels"}),
     [](const ::testing::TestParamInfo<Rejected>& param) { return std::string(param.param.name); });
+
+// A settings file's reader takes numbers out of range as the text they are written as, so that
+// the warning about the key shows them as written and the rest of the line still parses.
+TEST(Hjson, NumbersOutOfRangeAsText) {
+  const auto asText = [](std::string_view text) {
+    return parseHjson(text, OutOfRangeNumbers::asText);
+  };
+  EXPECT_EQ(asText("{\"items\": true, \"seed\": 1e400}"),
+            ordered_json({{"items", true}, {"seed", "1e400"}}));
+  EXPECT_EQ(asText("{\"seed\": -9223372036854775809, \"a\": [1e999, 2]}"),
+            ordered_json({{"seed", "-9223372036854775809"}, {"a", {"1e999", 2}}}));
+  // Numbers a double or a 64-bit integer holds stay numbers.
+  EXPECT_EQ(asText("{\"a\": -9223372036854775808, \"b\": 1.5e300}"),
+            ordered_json({{"a", INT64_MIN}, {"b", 1.5e300}}));
+}
 
 TEST(Hjson, NestingUpToTheLimit) {
   const std::string deepest = std::string(512, '[') + std::string(512, ']');
@@ -301,7 +323,7 @@ TEST_F(HjsonFiles, ErrorsNameTheFile) {
 
   const auto nowhere = dir_ / "no-such-folder" / "settings.json";
   EXPECT_EQ(errorOf([&] { writeHjsonFile(nowhere, ordered_json::object()); }),
-            "cannot open " + nowhere.string() + " for writing");
+            "cannot write " + nowhere.string() + ": No such file or directory");
 
   // Past the size limit: refused before parsing, whether the file ends (a file one byte too
   // long) or never does (/dev/zero reads on for ever).
@@ -312,9 +334,14 @@ TEST_F(HjsonFiles, ErrorsNameTheFile) {
             big.string() +
                 " is larger than 8 bytes, far more than any settings, reference data "
                 "or GUI file");
+  // Only regular files are read: a device that never ends, and a FIFO, which would wait for a
+  // writer for ever, are refused before they are opened.
   EXPECT_EQ(errorOf([&] { readHjsonFile("/dev/zero"); }),
-            "/dev/zero is larger than 67108864 bytes, far more than any settings, reference data "
-            "or GUI file");
+            "cannot read /dev/zero: not a regular file");
+  const auto fifo = dir_ / "fifo.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(errorOf([&] { readHjsonFile(fifo); }),
+            "cannot read " + fifo.string() + ": not a regular file");
 
   // A value that cannot be written leaves the existing file as it was.
   const auto kept = dir_ / "kept.json";

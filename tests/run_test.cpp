@@ -1,6 +1,7 @@
 // One randomization run end to end on the sample game of both editions, through the run
 // function and through orvanta-cli, and every way a run can fail.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -523,6 +524,212 @@ TEST_F(Run, ABatchWritesTheFoldersOfSingleRuns) {
       testing::runCli("randomize --paks " + paks + " --seed 9223372036854775806 --count 3");
   EXPECT_EQ(past.status, 2) << past.out;
   EXPECT_NE(past.out.find("pass the largest seed"), std::string::npos) << past.out;
+}
+
+// Clumsy or hostile input to orvanta-cli as a player or a script might give it: options that
+// are no numbers or empty, files that are no regular files, links in the way, settings no code
+// carries, a broken GUI description. Each is refused with a message naming what is wrong, and
+// nothing is written.
+class CliInput : public Run {
+ protected:
+  static std::string paks() { return samplePaks(Edition::pc).string(); }
+  // The command line, ended by timeout should it hang.
+  static testing::CliResult cli(const std::string& args) {
+    return testing::runCommand("timeout 20 " + std::string(ORVANTA_CLI_PATH) + " " + args);
+  }
+  // The names in the working directory.
+  static std::vector<std::string> listed() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(".")) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+// One reading of a whole number for every option, one wording; nothing runs.
+TEST_F(CliInput, EveryWholeNumberOptionIsDecimalAndInRange) {
+  const struct {
+    const char* args;
+    const char* says;
+  } cases[] = {
+      {"--seed +-5", "\"+-5\" is no whole number from -9223372036854775808 to 9223372036854775807"},
+      {"--seed +-0", "\"+-0\" is no whole number from"},
+      {"--seed 5 --count 0x2", "\"0x2\" is no whole number from 1 to 1000000"},
+      {"--seed 5 --count ' 2'", "\" 2\" is no whole number from 1 to 1000000"},
+      {"--seed 5 --count three", "\"three\" is no whole number from 1 to 1000000"},
+      {"--seed 5 --count 0", "\"0\" is no whole number from 1 to 1000000"},
+      {"--seed 5 --count +-2", "\"+-2\" is no whole number from 1 to 1000000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const testing::CliResult result = cli("randomize --paks " + paks() + " " + c.args);
+    EXPECT_NE(result.status, 0);
+    EXPECT_NE(result.out.find(c.says), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("Randomizing"), std::string::npos) << result.out;
+  }
+  const testing::CliResult scale = cli("sample-game --out s --scale 0x2");
+  EXPECT_NE(scale.status, 0);
+  EXPECT_NE(scale.out.find("\"0x2\" is no whole number from 1 to 100"), std::string::npos)
+      << scale.out;
+  EXPECT_TRUE(listed().empty());
+
+  // A sign is taken once, and a plain "+".
+  const testing::CliResult plus = cli("randomize --paks " + paks() + " --seed +7 --count +1");
+  EXPECT_EQ(plus.status, 0) << plus.out;
+  EXPECT_TRUE(fs::exists("seed_7/hash.txt"));
+}
+
+// An empty path would stand for the working directory, or for nothing: a usage error
+// everywhere, and nothing written.
+TEST_F(CliInput, AnEmptyPathIsAUsageError) {
+  fs::create_directories("game");
+  for (const std::string& args :
+       {"randomize --paks " + paks() + " --settings '' --seed 3",
+        std::string("randomize --paks '' --seed 3"), std::string("sample-game --out ''"),
+        "reference-data --paks " + paks() + " --out ''",
+        std::string("pak extract game/x.pak --out ''"), std::string("pak list ''"),
+        std::string("check --paks ''")}) {
+    SCOPED_TRACE(args);
+    const testing::CliResult result = cli(args);
+    EXPECT_NE(result.status, 0);
+    EXPECT_NE(result.out.find("an empty path names nothing"), std::string::npos) << result.out;
+    EXPECT_EQ(listed(), std::vector<std::string>{"game"});
+  }
+}
+
+// A FIFO (or anything else that is no regular file) as a settings file or reference data file
+// is refused at once, naming it, instead of waiting for a writer for ever.
+TEST_F(CliInput, AFifoIsNoSettingsOrReferenceFile) {
+  ASSERT_EQ(::mkfifo("settings.json", 0600), 0);
+  const testing::CliResult settings =
+      cli("randomize --paks " + paks() + " --settings settings.json");
+  EXPECT_EQ(settings.status, 2) << settings.out;
+  EXPECT_NE(settings.out.find("cannot read settings.json: not a regular file"), std::string::npos)
+      << settings.out;
+
+  fs::create_directories("json");
+  ASSERT_EQ(::mkfifo("json/ability.json", 0600), 0);
+  const testing::CliResult check = cli("check --paks " + paks());
+  EXPECT_EQ(check.status, 1) << check.out;
+  EXPECT_NE(check.out.find("error: json/ability.json: cannot read json/ability.json: not a "
+                           "regular file"),
+            std::string::npos)
+      << check.out;
+  const testing::CliResult run = cli("randomize --paks " + paks() + " --seed 4");
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_NE(run.out.find("json/ability.json: not a regular file"), std::string::npos) << run.out;
+  EXPECT_FALSE(fs::exists("seed_4"));
+}
+
+// A value no number holds is skipped with the key's warning, showing it as written; the rest
+// of the file is taken.
+TEST_F(CliInput, ASettingsNumberOutOfRangeWarnsAboutItsKeyOnly) {
+  const struct {
+    const char* file;
+    const char* warning;
+  } cases[] = {
+      {R"({"items": true, "seed": 1e400})", "value of \"seed\" (\"1e400\") is not a whole number"},
+      {R"({"items": true, "seed": -9223372036854775809})",
+       "value of \"seed\" (\"-9223372036854775809\") is not a whole number"},
+      {R"({"items": true, "stats": 1e999})", "value of \"stats\" (\"1e999\") is not true or false"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::ofstream("odd.json") << c.file;
+    const testing::CliResult result =
+        cli("randomize --paks " + paks() + " --settings odd.json --seed 9");
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_NE(result.out.find(c.warning), std::string::npos) << result.out;
+    EXPECT_NE(readFile("seed_9/settings.json").find("\"items\": true"), std::string::npos);
+    fs::remove_all("seed_9");
+  }
+}
+
+// A broken GUI description in the working directory overrides the program's own: its errors
+// name it.
+TEST_F(CliInput, ABrokenGuiDescriptionIsNamed) {
+  fs::create_directories("json");
+  for (const char* text : {R"({"Settings": 3})", R"({"Tabs": {}})", "[1, 2]"}) {
+    SCOPED_TRACE(text);
+    std::ofstream("json/gui.json") << text;
+    const testing::CliResult result = cli("randomize --paks " + paks() + " --seed 2");
+    EXPECT_NE(result.status, 0);
+    EXPECT_NE(result.out.find("error: json/gui.json: "), std::string::npos) << result.out;
+    EXPECT_FALSE(fs::exists("seed_2"));
+  }
+}
+
+// Settings no code can carry (a spin box of the working directory's description, preset past
+// its range): the run says why there is no code.
+TEST_F(CliInput, ARunWithoutASettingsCodeSaysWhy) {
+  ordered_json gui = readHjsonFile(fs::path(ORVANTA_CLI_PATH).parent_path() / "json" / "gui.json");
+  gui["Settings"]["Jobs"].push_back({{"name", "extra-spin"},
+                                     {"type", "spinbox"},
+                                     {"label", "Extra"},
+                                     {"spinbox", {{"min", 1}, {"max", 9}, {"default", 4}}}});
+  fs::create_directories("json");
+  writeHjsonFile("json/gui.json", gui);
+  std::ofstream("spin.json") << R"({"extra-spin": 999})";
+  const testing::CliResult single =
+      cli("randomize --paks " + paks() + " --settings spin.json --seed 5");
+  ASSERT_EQ(single.status, 0) << single.out;
+  EXPECT_EQ(single.out.find("Settings code:"), std::string::npos) << single.out;
+  EXPECT_NE(single.out.find("No settings code: setting \"extra-spin\" holds 999, outside its "
+                            "range 1 to 9\n"),
+            std::string::npos)
+      << single.out;
+  const testing::CliResult batch =
+      cli("randomize --paks " + paks() + " --settings spin.json --seed 5 --count 2");
+  ASSERT_EQ(batch.status, 0) << batch.out;
+  EXPECT_NE(batch.out.find(", No settings code: setting \"extra-spin\""), std::string::npos)
+      << batch.out;
+}
+
+// reference-data refuses a json folder that is a link, as it refuses links for single files:
+// nothing is written where it points.
+TEST_F(CliInput, ReferenceDataDoesNotWriteThroughAJsonLink) {
+  fs::create_directories("O");
+  fs::create_directories("elsewhere");
+  fs::create_directory_symlink(dir / "elsewhere", "O/json");
+  for (const char* force : {"", " --force"}) {
+    SCOPED_TRACE(force);
+    const testing::CliResult result =
+        cli("reference-data --paks " + paks() + " --out O" + std::string(force));
+    EXPECT_EQ(result.status, 1) << result.out;
+    EXPECT_NE(result.out.find("O/json: a link, not a folder; nothing was written"),
+              std::string::npos)
+        << result.out;
+    EXPECT_TRUE(fs::is_empty("elsewhere"));
+  }
+}
+
+// The copy into the game folder fails: the message names rando_P.pak, not a temporary file,
+// and gives the system's reason.
+TEST_F(CliInput, AFailedCopyNamesThePatchAndTheReason) {
+  fs::create_directories("game/Paks");
+  fs::copy_file(fs::path(paks()) / "Orvanta-WindowsNoEditor.pak",
+                "game/Paks/Orvanta-WindowsNoEditor.pak");
+  std::ofstream("copy.json") << R"({"copy-pak": true})";
+  // A folder holding a file where the temporary file would go: what a read-only folder does for
+  // a player, and what root cannot be kept from.
+  fs::create_directories("game/Paks/rando_P.pak/inside");
+  const testing::CliResult inTheWay =
+      cli("randomize --paks game/Paks --settings copy.json --seed 6");
+  EXPECT_EQ(inTheWay.status, 1) << inTheWay.out;
+  EXPECT_NE(inTheWay.out.find("game/Paks/rando_P.pak: "), std::string::npos) << inTheWay.out;
+  EXPECT_EQ(inTheWay.out.find(".partial-"), std::string::npos) << inTheWay.out;
+  EXPECT_FALSE(fs::exists("seed_6"));
+  fs::remove_all("game/Paks/rando_P.pak");
+
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
+  fs::permissions("game/Paks", fs::perms::owner_read | fs::perms::owner_exec);
+  const testing::CliResult readOnly =
+      cli("randomize --paks game/Paks --settings copy.json --seed 6");
+  fs::permissions("game/Paks", fs::perms::owner_all);
+  EXPECT_EQ(readOnly.status, 1) << readOnly.out;
+  EXPECT_NE(readOnly.out.find("cannot write game/Paks/rando_P.pak: Permission denied"),
+            std::string::npos)
+      << readOnly.out;
 }
 
 }  // namespace

@@ -170,6 +170,12 @@ TEST(SettingsCode, RefusesCodesNamingWhatIsWrong) {
       {"one more", code + "7", Fault::kLength, "characters"},
       {"a blank", code.substr(0, 6) + " " + code.substr(6), Fault::kCharacter, "character 7"},
       {"a dash", code.substr(0, 9) + "-" + code.substr(10), Fault::kCharacter, "\"-\""},
+      // The whole character, counted in characters, and a control character escaped.
+      {"a Kelvin sign", code.substr(0, 5) + "\u212A" + code.substr(6), Fault::kCharacter,
+       "holds \"\u212A\" at character 6,"},
+      {"a line feed at the end", code + "\n", Fault::kCharacter, "holds \"\\n\""},
+      {"a lone byte", code.substr(0, 5) + "\xE2" + code.substr(6), Fault::kCharacter,
+       "holds \"\\xe2\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

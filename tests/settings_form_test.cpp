@@ -131,19 +131,27 @@ TEST(SettingsForm, ValuesOfTheWrongKindAreSkippedWithAWarning) {
       {"a", "\"yes\"", false, "true or false"},
       {"a", "1", false, "true or false"},
       {"r-option", "3", "None", "a text"},
+      // Past what a number holds: read as written, so that the rest of the file still counts.
+      {"seed", "1e400", 7, "a whole number"},
+      {"seed", "-9223372036854775809", 7, "a whole number"},
+      {"a", "1e999", false, "true or false"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " = " + c.value);
     Form f;
     std::ostringstream warnings;
     f.form.initialize_settings(
-        parseHjson(std::string(R"({"b": true, ")") + c.key + "\": " + c.value + "}"), warnings);
+        parseHjson(std::string(R"({"b": true, ")") + c.key + "\": " + c.value + "}",
+                   OutOfRangeNumbers::asText),
+        warnings);
     const Settings s = f.form.snapshot();
     EXPECT_EQ(s[c.key], c.kept);
     EXPECT_TRUE(s["b"].get<bool>());
-    EXPECT_EQ(warnings.str(), std::string("Warning: the settings file's value of \"") + c.key +
-                                  "\" (" + parseHjson(c.value).dump() + ") is not " + c.kind +
-                                  "; it is ignored.\n");
+    EXPECT_EQ(
+        warnings.str(),
+        std::string("Warning: the settings file's value of \"") + c.key + "\" (" +
+            parseHjson("[" + std::string(c.value) + "]", OutOfRangeNumbers::asText)[0].dump() +
+            ") is not " + c.kind + "; it is ignored.\n");
   }
 }
 

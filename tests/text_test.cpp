@@ -106,7 +106,8 @@ TEST(SpoilerLog, WritesTheWholeFileOrSaysWhy) {
     writeLog(dir / "missing" / "a.log", "x");
     ADD_FAILURE() << "wrote into a missing folder";
   } catch (const Error& e) {
-    EXPECT_NE(std::string(e.what()).find("cannot create"), std::string::npos) << e.what();
+    EXPECT_EQ(std::string(e.what()), "cannot write " + (dir / "missing" / "a.log").string() +
+                                         ": No such file or directory");
   }
   std::filesystem::remove_all(dir);
 }

@@ -141,6 +141,7 @@ TEST(Uasset, GetIndexPrefersWholeNamesAndReadsNumberSuffixes) {
       {"_3", (uint64_t{4} << 32) + 10},  // the empty name is in this table
       {"Nope_3", std::nullopt, "Nope does not exist in this uasset"},
       {"A_B_C", std::nullopt, "A_B does not exist in this uasset"},
+      {"IT\n_MAT", std::nullopt, "IT\\n does not exist in this uasset"},  // shown escaped
       {"X_", std::nullopt},
       {"X_abc", std::nullopt},
       {"X_-1", std::nullopt},

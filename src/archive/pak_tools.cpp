@@ -8,37 +8,6 @@
 
 namespace orvanta {
 
-std::string shownName(std::string_view name) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(name.size());
-  for (size_t i = 0; i < name.size(); ++i) {
-    const auto c = static_cast<unsigned char>(name[i]);
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c < 0x20 || c == 0x7F) {
-      out.append("\\x").push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 15]);
-    } else if (c == 0xC2 && i + 1 < name.size() &&
-               static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
-               static_cast<unsigned char>(name[i + 1]) <= 0x9F) {
-      // U+0080 to U+009F: the C1 controls, which terminals take as escapes too.
-      const auto code = static_cast<unsigned char>(name[++i]);
-      out.append("\\u00").push_back(kHex[code >> 4]);
-      out.push_back(kHex[code & 15]);
-    } else {
-      out.push_back(static_cast<char>(c));
-    }
-  }
-  return out;
-}
-
 std::vector<std::string> listPak(const ROM& rom) {
   std::vector<std::string> lines;
   lines.reserve(rom.entries().size());
@@ -149,12 +118,22 @@ ExtractResult extractAll(ROM& rom, const std::filesystem::path& dir, bool force)
                                ": the name is absolute or leaves the target folder");
       continue;
     }
-    // Checked before any folder is made: creating the parents would already follow a link.
-    if (!staysBelow(target->parent_path()) ||
-        (std::filesystem::create_directories(target->parent_path()),
-         std::filesystem::is_symlink(*target) || !staysBelow(*target))) {
-      result.refused.push_back("refused " + shownName(e.name) +
-                               ": a link would carry it out of the target folder");
+    // A name too long for the system, a file where a folder should go, a folder that cannot be
+    // written to: this entry is not written, the others are.
+    const auto notWritten = [&](const std::string& reason) {
+      result.refused.push_back("not written " + shownName(e.name) + ": " + reason);
+    };
+    try {
+      // Checked before any folder is made: creating the parents would already follow a link.
+      if (!staysBelow(target->parent_path()) ||
+          (std::filesystem::create_directories(target->parent_path()),
+           std::filesystem::is_symlink(*target) || !staysBelow(*target))) {
+        result.refused.push_back("refused " + shownName(e.name) +
+                                 ": a link would carry it out of the target folder");
+        continue;
+      }
+    } catch (const std::filesystem::filesystem_error& err) {
+      notWritten(err.code().message());
       continue;
     }
     Bytes bytes;
@@ -165,7 +144,12 @@ ExtractResult extractAll(ROM& rom, const std::filesystem::path& dir, bool force)
       result.refused.push_back("not written " + shownName(e.name) + ": " + err.what());
       continue;
     }
-    writeFileAtomically(*target, bytes);
+    try {
+      writeFileAtomically(*target, bytes);
+    } catch (const Error& err) {
+      notWritten(shownName(err.what()));  // the message holds the entry's name as a path
+      continue;
+    }
     ++result.written;
   }
   return result;

@@ -9,13 +9,9 @@
 #include <vector>
 
 #include "archive/rom.h"
+#include "support/utf8.h"
 
 namespace orvanta {
-
-// An entry name as the tools print it: control characters (C0, DEL and C1) escaped as \n, \t,
-// \r, \xHH or \u00HH and the backslash doubled, so that a name can neither forge lines nor
-// reach the terminal as an escape sequence. Other text is printed as it is.
-std::string shownName(std::string_view name);
 
 // One line per entry: name (as shownName prints it), stored size, size, compression,
 // separated by tabs.
@@ -40,7 +36,9 @@ struct ExtractResult {
 // returns the faults, unless force is set. Then writes every entry below dir, refusing names
 // that entryPathBelow rejects and names that a link already inside dir would carry out of
 // it; nothing is created outside dir. Throws when an entry cannot be read, unless force is
-// set: then every entry that can be read is written and the others are listed as refused.
+// set: then every entry that can be read is written and the others are listed as refused. An
+// entry that cannot be created (its name too long, a file in its path, a folder in its place)
+// is listed as refused with the system's reason, and the others are written.
 ExtractResult extractAll(ROM& rom, const std::filesystem::path& dir, bool force = false);
 
 }  // namespace orvanta

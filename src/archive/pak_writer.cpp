@@ -9,6 +9,7 @@
 #include "formats/counted_string.h"
 #include "formats/pak_entry.h"
 #include "formats/pak_footer.h"
+#include "support/files.h"
 #include "support/paths.h"
 #include "support/platform.h"
 
@@ -132,17 +133,12 @@ void buildPak(const ROM& rom, const std::filesystem::path& output) {
 void writeFileAtomically(const std::filesystem::path& path, ByteView bytes) {
   std::filesystem::path temp = path;
   temp += ".partial-" + std::to_string(std::random_device{}() & 0xFFFFFF);
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) throw Error("cannot create " + utf8Of(temp));
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(temp, ignored);
-      throw Error("cannot write " + utf8Of(path));
-    }
+  try {
+    writeWholeFile(temp, bytes, path);
+  } catch (...) {
+    std::error_code ignored;
+    std::filesystem::remove(temp, ignored);
+    throw;
   }
   try {
     platform::replaceFile(temp, path);

@@ -324,7 +324,8 @@ void ROM::readFileEntry(Cursor& index, NameKeys& keys) {
     require(entry.count >= 0 &&
                 static_cast<uint64_t>(entry.count) * R::kBlockRangeSize + R::tailSize(true) <=
                     index.remaining(),
-            "entry ", name, " lists ", entry.count, " blocks, more than the index holds");
+            "entry ", shownName(name), " lists ", entry.count,
+            " blocks, more than the index holds");
     for (int32_t i = 0; i < entry.count; ++i) {
       BlockRange block;
       block.start = index.readS(8, "block start");
@@ -334,12 +335,13 @@ void ROM::readFileEntry(Cursor& index, NameKeys& keys) {
     entry.blockCount = static_cast<uint32_t>(entry.count);
     index.skip(R::tailSize(true), "entry tail");
   } else {
-    require(entry.count == 0, "stored entry ", name, " has a block count of ", entry.count);
+    require(entry.count == 0, "stored entry ", shownName(name), " has a block count of ",
+            entry.count);
     index.skip(R::tailSize(false), "entry tail");
     BlockRange block;
     require(!addOverflows(entry.base, kStoredHeaderSize, &block.start) &&
                 !addOverflows(block.start, entry.size, &block.end),
-            "entry ", name, " has an offset or size out of range");
+            "entry ", shownName(name), " has an offset or size out of range");
     blocks_.push_back(block);
     entry.blockCount = 1;
   }
@@ -355,7 +357,7 @@ void ROM::indexNames(const NameKeys& keys) {
                          if (!inserted) firstRepeat = std::min<size_t>(firstRepeat, position);
                        });
   if (firstRepeat != n)
-    throw Error(message("the index names ", entries_[firstRepeat].name, " twice"));
+    throw Error(message("the index names ", shownName(entries_[firstRepeat].name), " twice"));
   // Base names from the last entry back: each entry goes in front of its chain, which so
   // lists its entries in index order, and the slot needs to know only the chain's head.
   baseNames_.insertGrouped(Backwards<PositionTable::Keyed>{keys.bases}, baseNameOf(),
@@ -398,12 +400,12 @@ std::optional<std::string> ROM::getFullPath(std::string_view fileName) const {
   for (size_t i = 0; i < candidates.size(); ++i) {
     if (i > 0) list += ", ";
     list += "'";
-    list += candidates[i];
+    list += shownName(candidates[i]);
     list += "'";
   }
   list += "]";
   *out_ << list << std::endl;
-  throw Error("Full file path cannot be uniquely determined from " + std::string(fileName) + "!");
+  throw Error("Full file path cannot be uniquely determined from " + shownName(fileName) + "!");
 }
 
 uint64_t ROM::workBudget() const {
@@ -535,7 +537,8 @@ const Bytes* ROM::extractFile(std::string_view fileName) {
   for (const auto& patch : patches_) {
     if (patch->findEntry(*fullPath) == nullptr) continue;
     const Bytes* bytes = patch->extractFile(fileName);
-    require(bytes != nullptr, "update archive ", patch->description(), " lost ", *fullPath);
+    require(bytes != nullptr, "update archive ", patch->description(), " lost ",
+            shownName(*fullPath));
     return &putInCache(*fullPath, *bytes).bytes;
   }
   const PakEntry* entry = findEntry(*fullPath);
@@ -543,16 +546,17 @@ const Bytes* ROM::extractFile(std::string_view fileName) {
   try {
     bytes = readEntry(*entry);
   } catch (const Error& e) {
-    throw Error(*fullPath + ": " + e.what());
+    throw Error(shownName(*fullPath) + ": " + e.what());
   }
   return &putInCache(*fullPath, std::move(bytes)).bytes;
 }
 
 void ROM::patchFile(ByteView data, std::string_view fileName) {
   const std::optional<std::string> fullPath = getFullPath(fileName);
-  require(fullPath.has_value(), "no file in the archive is named ", fileName);
+  require(fullPath.has_value(), "no file in the archive is named ", shownName(fileName));
   auto it = cacheIndex_.find(*fullPath);
-  require(it != cacheIndex_.end(), *fullPath, " was not extracted before it was replaced");
+  require(it != cacheIndex_.end(), shownName(*fullPath),
+          " was not extracted before it was replaced");
   CachedFile& file = cache_[it->second];
   // Compared before copied: bytes handed back unchanged cost no copy.
   if (!std::equal(data.begin(), data.end(), file.bytes.begin(), file.bytes.end())) {

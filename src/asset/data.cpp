@@ -7,6 +7,7 @@
 
 #include "formats/name_reference.h"
 #include "formats/property_tag.h"
+#include "support/utf8.h"
 
 namespace orvanta {
 namespace {
@@ -15,7 +16,7 @@ using Kind = PropertyKind;
 using Tag = PropertyTag;
 
 std::string describe(std::string_view fileName, std::string_view row, std::string_view property) {
-  return "property " + std::string(property) + " of row " + std::string(row) + " of " +
+  return "property " + shownName(property) + " of row " + shownName(row) + " of " +
          std::string(fileName);
 }
 
@@ -29,7 +30,7 @@ std::pair<const Row*, size_t> DATA::find(std::string_view row, std::string_view 
   try {
     const Row& owner = table.at(row);
     const std::optional<size_t> index = owner.find(property);
-    require(index.has_value(), "row ", row, " has no property ", property);
+    require(index.has_value(), "row ", shownName(row), " has no property ", shownName(property));
     return {&owner, *index};
   } catch (const Error& e) {
     throw Error(fileName + ": " + e.what());
@@ -44,15 +45,16 @@ void DATA::check(ByteView record, std::string_view row, std::string_view propert
       NameReference::numberOf(typeReference) == 0 && uasset.nameAt(typeReference) == type;
   const std::string actual = plainMatch ? std::string() : uasset.getName(typeReference);
   if (!plainMatch && actual != type) {
-    if (type == "ByteProperty") throw Error(actual + " rather than ByteProperty");
-    throw Error(describe(fileName, row, property) + " has type " + actual + " where " +
+    if (type == "ByteProperty") throw Error(shownName(actual) + " rather than ByteProperty");
+    throw Error(describe(fileName, row, property) + " has type " + shownName(actual) + " where " +
                 std::string(type) + " was expected");
   }
   const uint64_t arrayIndex = readOffset(record, Tag::kArrayIndexAt, 4);
-  require(arrayIndex == 0, "property ", property, " of row ", row, " of ", fileName,
-          " has array index ", arrayIndex, "; the accessors serve only records of array index 0");
-  require(readOffset(record, Tag::guidFlagAt(Tag::kindOf(type))) == 0, "property ", property,
-          " of row ", row, " of ", fileName,
+  require(arrayIndex == 0, "property ", shownName(property), " of row ", shownName(row), " of ",
+          fileName, " has array index ", arrayIndex,
+          "; the accessors serve only records of array index 0");
+  require(readOffset(record, Tag::guidFlagAt(Tag::kindOf(type))) == 0, "property ",
+          shownName(property), " of row ", shownName(row), " of ", fileName,
           " carries a property GUID; the accessors serve only records without one");
 }
 

@@ -13,6 +13,7 @@
 #include "formats/counted_string.h"
 #include "formats/name_reference.h"
 #include "formats/property_tag.h"
+#include "support/utf8.h"
 
 namespace orvanta {
 namespace {
@@ -452,7 +453,7 @@ void DATA::loadTable() {
       } catch (const UnsupportedType&) {
         throw;
       } catch (const Error& e) {
-        const std::string named = name.empty() ? "" : " (" + std::string(name) + ")";
+        const std::string named = name.empty() ? "" : " (" + shownName(name) + ")";
         throw Error(where + ": row " + std::to_string(i) + named + " at offset " +
                     std::to_string(rowAt) + ": " + e.what());
       }

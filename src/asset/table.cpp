@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "asset/data.h"
+#include "support/utf8.h"
 
 namespace orvanta {
 
@@ -78,7 +79,7 @@ std::optional<size_t> Row::find(std::string_view name) const {
   std::optional<size_t> found;
   for (size_t i = 0; i < count_; ++i) {
     if (slots_[i].name != name) continue;
-    require(!found, "the row holds property ", name, " more than once");
+    require(!found, "the row holds property ", shownName(name), " more than once");
     found = i;
   }
   return found;
@@ -86,13 +87,13 @@ std::optional<size_t> Row::find(std::string_view name) const {
 
 std::span<uint8_t> Row::at(std::string_view name) {
   const std::optional<size_t> i = find(name);
-  require(i.has_value(), "the row has no property ", name);
+  require(i.has_value(), "the row has no property ", shownName(name));
   return record(*i);
 }
 
 ByteView Row::at(std::string_view name) const {
   const std::optional<size_t> i = find(name);
-  require(i.has_value(), "the row has no property ", name);
+  require(i.has_value(), "the row has no property ", shownName(name));
   return record(*i);
 }
 
@@ -156,7 +157,7 @@ const Row* Table::find(std::string_view name) const {
     const uint32_t slot = index_[at];
     if (slot == 0) return nullptr;
     if (nameAt(slot) != name) continue;
-    require((slot & kRepeated) == 0, "the table holds row ", name, " more than once");
+    require((slot & kRepeated) == 0, "the table holds row ", shownName(name), " more than once");
     return &rows_[slot - 1].row;
   }
 }
@@ -167,7 +168,7 @@ Row* Table::find(std::string_view name) {
 
 const Row& Table::at(std::string_view name) const {
   const Row* row = find(name);
-  require(row != nullptr, "the table has no row ", name);
+  require(row != nullptr, "the table has no row ", shownName(name));
   return *row;
 }
 

@@ -8,6 +8,7 @@
 
 #include "formats/counted_string.h"
 #include "formats/name_reference.h"
+#include "support/utf8.h"
 
 namespace orvanta {
 namespace {
@@ -175,13 +176,13 @@ void UASSET::addEntry(ByteView entry) {
   const auto length = static_cast<uint32_t>(entry.size());
   for (size_t offset : PackageSummary::kMovedByEntryLength) {
     require(le::getU(header_, offset, 4) + length <= std::numeric_limits<uint32_t>::max(),
-            "appending ", name, " would overflow the header field at ", offset);
+            "appending ", shownName(name), " would overflow the header field at ", offset);
   }
   for (size_t offset : PackageSummary::kNameCounts) {
-    require(le::getU(header_, offset, 4) < std::numeric_limits<uint32_t>::max(), "appending ", name,
-            " would overflow the name count at ", offset);
+    require(le::getU(header_, offset, 4) < std::numeric_limits<uint32_t>::max(), "appending ",
+            shownName(name), " would overflow the name count at ", offset);
   }
-  require(exportDataOffset() + length >= exportDataOffset(), "appending ", name,
+  require(exportDataOffset() + length >= exportDataOffset(), "appending ", shownName(name),
           " would overflow the export's serial offset");
 
   const Bytes& stored = appended_.emplace_back(entry.begin(), entry.end());
@@ -213,9 +214,9 @@ uint64_t UASSET::getIndex(std::string_view name) const {
 
   const auto [base, suffix] = NameReference::split(name);
   const NameTable::Slot* hit = nameToIdx_.find(base, nameOf());
-  if (hit == nullptr) throw Error(std::string(base) + " does not exist in this uasset");
+  if (hit == nullptr) throw Error(shownName(base) + " does not exist in this uasset");
   const std::optional<uint64_t> number = NameReference::numberOfSuffix(suffix);
-  require(number.has_value(), "the suffix of ", name, " is not a name number");
+  require(number.has_value(), "the suffix of ", shownName(name), " is not a name number");
   return NameReference::make(hit->first, *number);
 }
 

@@ -51,11 +51,7 @@ std::string text(const ordered_json& object, const char* name, const char* what)
   return value.get<std::string>();
 }
 
-ordered_json readDescription() {
-  ordered_json gui = readHjsonFile(get_filename("json/gui.json"));
-  require(gui.is_object(), "the GUI description does not hold an object");
-  return gui;
-}
+ordered_json readDescription() { return readGuiDescription().gui; }
 
 }  // namespace
 
@@ -291,7 +287,7 @@ void GuiApplication::loadSettings() {
   const std::string name = utf8Of(path.filename());
   ordered_json file;
   try {
-    file = readHjsonFile(path);
+    file = readSettingsFile(path);
     require(file.is_object(), "the settings file does not hold an object");
     settings.snapshot();  // a seed field that is no number would stop presetting midway
   } catch (const std::exception& e) {

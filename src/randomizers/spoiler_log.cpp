@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "support/error.h"
+#include "support/files.h"
 #include "support/paths.h"
 #include "support/utf8.h"
 
@@ -32,11 +33,7 @@ std::string underlined(std::string_view heading) {
 }
 
 void writeLog(const std::filesystem::path& path, std::string_view text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  require(out.is_open(), "cannot create ", utf8Of(path));
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  require(!out.fail(), "cannot write ", utf8Of(path));
+  writeWholeFile(path, ByteView(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 }  // namespace orvanta

@@ -8,6 +8,7 @@
 #include "run/settings_form.h"
 #include "run/world.h"
 #include "support/error.h"
+#include "support/hjson.h"
 #include "support/paths.h"
 #include "support/resources.h"
 #include "support/setting_keys.h"
@@ -37,6 +38,7 @@ int runOne(OpenedGame& game, Settings settings, const SettingsCodeLayout& layout
   }
   out << kRunDoneLine << '\n' << seedHashLine(run.hash) << std::endl;
   if (!run.code.empty()) out << "Settings code: " << run.code << std::endl;
+  if (run.code.empty()) out << "No settings code: " << run.noCode << std::endl;
   return 0;
 }
 
@@ -57,6 +59,7 @@ int runBatch(OpenedGame& game, Settings settings, const SettingsCodeLayout& layo
     if (run.done) {
       out << folder << ": " << seedHashLine(run.hash);
       if (!run.code.empty()) out << ", Settings code: " << run.code;
+      if (run.code.empty()) out << ", No settings code: " << run.noCode;
       out << std::endl;
     } else {
       ++failures;
@@ -77,8 +80,9 @@ int runBatch(OpenedGame& game, Settings settings, const SettingsCodeLayout& layo
 int randomizeGame(const RandomizeRequest& request, Random& random, std::ostream& out,
                   std::ostream& err) {
   try {
-    const ordered_json gui = readHjsonFile(get_filename("json/gui.json"));
-    const SettingsCodeLayout layout = settingsCodeLayout(gui);
+    const GuiDescription description = readGuiDescription();
+    const ordered_json& gui = description.gui;
+    const SettingsCodeLayout& layout = description.layout;
     std::optional<ordered_json> file;
     if (request.code) {
       try {
@@ -90,7 +94,7 @@ int randomizeGame(const RandomizeRequest& request, Random& random, std::ostream&
     }
     std::optional<OpenedGame> game = openGameFolder(request.paks, err);
     if (!game) return 2;
-    if (!request.settingsFile.empty()) file = readHjsonFile(pathFromUtf8(request.settingsFile));
+    if (!request.settingsFile.empty()) file = readSettingsFile(pathFromUtf8(request.settingsFile));
     Settings settings = runSettings(gui, file, *game, request.seed, random, err);
     return runBatch(*game, std::move(settings), layout, request.count, random, out, err);
   } catch (const std::exception& e) {

@@ -5,9 +5,14 @@
 
 #include "randomizers/reference_records.h"
 #include "run/game_folder.h"
+#include "run/settings_code.h"
+#include "run/settings_form.h"
+#include "run/world.h"
 #include "support/paths.h"
 #include "support/resources.h"
 #include "tables/game_schema.h"
+#include "support/setting_keys.h"
+#include "support/utf8.h"
 #include "tables/job_tables.h"
 #include "tables/text_tables.h"
 
@@ -30,6 +35,46 @@ std::unique_ptr<Table> decode(const schema::TablePath& path, GameCheck& check, A
   }
 }
 
+// The digest of every entry that the tables were read from, in the archive that served it (an
+// update archive before the base archive). A run keeps digests as they are and never checks
+// them: the game reads the same damaged bytes.
+void checkReadEntries(ROM& rom, GameCheck& check) {
+  for (const CachedFile& file : rom.data()) {
+    ROM* archive = &rom;
+    for (const auto& patch : rom.patches()) {
+      if (patch->findEntry(file.path) != nullptr) {
+        archive = patch.get();
+        break;
+      }
+    }
+    const PakEntry* entry = archive->findEntry(file.path);
+    if (entry == nullptr) continue;
+    std::string fault;
+    try {
+      if (!archive->storedDigestMatches(*entry)) fault = "digest does not match the stored bytes";
+    } catch (const std::exception& e) {
+      fault = e.what();
+    }
+    if (!fault.empty()) {
+      check.findings.push_back({Level::error, "archive " + archive->description() + ": " +
+                                                  shownName(file.path) + ": " + fault});
+    }
+  }
+}
+
+// A run with every switch on, rehearsed without writing: what makes a run fail on the tables
+// that decoding alone does not show (a header field that a name appended to the table would
+// overflow, a record the accessors refuse).
+void rehearseRun(ROM& rom, const GameFolder& folder, const std::string& paks, GameCheck& check) {
+  std::ostream quiet(nullptr);
+  try {
+    rehearse(rom, rehearsalSettings(folder, paks), quiet);
+  } catch (const std::exception& e) {
+    check.findings.push_back(
+        {Level::error, std::string("a run with every switch on fails: ") + e.what()});
+  }
+}
+
 void describeArchive(const ROM& rom, GameCheck& check) {
   const auto version = static_cast<uint64_t>(rom.unknown) >> 32;
   check.report.push_back("archive " + rom.description() + ": version " + std::to_string(version) +
@@ -38,6 +83,22 @@ void describeArchive(const ROM& rom, GameCheck& check) {
 }
 
 }  // namespace
+
+Settings rehearsalSettings(const GameFolder& folder, const std::string& paks) {
+  std::ostream quiet(nullptr);
+  const ordered_json gui = readGuiDescription().gui;
+  // Every switch turned on as a settings file turns it on, so that each radio group takes its
+  // first option as the window gives it.
+  const Settings allOff = headlessSettings(gui, std::nullopt, 0, quiet);
+  ordered_json everySwitch = ordered_json::object();
+  for (const auto& [key, value] : allOff.items()) {
+    if (value.is_boolean() && key != keys::kCopyPak) everySwitch[key] = true;
+  }
+  Settings settings = headlessSettings(gui, everySwitch, 0, quiet);
+  settings[keys::kSystem] = folder.system;
+  settings[keys::kRom] = paks;
+  return settings;
+}
 
 size_t GameCheck::count(Finding::Level level) const {
   size_t n = 0;
@@ -62,6 +123,7 @@ void checkReferenceData(ROM& rom, GameCheck& check) {
   if (abilityData && talkData) {
     decode<JOBDATA>(schema::jobs::kTable, check, rom, *abilityData, *talkData, quiet);
   }
+  checkReadEntries(rom, check);
 
   // The files, found as a run finds them, in the order runs read them.
   struct Loaded {
@@ -119,6 +181,8 @@ std::optional<GameCheck> checkGame(const std::string& paks) {
   }
   describeArchive(*rom, check);
   checkReferenceData(*rom, check);
+  // Only on tables and files with no fault found: a run would then fail on that fault first.
+  if (check.count(Level::error) == 0) rehearseRun(*rom, *folder, paks, check);
   return check;
 }
 

@@ -8,6 +8,8 @@
 
 #include "archive/rom.h"
 #include "randomizers/reference_check.h"
+#include "run/game_folder.h"
+#include "support/settings.h"
 
 namespace orvanta {
 
@@ -21,8 +23,9 @@ struct GameCheck {
 };
 
 // The reference data files, resolved as a run resolves them, against the tables of an
-// opened game. Adds to check; decodes the tables through rom (which keeps them in its cache
-// until the next run cleans it) and prints nothing.
+// opened game, and the digest of every archive entry the tables were read from. Adds to check;
+// decodes the tables through rom (which keeps them in its cache until the next run cleans it)
+// and prints nothing.
 void checkReferenceData(ROM& rom, GameCheck& check);
 
 // What Browse tells of the reference data's errors against an opened game, so that the player
@@ -30,8 +33,15 @@ void checkReferenceData(ROM& rom, GameCheck& check);
 // line; empty when there is none (warnings are not told).
 std::string referenceDataErrors(ROM& rom);
 
-// The whole check of the Paks folder at paks (as the window's Browse takes it). Nothing when
-// the folder is no game folder.
+// The settings of the run that check rehearses on the game in folder (its Paks folder as
+// paks): every switch on, each radio group at its first option, seed 0, no copy into the
+// game folder. Throws when the GUI description cannot be read.
+Settings rehearsalSettings(const GameFolder& folder, const std::string& paks);
+
+// The whole check of the Paks folder at paks (as the window's Browse takes it): the above and,
+// when it finds no error, the steps of a run with every switch on that can fail on the
+// tables (decoding, the stages, writing every table back, building the patch archive), with
+// no file written. Nothing when the folder is no game folder.
 std::optional<GameCheck> checkGame(const std::string& paks);
 
 }  // namespace orvanta

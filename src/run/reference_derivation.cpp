@@ -304,6 +304,10 @@ std::vector<fs::path> referenceTargets(const fs::path& folder) {
 void checkReferenceTargets(const fs::path& folder, bool force) {
   std::string existing, notFiles;
   for (const fs::path& target : referenceTargets(folder)) {
+    // A link in place of the json folder would carry every file elsewhere.
+    std::error_code linkError;
+    require(!fs::is_symlink(fs::symlink_status(target.parent_path(), linkError)),
+            utf8Of(target.parent_path()), ": a link, not a folder; nothing was written");
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(target, ec);
     if (!fs::exists(status)) continue;

@@ -15,9 +15,10 @@ SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, R
   SeedRun result;
   try {
     result.code = encodeSettingsCode(layout, settings);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // A value outside what the code carries (a settings file may set a spin box past its
     // range): the run goes on without a code.
+    result.noCode = e.what();
   }
   std::filesystem::path folder;
   try {

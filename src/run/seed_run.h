@@ -35,6 +35,7 @@ struct SeedRun {
   std::string error;  // why the run failed
   std::string hash;   // the seed hash's five words, after a successful run
   std::string code;   // the settings code; empty when the settings hold a value no code carries
+  std::string noCode;  // then why: the key and its value
 };
 
 // Runs settings on rom (the run function of world.h, drawing from random, lines to out), then

@@ -4,7 +4,10 @@
 #include <bit>
 
 #include "run/settings_form.h"
+#include "support/paths.h"
+#include "support/resources.h"
 #include "support/sha1.h"
+#include "support/utf8.h"
 
 namespace orvanta {
 namespace {
@@ -270,14 +273,33 @@ std::string encodeSettingsCode(const SettingsCodeLayout& layout, const Settings&
   return textOf(symbols);
 }
 
+GuiDescription readGuiDescription() {
+  const std::filesystem::path path = get_filename("json/gui.json");
+  GuiDescription description;
+  description.gui = readHjsonFile(path);  // its errors name the file already
+  try {
+    require(description.gui.is_object(), "the GUI description does not hold an object");
+    description.layout = settingsCodeLayout(description.gui);
+    std::ostream quiet(nullptr);
+    (void)headlessSettings(description.gui, std::nullopt, 0, quiet);
+  } catch (const std::exception& e) {
+    throw Error(utf8Of(path) + ": " + e.what());
+  }
+  return description;
+}
+
 ordered_json decodeSettingsCode(const SettingsCodeLayout& layout, std::string_view code) {
   std::vector<unsigned> symbols;
   for (size_t i = 0; i < code.size(); ++i) {
     const int value = symbolValue(code[i]);
     if (value < 0) {
+      // The whole character (a pasted text may hold any), escaped where it is no printable one.
+      size_t end = i + 1;
+      while (end < code.size() && end - i < 4 && isUtf8Continuation(code[end])) ++end;
       throw SettingsCodeError(
           Fault::kCharacter,
-          message("The settings code holds \"", code[i], "\" at character ", i + 1,
+          message("The settings code holds \"", shownName(code.substr(i, end - i)),
+                  "\" at character ", utf8Characters(code.substr(0, i)) + 1,
                   ", which no settings code has: they are made of letters and digits only."));
     }
     symbols.push_back(static_cast<unsigned>(value));

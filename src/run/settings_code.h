@@ -58,6 +58,15 @@ class SettingsCodeError : public Error {
 // read). Throws, naming the item, when an item lacks what its kind needs.
 SettingsCodeLayout settingsCodeLayout(const ordered_json& gui);
 
+// The GUI description json/gui.json, found as every data file is (the working directory's copy
+// first), with the settings code's layout derived from it. The description is gone through as
+// a run and the window take it; every error names the file the description came from.
+struct GuiDescription {
+  ordered_json gui;
+  SettingsCodeLayout layout;
+};
+GuiDescription readGuiDescription();
+
 // The code of settings (a mapping holding every key of the layout and "seed"). Throws Error
 // naming the key when one is missing or holds a value the layout cannot carry.
 std::string encodeSettingsCode(const SettingsCodeLayout& layout, const Settings& settings);

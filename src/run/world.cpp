@@ -40,14 +40,16 @@ std::unique_ptr<Table> WORLD::open(Args&&... args) {
 WORLD::WORLD(ROM& archive, Settings runSettings, RunOutput& output, std::ostream& out)
     : settings(std::move(runSettings)), rom(archive), outPath(outputFolder(settings)) {
   output.outPath = outPath;
-  // A plain file of that name is not ours to remove: the run fails and leaves it alone.
-  if (fs::exists(fs::symlink_status(outPath))) {
-    require(fs::is_directory(fs::symlink_status(outPath)), utf8Of(outPath),
-            " exists and is not a folder");
-    fs::remove_all(outPath);
+  if (output.writes) {
+    // A plain file of that name is not ours to remove: the run fails and leaves it alone.
+    if (fs::exists(fs::symlink_status(outPath))) {
+      require(fs::is_directory(fs::symlink_status(outPath)), utf8Of(outPath),
+              " exists and is not a folder");
+      fs::remove_all(outPath);
+    }
+    fs::create_directory(outPath);
+    output.created = true;
   }
-  fs::create_directory(outPath);
-  output.created = true;
 
   gameText = open<GAMETEXT>(out);
   talkData = open<TALKDATA>(out);
@@ -113,8 +115,12 @@ void WORLD::spoilerLog() {
   jobs->printLog(outPath);
 }
 
-void WORLD::dump() {
+void WORLD::writeTablesBack() {
   for (DATA* table : tables_) table->update();
+}
+
+void WORLD::dump() {
+  writeTablesBack();
   spoilerLog();
   writeHjsonFile(outPath / "settings.json", settings);
 }
@@ -168,6 +174,19 @@ bool randomize(ROM& rom, Settings settings, Random& random, std::ostream& out, s
     if (output.created) WORLD::failed(output.outPath, out);
     return false;
   }
+}
+
+void rehearse(ROM& rom, Settings settings, std::ostream& out) {
+  rom.clean();
+  RunOutput output;
+  output.writes = false;
+  WORLD world(rom, std::move(settings), output, out);
+  // A generator of its own: a check leaves the program's generator as it found it.
+  Random random;
+  world.randomize(random);
+  world.qualityOfLife(random);
+  world.writeTablesBack();
+  (void)buildPakBytes(rom);
 }
 
 }  // namespace orvanta

@@ -27,6 +27,7 @@ namespace orvanta {
 struct RunOutput {
   std::filesystem::path outPath;
   bool created = false;
+  bool writes = true;  // false for a rehearsal: no folder is made
 };
 
 // The name of a run's output folder: "seed_" followed by the decimal seed.
@@ -58,6 +59,8 @@ class WORLD {
   // Writes the tables back into the ROM in schema::kTables' order, then the logs and the
   // settings file; the editions then write the patch archive.
   virtual void dump();
+  // Writes every table back into the ROM (the first step of dump()).
+  void writeTablesBack();
 
   Settings settings;
   ROM& rom;
@@ -108,5 +111,11 @@ class SWITCH : public WORLD {
 // from its state.
 bool randomize(ROM& rom, Settings settings, Random& random, std::ostream& out = std::cout,
                std::string* error = nullptr);
+
+// The steps of a run on rom that can fail on the game's tables, writing no file: the tables
+// decoded, the stages and quality-of-life steps of settings, every table written back and the
+// patch archive built in memory. Throws what the run would fail with. Cleans rom first; the
+// tables stay in its cache, patched, until the next run cleans it.
+void rehearse(ROM& rom, Settings settings, std::ostream& out);
 
 }  // namespace orvanta

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/error.h"
+#include "support/files.h"
 #include "support/paths.h"
 #include "support/utf8.h"
 
@@ -113,7 +114,7 @@ std::optional<ordered_json> literal(std::string_view s) {
 
 class Parser {
  public:
-  explicit Parser(std::string_view text) : text_(text) {}
+  Parser(std::string_view text, OutOfRangeNumbers numbers) : text_(text), numbers_(numbers) {}
 
   ordered_json root() {
     if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
@@ -240,6 +241,7 @@ class Parser {
       skipWhite();
       if (atEnd() || text_[pos_] != ':') fail(pos_, "expected ':' after key");
       ++pos_;
+      key_ = name;
       ordered_json v = value();
       // Small objects look a key up by scanning; from kIndexed members on, a hash index keeps
       // a large object linear.
@@ -458,9 +460,25 @@ class Parser {
         break;
       }
     }
-    if (auto v = literal(trimRight(text_.substr(start, stop - start)))) {
+    const std::string_view token = trimRight(text_.substr(start, stop - start));
+    if (auto v = literal(token)) {
       pos_ = stop;
+      // A whole number past 64 bits is a double, which no longer shows it as written.
+      if (numbers_ == OutOfRangeNumbers::asText && v->is_number_float() &&
+          token.find_first_of(".eE") == std::string_view::npos) {
+        return std::string(token);
+      }
       return *std::move(v);
+    }
+    if (isJsonNumber(token)) {
+      // Written as a number, but past what a double holds: read as a value all the same, so that
+      // the rest of the line is not taken as a text.
+      if (numbers_ == OutOfRangeNumbers::asText) {
+        pos_ = stop;
+        return std::string(token);
+      }
+      fail(start, (key_.empty() ? std::string() : "\"" + shownName(key_) + "\": ") + "the number " +
+                      std::string(token) + " is out of range");
     }
     size_t eol = text_.find_first_of("\r\n", stop);
     if (eol == std::string_view::npos) eol = text_.size();
@@ -483,6 +501,8 @@ class Parser {
   }
 
   std::string_view text_;
+  OutOfRangeNumbers numbers_;
+  std::string key_;  // the key of the member being read, for errors
   size_t pos_ = 0;
   int depth_ = 0;
   size_t scanPos_ = 0;
@@ -529,21 +549,27 @@ void checkWritable(const ordered_json& root) {
 
 }  // namespace
 
-ordered_json parseHjson(std::string_view text) {
+ordered_json parseHjson(std::string_view text, OutOfRangeNumbers numbers) {
   if (const size_t bad = firstInvalidUtf8(text); bad != std::string_view::npos) {
     throw Error(withPosition(text, bad, "text is not valid UTF-8"));
   }
   try {
-    return Parser(text).root();
+    return Parser(text, numbers).root();
   } catch (const ParseFailure& failure) {
     throw Error(withPosition(text, failure.pos, failure.message));
   }
 }
 
-ordered_json readHjsonFile(const std::filesystem::path& path, uint64_t limit) {
+ordered_json readHjsonFile(const std::filesystem::path& path, uint64_t limit,
+                           OutOfRangeNumbers numbers) {
+  // Only a regular file is read: opening a FIFO would wait for a writer for ever, and a device
+  // is no text file.
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec))
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (std::filesystem::is_directory(status))
     throw Error("cannot read " + utf8Of(path) + ": it is a folder");
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+    throw Error("cannot read " + utf8Of(path) + ": not a regular file");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw Error("cannot open " + utf8Of(path));
   // Read in pieces up to the limit: a device that never ends (/dev/zero) or a huge file is
@@ -560,7 +586,7 @@ ordered_json readHjsonFile(const std::filesystem::path& path, uint64_t limit) {
   }
   if (in.bad() || !in.eof()) throw Error("cannot read " + utf8Of(path));
   try {
-    return parseHjson(text);
+    return parseHjson(text, numbers);
   } catch (const Error& e) {
     throw Error(utf8Of(path) + ": " + e.what());
   }
@@ -573,11 +599,7 @@ std::string writeHjson(const ordered_json& value) {
 
 void writeHjsonFile(const std::filesystem::path& path, const ordered_json& value) {
   const std::string text = writeHjson(value);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw Error("cannot open " + utf8Of(path) + " for writing");
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  if (!out) throw Error("cannot write " + utf8Of(path));
+  writeWholeFile(path, ByteView(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 }  // namespace orvanta

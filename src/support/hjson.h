@@ -22,8 +22,11 @@
 //    string is not accepted as a whole text, so a broken one-line object is an error);
 //  - plain JSON.
 // Numbers follow the JSON grammar: integers become unsigned when non-negative and signed when
-// negative (as nlohmann's own parser does), falling back to double past 64 bits; a number that
-// overflows a double is not a number and stays a quoteless string. When a key occurs twice in
+// negative (as nlohmann's own parser does), falling back to double past 64 bits. A number that
+// overflows a double (1e400, a 400-digit integer) is an error naming its key, unless the caller
+// asks for such numbers as text (OutOfRangeNumbers::asText, which takes whole numbers past 64
+// bits as text too): a settings file's reader then warns about the key, showing the number as
+// written. When a key occurs twice in
 // one object, the last value wins and the member keeps the place of the first.
 //
 // Limits, so that hostile text costs linear time and bounded stack: objects and arrays nest at
@@ -48,14 +51,24 @@ using ordered_json = nlohmann::ordered_json;
 
 inline constexpr int kMaxHjsonDepth = 512;
 
+enum class OutOfRangeNumbers { refused, asText };
+
 // Parses Hjson (or JSON) text.
-ordered_json parseHjson(std::string_view text);
+ordered_json parseHjson(std::string_view text,
+                        OutOfRangeNumbers numbers = OutOfRangeNumbers::refused);
 
 // Reads and parses a whole file. Errors name the file: "<path>: line L, column C: what", or
-// "cannot open <path>" / "cannot read <path>".
+// "cannot open <path>" / "cannot read <path>". Anything but a regular file (a folder, a FIFO, a
+// device) is refused before it is opened.
 // Files larger than limit (kMaxTextFileSize unless given) are refused before they are parsed.
 inline constexpr uint64_t kMaxTextFileSize = 64ull << 20;
-ordered_json readHjsonFile(const std::filesystem::path& path, uint64_t limit = kMaxTextFileSize);
+ordered_json readHjsonFile(const std::filesystem::path& path, uint64_t limit = kMaxTextFileSize,
+                           OutOfRangeNumbers numbers = OutOfRangeNumbers::refused);
+
+// A settings file, read as readHjsonFile reads it, numbers out of range as text.
+inline ordered_json readSettingsFile(const std::filesystem::path& path) {
+  return readHjsonFile(path, kMaxTextFileSize, OutOfRangeNumbers::asText);
+}
 
 // Plain JSON: UTF-8 (no \u escapes but for control characters), two-space indentation, members
 // in their order, ending with a line break. parseHjson reads it back to an equal value. Throws

@@ -1,10 +1,12 @@
-// Rounding shared by every computed value of a run, and reading a whole number from a text.
+// Rounding shared by every computed value of a run, and the one reading of a whole number
+// that options and settings texts are given in.
 #pragma once
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace orvanta {
@@ -18,17 +20,28 @@ inline double roundHalfToEven(double x) {
   return below + 1;
 }
 
-// A whole signed 64-bit number written in decimal, an optional "+" before it, and nothing else
-// (no empty text, no value past the range clamped to its end). The seed on the command line
-// and an option's number are read so.
-inline std::optional<int64_t> parseWholeNumber(std::string_view text) {
-  int64_t value = 0;
+// A whole number written in decimal: an optional sign ("+" or "-") and one or more digits,
+// nothing before or after them, lying from min to max. Nothing for any other text (an empty
+// one, "0x2", " 2", "+-5", a value past the range).
+inline std::optional<int64_t> parseWholeNumber(std::string_view text, int64_t min = INT64_MIN,
+                                               int64_t max = INT64_MAX) {
   const char* first = text.data();
   const char* last = first + text.size();
-  if (first != last && *first == '+') ++first;
+  // from_chars takes a "-" but no "+"; one sign only, so "+-5" stays no number.
+  if (first != last && *first == '+' && last - first > 1 && first[1] != '-') ++first;
+  int64_t value = 0;
   const auto [end, ec] = std::from_chars(first, last, value);
-  if (first == last || ec != std::errc() || end != last) return std::nullopt;
+  if (first == last || ec != std::errc() || end != last || value < min || value > max) {
+    return std::nullopt;
+  }
   return value;
+}
+
+// Why text is refused as a whole number from min to max, in the wording every option shares.
+inline std::string notAWholeNumber(std::string_view text, int64_t min = INT64_MIN,
+                                   int64_t max = INT64_MAX) {
+  return "\"" + std::string(text) + "\" is no whole number from " + std::to_string(min) + " to " +
+         std::to_string(max);
 }
 
 }  // namespace orvanta

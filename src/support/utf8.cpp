@@ -90,3 +90,51 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
 }
 
 }  // namespace orvanta
+
+namespace orvanta {
+
+std::string shownName(std::string_view name) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const auto hex = [&](std::string& out, const char* prefix, unsigned char c) {
+    out.append(prefix).push_back(kHex[c >> 4]);
+    out.push_back(kHex[c & 15]);
+  };
+  std::string out;
+  out.reserve(name.size());
+  for (size_t i = 0; i < name.size();) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (c < 0x80) {
+      if (c == '\\') {
+        out += "\\\\";
+      } else if (c == '\n') {
+        out += "\\n";
+      } else if (c == '\t') {
+        out += "\\t";
+      } else if (c == '\r') {
+        out += "\\r";
+      } else if (c < 0x20 || c == 0x7F) {
+        hex(out, "\\x", c);
+      } else {
+        out.push_back(static_cast<char>(c));
+      }
+      ++i;
+      continue;
+    }
+    const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    const std::string_view character = name.substr(i, length);
+    if (character.size() < length || firstInvalidUtf8(character) != std::string_view::npos) {
+      hex(out, "\\x", c);  // no character starts here
+      ++i;
+    } else if (c == 0xC2 && static_cast<unsigned char>(character[1]) <= 0x9F) {
+      // U+0080 to U+009F: the C1 controls, which terminals take as escapes too.
+      hex(out, "\\u00", static_cast<unsigned char>(character[1]));
+      i += length;
+    } else {
+      out.append(character);
+      i += length;
+    }
+  }
+  return out;
+}
+
+}  // namespace orvanta

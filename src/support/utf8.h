@@ -37,6 +37,12 @@ inline size_t utf8CharacterStart(ByteView bytes, size_t at) {
 }
 // Appends the UTF-8 form of the code point.
 void appendUtf8(std::string& out, uint32_t codePoint);
+// A name from a game file (an archive entry, a table's name or row) or another outside text as
+// every message prints it: control characters (C0, DEL and C1) escaped as \n, \t, \r, \xHH or
+// \u00HH, each byte that is no part of a well-formed character as \xHH, and the backslash
+// doubled, so that a name can neither forge lines nor reach the terminal as an escape
+// sequence. Other text is printed as it is.
+std::string shownName(std::string_view name);
 // Every occurrence of from replaced by to, left to right, without overlaps.
 std::string replaceAll(std::string_view text, std::string_view from, std::string_view to);
 

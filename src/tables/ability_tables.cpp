@@ -31,7 +31,7 @@ std::map<uint64_t, std::string> inverse(const std::map<std::string, uint64_t, st
 template <typename Map>
 const auto& lookup(const Map& map, std::string_view key, std::string_view what) {
   const auto it = map.find(key);
-  require(it != map.end(), what, " \"", key, "\" is not known");
+  require(it != map.end(), what, " \"", shownName(key), "\" is not known");
   return it->second;
 }
 
@@ -67,9 +67,9 @@ ABILITYDATA::ABILITYDATA(ROM& archive, GAMETEXT& text, std::ostream& out)
 std::optional<std::string> ABILITYDATA::getWeapon(std::string_view ability) const {
   if (!readBool(ability, abilities::kDependWeapon)) return std::nullopt;
   const std::optional<uint64_t> type = readByte(ability, abilities::kRestrictWeapon);
-  require(type.has_value(), fileName, ": ", ability, " has no weapon enumerator");
+  require(type.has_value(), fileName, ": ", shownName(ability), " has no weapon enumerator");
   const auto it = typeToWeapon.find(*type);
-  require(it != typeToWeapon.end(), fileName, ": ", ability,
+  require(it != typeToWeapon.end(), fileName, ": ", shownName(ability),
           " needs a weapon that is none of the six weapon categories");
   return it->second;
 }

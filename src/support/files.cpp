@@ -1,0 +1,29 @@
+#include "support/files.h"
+
+#include <cerrno>
+#include <fstream>
+#include <system_error>
+
+#include "support/error.h"
+#include "support/paths.h"
+
+namespace orvanta {
+
+void writeWholeFile(const std::filesystem::path& path, ByteView bytes,
+                    const std::filesystem::path& named) {
+  // The stream keeps no reason of its own: errno, as the failing call left it, gives it.
+  const auto failed = [&] {
+    const int code = errno;
+    return Error("cannot write " + utf8Of(named) + ": " +
+                 (code != 0 ? std::generic_category().message(code) : std::string("failed")));
+  };
+  errno = 0;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) throw failed();
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw failed();
+}
+
+}  // namespace orvanta
