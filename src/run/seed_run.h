@@ -3,6 +3,7 @@
 // command line runs one seed or loops over a batch; the window runs one.
 #pragma once
 
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -17,10 +18,13 @@ struct SeedRun {
   std::string error;  // why the run failed
   std::string hash;   // the seed hash's five words, after a successful run
   std::string code;   // the settings code; empty when the settings hold a value no code carries
+  // spoiler.html in the output folder, after a successful run that wrote a spoiler.
+  std::filesystem::path spoilerPage;
 };
 
 // Runs settings on rom (the run function of world.h, lines to out), then writes the seed
-// hash with a line feed to hash.txt in the output folder. A failure of either removes the
+// hash with a line feed to hash.txt in the output folder, and, unless race-seed is on,
+// spoiler.json and spoiler.html, which show the hash. A failure of either removes the
 // folder, as a failed run does. Never throws.
 SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout,
                 std::ostream& out = std::cout);

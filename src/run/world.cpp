@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "archive/pak_writer.h"
+#include "randomizers/spoiler_log.h"
 #include "support/paths.h"
 #include "support/random.h"
 
@@ -98,9 +99,14 @@ void WORLD::qualityOfLife() {
 }
 
 void WORLD::spoilerLog() {
-  treasures->printLog(outPath);
-  abilities->printLog(outPath);
-  jobs->printLog(outPath);
+  if (settingSwitch(settings, keys::kRaceSeed)) return;
+  SpoilerData rows = jobs->spoilerRows();
+  rows.treasures = treasures->spoilerRows();
+  rows.skills = abilities->spoilerRows();
+  writeTreasureLogs(rows.treasures, outPath);
+  writeLog(outPath / "spoiler_job_skills.log", jobSkillLogText(rows.skills));
+  writeJobLogs(rows, outPath);
+  spoiler = SpoilerReport{settings, std::move(rows)};
 }
 
 void WORLD::dump() {
@@ -139,7 +145,8 @@ void SWITCH::dump() {
   rom.buildPak(folder / "Vessamir-Switch_8_P.pak");
 }
 
-bool randomize(ROM& rom, Settings settings, std::ostream& out, std::string* error) {
+bool randomize(ROM& rom, Settings settings, std::ostream& out, std::string* error,
+               std::optional<SpoilerReport>* spoiler) {
   RunOutput output;
   try {
     rom.clean();
@@ -155,6 +162,7 @@ bool randomize(ROM& rom, Settings settings, std::ostream& out, std::string* erro
     world->randomize();
     world->qualityOfLife();
     world->dump();
+    if (spoiler != nullptr) *spoiler = std::move(world->spoiler);
     return true;
   } catch (const std::exception& e) {
     if (error != nullptr) *error = e.what();

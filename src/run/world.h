@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "archive/rom.h"
 #include "randomizers/abilities.h"
 #include "randomizers/jobs.h"
 #include "randomizers/treasures.h"
+#include "run/spoiler_page.h"
 #include "support/settings.h"
 #include "tables/ability_tables.h"
 #include "tables/job_tables.h"
@@ -47,7 +49,8 @@ class WORLD {
   void qualityOfLife();
   // The enabled stages, in their order, each after reseeding the generator with the seed.
   void randomize();
-  // The spoiler logs of the three randomizers, into the output folder.
+  // The spoiler logs of the three randomizers, into the output folder, and their rows into
+  // spoiler; nothing with race-seed on.
   void spoilerLog();
   // Writes the tables back into the ROM, the logs and the settings file; the editions then
   // write the patch archive.
@@ -69,6 +72,8 @@ class WORLD {
   std::unique_ptr<TREASURES> treasures;
   std::unique_ptr<ABILITIES> abilities;
   std::unique_ptr<JOBS> jobs;
+  // The spoiler's rows, after dump() unless race-seed is on.
+  std::optional<SpoilerReport> spoiler;
 };
 
 // The PC edition: the patch archive "rando_P.pak" in the output folder, copied into the game
@@ -90,8 +95,9 @@ class SWITCH : public WORLD {
 // The run function: one run from a settings mapping and the opened game to a finished output
 // folder. True when the output is complete; false after any failure, with the output folder
 // removed when this run had created it. Never throws. When error is given it receives the
-// failure's message (the window does not show it; a script wants it).
+// failure's message (the window does not show it; a script wants it). When spoiler is given it
+// receives the run's spoiler rows, or nothing with race-seed on.
 bool randomize(ROM& rom, Settings settings, std::ostream& out = std::cout,
-               std::string* error = nullptr);
+               std::string* error = nullptr, std::optional<SpoilerReport>* spoiler = nullptr);
 
 }  // namespace orvanta

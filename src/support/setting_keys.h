@@ -50,6 +50,9 @@ inline constexpr std::string_view kSkillsPower = "skills-power";
 inline constexpr std::string_view kScaleVetsCost = "scale-vets-cost";
 inline constexpr std::string_view kScaleVetsCostOption = "scale-vets-cost-option";
 
+// The Spoiler frame.
+inline constexpr std::string_view kRaceSeed = "race-seed";
+
 // A radio group's option key: the key of its switch followed by "-option".
 inline std::string optionKey(std::string_view switchKey) {
   return std::string(switchKey) + "-option";
