@@ -53,7 +53,7 @@ std::vector<std::vector<uint8_t>> fuzzSeeds() {
   settings["w"] = 12;
   settings["seed"] = -1;
   return {bytesOf(code), bytesOf(orvanta::encodeSettingsCode(layout(), settings)),
-          bytesOf("1HPHNZZZZZXFN5N49G4D5"), bytesOf("\x01\x80\x7f\xff\xfe\x10\x40\x00\x01\x02")};
+          bytesOf("1CY1NZZZYZYQTJTJ4RA22"), bytesOf("\x01\x80\x7f\xff\xfe\x10\x40\x00\x01\x02")};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

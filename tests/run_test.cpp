@@ -502,7 +502,8 @@ TEST_F(Run, ABatchWritesTheFoldersOfSingleRuns) {
     const auto single = testing::runCli("randomize --paks " + paks + " --settings " + settingsFile +
                                         " --seed " + seed);
     ASSERT_EQ(single.status, 0) << single.out;
-    EXPECT_EQ(filesBelow("seed_" + seed).size(), 11u);  // 8 logs, settings, hash, patch
+    // 8 logs, the spoiler page and JSON, settings, hash, patch
+    EXPECT_EQ(filesBelow("seed_" + seed).size(), 13u);
     EXPECT_TRUE(filesBelow("seed_" + seed) == batchFiles[i]) << seed;
     EXPECT_EQ(printed(batch.out, "seed_" + seed),
               "Seed hash: " + printed(single.out, "Seed hash") +

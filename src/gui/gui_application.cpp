@@ -9,6 +9,7 @@
 #include "run/seed_run.h"
 #include "support/error.h"
 #include "support/paths.h"
+#include "support/platform.h"
 #include "support/release.h"
 #include "support/resources.h"
 #include "support/utf8.h"
@@ -385,12 +386,28 @@ void GuiApplication::randomize() {
   if (run.done) {
     bottomLabel(std::string(kRunDoneLine), "blue", 0);
     bottomLabel(seedHashLine(run.hash), "blue", 1);
+    if (!run.spoilerPage.empty()) {
+      spoilerPage_ = std::filesystem::absolute(run.spoilerPage);
+      tcl_->eval({"button", spoilerBtn, "-text", "Open spoiler", "-command",
+                  tcl_->command([this] { openSpoiler(); })});
+      tcl_->eval({"grid", spoilerBtn, "-row", 2, "-column", 0, "-columnspan", 20, "-pady", 2});
+    }
   } else {
     bottomLabel(std::string(kRunFailedLine), "red", 0);
     // There may be no console to read the reason on (the Windows program has none): the
     // window shows it, shortened to one line that fits, whole in the line's tooltip.
     bottomLabel(fitted(oneLine(reason), kStatusWidth), "red", 1);
     failureTip_ = std::make_unique<CreateToolTip>(*tcl_, warnings_.back(), reason, 500);
+  }
+}
+
+void GuiApplication::openSpoiler() {
+  try {
+    platform::openWithSystem(spoilerPage_);
+  } catch (const std::exception& e) {
+    const std::string problem = std::string("Cannot open the spoiler: ") + e.what();
+    bottomLabel(fitted(oneLine(problem), kStatusWidth), "red", 3);
+    failureTip_ = std::make_unique<CreateToolTip>(*tcl_, warnings_.back(), problem, 500);
   }
 }
 
@@ -429,6 +446,7 @@ void GuiApplication::bottomLabel(const std::string& label, const std::string& co
 void GuiApplication::clearBottomLabels() {
   if (failureTip_) failureTip_->close();
   failureTip_.reset();
+  tcl_->eval({"destroy", spoilerBtn});  // nothing when there is none
   while (!warnings_.empty()) {
     const std::string path = warnings_.back();
     warnings_.pop_back();

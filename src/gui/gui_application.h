@@ -3,6 +3,7 @@
 // Everything runs on the thread that built the window, inside the Tk event loop.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -49,6 +50,9 @@ class GuiApplication {
   void randomSeed();
   // "Randomize": one run with a snapshot of every setting.
   void randomize();
+  // "Open spoiler", shown after a run that wrote spoiler.html: opens the page in the system's
+  // browser (platform::openWithSystem); a red line says why when that fails.
+  void openSpoiler();
   // "Copy": the settings code onto the clipboard.
   void copyCode();
   // "Paste code": presets every setting of the code and the seed from the clipboard's code.
@@ -108,6 +112,7 @@ class GuiApplication {
   const std::string notebook = ".notebook";
   const std::string settingsTab = ".notebook.settings";
   const std::string canvas = ".status";
+  const std::string spoilerBtn = ".status.spoiler";
 
  private:
   void build(const std::optional<ordered_json>& file);
@@ -133,6 +138,7 @@ class GuiApplication {
   std::vector<std::string> warnings_;
   std::unique_ptr<CreateToolTip> failureTip_;
   std::string codeVariable_;  // the Tcl variable the code display shows
+  std::filesystem::path spoilerPage_;  // the last run's spoiler.html
 };
 
 }  // namespace orvanta

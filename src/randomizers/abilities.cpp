@@ -450,29 +450,43 @@ void ABILITIES::randomRatio(Random& random) {
 
 // ---------------------------------------------------------------- log
 
-std::string ABILITIES::jobSkillLog() const {
-  std::string log = banner(" JOB SKILLS ") + "\n";
+std::vector<SkillRow> ABILITIES::spoilerRows() const {
+  std::vector<SkillRow> rows;
   for (int job = 0; job < kJobs; ++job) {
-    const std::string_view name = kJobNames[job];
-    log += underlined(name) + "\n";
-    log += std::string(32, ' ') + rightJustified("Weapon", 10) + rightJustified("SP", 10) +
-           rightJustified("Power Change", 15) + "\n\n";
     for (int set = 1; set <= kSetsPerJob; ++set) {
       // Merchant's second and third sets change places.
       const int shown = job == 0 && (set == 2 || set == 3) ? 5 - set : set;
       const std::string row = skillSetRow(job, shown);
       const std::string first = abilitySets.getAbilityNames(row)[0];
-      const std::optional<std::string> weapon = abilityData.getWeapon(first);
-      const std::optional<int64_t>& change = ratioPercentChange.at(row);
-      log += "  " + leftJustified(abilityData.getDisplay(first), 30) +
-             (weapon ? rightJustified(*weapon, 10) : std::string(10, ' ')) +
-             rightJustified(std::to_string(abilityData.getSP(first)), 10) +
-             rightJustified(change ? std::to_string(*change) + "%" : "---", 15) + "\n";
+      rows.push_back({std::string(kJobNames[job]), set, abilityData.getDisplay(first),
+                      abilityData.getWeapon(first), abilityData.getSP(first),
+                      ratioPercentChange.at(row)});
     }
-    log += "\n\n\n";
+  }
+  return rows;
+}
+
+std::string jobSkillLogText(const std::vector<SkillRow>& rows) {
+  std::string log = banner(" JOB SKILLS ") + "\n";
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const SkillRow& skill = rows[i];
+    if (i == 0 || rows[i - 1].job != skill.job) {
+      log += underlined(skill.job) + "\n";
+      log += std::string(32, ' ') + rightJustified("Weapon", 10) + rightJustified("SP", 10) +
+             rightJustified("Power Change", 15) + "\n\n";
+    }
+    log += "  " + leftJustified(skill.skill, 30) +
+           (skill.weapon ? rightJustified(*skill.weapon, 10) : std::string(10, ' ')) +
+           rightJustified(std::to_string(skill.sp), 10) +
+           rightJustified(skill.powerChange ? std::to_string(*skill.powerChange) + "%" : "---",
+                          15) +
+           "\n";
+    if (i + 1 == rows.size() || rows[i + 1].job != skill.job) log += "\n\n\n";
   }
   return log;
 }
+
+std::string ABILITIES::jobSkillLog() const { return jobSkillLogText(spoilerRows()); }
 
 void ABILITIES::printLog(const std::filesystem::path& folder) const {
   writeLog(folder / "spoiler_job_skills.log", jobSkillLog());

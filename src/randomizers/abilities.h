@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "randomizers/reference_records.h"
+#include "randomizers/spoiler_data.h"
 #include "support/error.h"
 #include "support/hjson.h"
 #include "support/random.h"
@@ -165,6 +166,8 @@ class ABILITIES {
   void printLog(const std::filesystem::path& folder) const;
   // The text of that log.
   std::string jobSkillLog() const;
+  // Its rows: the eight sets of every job, in the log's order.
+  std::vector<SkillRow> spoilerRows() const;
 
   // The steps of the stages, public so that each can be exercised alone.
   //
@@ -226,5 +229,8 @@ class ABILITIES {
 
   std::string failedSlot_;  // the open slot at which shuffleSets last failed
 };
+
+// The job skill log's text for rows as ABILITIES::spoilerRows gives them.
+std::string jobSkillLogText(const std::vector<SkillRow>& rows);
 
 }  // namespace orvanta

@@ -25,13 +25,12 @@ std::string statHeader() {
   return line + "\n\n";
 }
 
-// One stat row; each value is shifted by offset and followed by "%".
-std::string statRow(std::string_view label, const StatsBlock& stats, int64_t offset) {
-  std::string line = "    " + leftJustified(label, 14);
-  for (const size_t s : kLoggedStats) {
-    require(s < stats.size(), "the stats of ", label, " hold ", stats.size(), " values");
+// One stat row of the log: each value followed by "%".
+std::string statLine(const StatRow& row) {
+  std::string line = "    " + leftJustified(row.job, 14);
+  for (const auto& [stat, value] : row.values) {
     line += ' ';
-    line += rightJustified(std::to_string(stats[s].second - offset) + "%", 5);
+    line += rightJustified(std::to_string(value) + "%", 5);
   }
   return line + "\n";
 }
@@ -201,49 +200,64 @@ void JOBS::spoilSupportSkills() {
   for (const schema::Job& job : schema::kJobs) jobData.supportNameQOL(job.row, job.display);
 }
 
-std::string JOBS::supportLog() const {
-  std::string log = banner(" Support Skills ") + "\n\n";
+SpoilerData JOBS::spoilerRows() const {
+  SpoilerData data;
   for (const auto& entry : jobData.table) {
-    log += "  " + displayName(entry.name) + "\n";
-    for (const std::string& ability : jobData.readSupportNames(entry.name)) {
-      log += "     " + ability + "\n";
-    }
-    log += "\n";
+    data.support.push_back({displayName(entry.name), jobData.readSupportNames(entry.name)});
   }
-  return log;
-}
-
-std::string JOBS::statsLog() const {
-  std::string log = banner(" Base Stats ") + "\n\n" + statHeader();
+  const auto statRow = [](std::string_view label, const StatsBlock& stats, int64_t offset) {
+    StatRow row{std::string(label), {}};
+    for (const size_t s : kLoggedStats) {
+      require(s < stats.size(), "the stats of ", label, " hold ", stats.size(), " values");
+      row.values.emplace_back(schema::kStatNames[s], stats[s].second - offset);
+    }
+    return row;
+  };
   for (size_t i = 1; i <= schema::kBaseJobs; ++i) {
-    log +=
-        statRow(schema::kJobs[i - 1].display, statsOf(statsPC, std::to_string(i), "character"), 0);
+    data.baseStats.push_back(statRow(schema::kJobs[i - 1].display,
+                                     statsOf(statsPC, std::to_string(i), "character"), 0));
   }
-  log += "\n\n\n" + banner(" Subclass Boosts ") + "\n\n" + statHeader();
   for (const schema::Job& job : schema::kJobs) {
-    log += statRow(job.display, statsOf(statsJOB, job.row, "job"), 100);
+    data.boosts.push_back(statRow(job.display, statsOf(statsJOB, job.row, "job"), 100));
   }
-  return log;
+  for (const schema::Job& job : schema::kJobs) {
+    data.jpCosts.push_back({std::string(job.display), jobData.readJPCosts(job.row)});
+  }
+  if (emFirst) data.em = displayName(keyWithEM);
+  return data;
 }
 
-std::string JOBS::jpCostLog() const {
-  std::string log = banner(" JP Costs ") + "\n\n";
-  for (const schema::Job& job : schema::kJobs) {
-    log += leftJustified(job.display, 14);
-    for (const uint64_t cost : jobData.readJPCosts(job.row)) {
-      log += ' ';
-      log += rightJustified(std::to_string(cost), 6);
-    }
-    log += "\n";
+void writeJobLogs(const SpoilerData& data, const std::filesystem::path& folder) {
+  if (data.em) writeLog(folder / "spoiler_job_with_EM.log", *data.em + "\n");
+
+  std::string support = banner(" Support Skills ") + "\n\n";
+  for (const SupportRow& row : data.support) {
+    support += "  " + row.job + "\n";
+    for (const std::string& ability : row.skills) support += "     " + ability + "\n";
+    support += "\n";
   }
-  return log;
+  writeLog(folder / "spoiler_job_support_skills.log", support);
+
+  std::string stats = banner(" Base Stats ") + "\n\n" + statHeader();
+  for (const StatRow& row : data.baseStats) stats += statLine(row);
+  stats += "\n\n\n" + banner(" Subclass Boosts ") + "\n\n" + statHeader();
+  for (const StatRow& row : data.boosts) stats += statLine(row);
+  writeLog(folder / "spoiler_job_stats.log", stats);
+
+  std::string costs = banner(" JP Costs ") + "\n\n";
+  for (const JpCostRow& row : data.jpCosts) {
+    costs += leftJustified(row.job, 14);
+    for (const uint64_t cost : row.costs) {
+      costs += ' ';
+      costs += rightJustified(std::to_string(cost), 6);
+    }
+    costs += "\n";
+  }
+  writeLog(folder / "spoiler_job_jp_costs.log", costs);
 }
 
 void JOBS::printLog(const std::filesystem::path& folder) const {
-  if (emFirst) writeLog(folder / "spoiler_job_with_EM.log", displayName(keyWithEM) + "\n");
-  writeLog(folder / "spoiler_job_support_skills.log", supportLog());
-  writeLog(folder / "spoiler_job_stats.log", statsLog());
-  writeLog(folder / "spoiler_job_jp_costs.log", jpCostLog());
+  writeJobLogs(spoilerRows(), folder);
 }
 
 }  // namespace orvanta

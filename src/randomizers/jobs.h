@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "randomizers/spoiler_data.h"
 #include "support/random.h"
 #include "support/settings.h"
 #include "tables/job_tables.h"
@@ -65,6 +66,9 @@ class JOBS {
   // Writes "spoiler_job_with_EM.log" (only with support-EM), "spoiler_job_support_skills.log",
   // "spoiler_job_stats.log" and "spoiler_job_jp_costs.log" into the folder.
   void printLog(const std::filesystem::path& folder) const;
+  // The rows of those logs: support skills, stats (base and boosts), JP costs and, only with
+  // support-EM, the job holding EM. The treasure and job skill rows stay empty.
+  SpoilerData spoilerRows() const;
 
   JOBDATA& jobData;
   PC& pcData;
@@ -79,9 +83,9 @@ class JOBS {
 
  private:
   std::vector<std::string> jobRows() const;
-  std::string supportLog() const;
-  std::string statsLog() const;
-  std::string jpCostLog() const;
 };
+
+// Writes the job logs of data (as JOBS::spoilerRows gives them) into folder.
+void writeJobLogs(const SpoilerData& data, const std::filesystem::path& folder);
 
 }  // namespace orvanta

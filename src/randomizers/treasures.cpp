@@ -199,55 +199,92 @@ void TREASURES::updateShops(Random& random) {
   }
 }
 
-void TREASURES::printLog(const std::filesystem::path& folder) const {
-  struct Log {
-    std::string_view fileName;
-    std::string_view title;
+namespace {
+
+struct TreasureLog {
+  std::string_view kind;
+  std::string_view fileName;
+  std::string_view title;
+};
+
+constexpr TreasureLog kTreasureLogs[] = {
+    {"hidden", "spoiler_treasures_hidden_items.log", " HIDDEN ITEMS "},
+    {"chest", "spoiler_treasures_chests.log", " CHESTS "},
+    {"npc", "spoiler_treasures_npc_items.log", " NPC ITEMS "},
+};
+
+}  // namespace
+
+std::vector<TreasureRow> TREASURES::spoilerRows() const {
+  struct Source {
     std::string_view dataFile;
     const ordered_json& data;
     const TreasureSlots& records;
   };
-  const Log logs[] = {
-      {"spoiler_treasures_hidden_items.log", " HIDDEN ITEMS ", kHiddenFile, dataHidden, hidden},
-      {"spoiler_treasures_chests.log", " CHESTS ", kChestsFile, dataChests, chests},
-      {"spoiler_treasures_npc_items.log", " NPC ITEMS ", kShopsFile, dataShops, npc},
+  const Source sources[] = {
+      {kHiddenFile, dataHidden, hidden},
+      {kChestsFile, dataChests, chests},
+      {kShopsFile, dataShops, npc},
   };
   const auto content = [this](const Treasure& record) {
     if (record.IsMoney) return std::to_string(record.HaveItemCnt) + " Leaves";
     return items.getName(record.HaveItemLabel);
   };
-  for (const Log& log : logs) {
+  std::vector<TreasureRow> rows;
+  for (size_t k = 0; k < std::size(sources); ++k) {
+    const Source& source = sources[k];
+    for (const std::string_view region : schema::kRegions) {
+      for (const auto& [slot, entry] : source.data.items()) {
+        const ordered_json& value = TreasureEntry::readRegion(source.data, source.dataFile, slot);
+        if (!value.is_string() || value.get_ref<const std::string&>() != region) continue;
+        TreasureRow row;
+        row.kind = kTreasureLogs[k].kind;
+        row.region = region;
+        row.location = TreasureEntry::readLocation(source.data, source.dataFile, slot);
+        const Treasure* before = source.records.find(slot);
+        require(before != nullptr, source.dataFile, ": \"", slot,
+                "\" is not a slot of this kind in ",
+                &source.records == &npc ? "PurchaseItemTable" : "ObjectData");
+        row.npc = TreasureEntry::readNpc(entry, source.dataFile, slot);
+        row.slot = slot;
+        row.original = content(*before);
+        if (const Treasure* now = slots.find(slot)) row.item = content(*now);
+        rows.push_back(std::move(row));
+      }
+    }
+  }
+  return rows;
+}
+
+void writeTreasureLogs(const std::vector<TreasureRow>& rows, const std::filesystem::path& folder) {
+  for (const TreasureLog& log : kTreasureLogs) {
     std::string out;
     out.append(banner(log.title)).append("\n\n");
     for (const std::string_view region : schema::kRegions) {
       out.append("\n\n").append(underlined(region)).append("\n\n");
       std::optional<std::string> previousLocation;
-      for (const auto& [slot, entry] : log.data.items()) {
-        const ordered_json& value = TreasureEntry::readRegion(log.data, log.dataFile, slot);
-        if (!value.is_string() || value.get_ref<const std::string&>() != region) continue;
-        const std::string location = TreasureEntry::readLocation(log.data, log.dataFile, slot);
-        if (location != previousLocation) out += '\n';
-        previousLocation = location;
-
-        const Treasure* before = log.records.find(slot);
-        require(before != nullptr, log.dataFile, ": \"", slot, "\" is not a slot of this kind in ",
-                &log.records == &npc ? "PurchaseItemTable" : "ObjectData");
+      for (const TreasureRow& row : rows) {
+        if (row.kind != log.kind || row.region != region) continue;
+        if (row.location != previousLocation) out += '\n';
+        previousLocation = row.location;
         out += kIndent;
-        out += leftJustified(location, kLocationWidth);
+        out += leftJustified(row.location, kLocationWidth);
         out += kIndent;
-        if (const auto name = TreasureEntry::readNpc(entry, log.dataFile, slot)) {
-          out += leftJustified(*name, kNpcWidth);
-        }
-        out += rightJustified(content(*before), kContentWidth);
-        if (const Treasure* now = slots.find(slot)) {
+        if (row.npc) out += leftJustified(*row.npc, kNpcWidth);
+        out += rightJustified(row.original, kContentWidth);
+        if (row.item) {
           out += kArrow;
-          out += leftJustified(content(*now), kContentWidth);
+          out += leftJustified(*row.item, kContentWidth);
         }
         out += '\n';
       }
     }
     writeLog(folder / log.fileName, out);
   }
+}
+
+void TREASURES::printLog(const std::filesystem::path& folder) const {
+  writeTreasureLogs(spoilerRows(), folder);
 }
 
 }  // namespace orvanta

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "randomizers/reference_records.h"
+#include "randomizers/spoiler_data.h"
 #include "support/hjson.h"
 #include "support/random.h"
 #include "support/settings.h"
@@ -100,6 +101,9 @@ class TREASURES {
   // entry listed in a region has no collected record of its kind, a field the log needs is
   // missing, an item name cannot be read, or a file cannot be written.
   void printLog(const std::filesystem::path& folder) const;
+  // The rows of the three logs, in the logs' order (hidden items, chests, NPC items; each by
+  // region in schema::kRegions order, then in reference file order). Throws as printLog does.
+  std::vector<TreasureRow> spoilerRows() const;
 
   // The re-rolled price: factor times price, divided by 10, rounded to the nearest integer
   // with halves to even, times 10.
@@ -152,5 +156,8 @@ class TREASURES {
 
   std::deque<Treasure> records_;  // stable addresses: the mappings point into it
 };
+
+// Writes the three treasure logs of rows (as spoilerRows gives them) into folder.
+void writeTreasureLogs(const std::vector<TreasureRow>& rows, const std::filesystem::path& folder);
 
 }  // namespace orvanta

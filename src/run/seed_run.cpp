@@ -27,12 +27,17 @@ SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, R
     result.error = e.what();
     return result;
   }
-  if (!randomize(rom, std::move(settings), random, out, &result.error)) return result;
+  std::optional<SpoilerReport> spoiler;
+  if (!randomize(rom, std::move(settings), random, out, &result.error, &spoiler)) return result;
   try {
     const std::string words = seedHash(rom);
     const std::string line = words + "\n";
     writeFileAtomically(folder / "hash.txt",
                         ByteView(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
+    if (spoiler) {
+      writeSpoilerFiles(folder, spoilerDocument(*spoiler, words, result.code));
+      result.spoilerPage = folder / "spoiler.html";
+    }
     result.hash = words;
     result.done = true;
   } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 
 #include "archive/pak_writer.h"
 #include "support/numbers.h"
+#include "randomizers/spoiler_log.h"
 #include "support/paths.h"
 #include "support/random.h"
 #include "tables/game_schema.h"
@@ -110,9 +111,14 @@ void WORLD::qualityOfLife(Random& random) {
 }
 
 void WORLD::spoilerLog() {
-  treasures->printLog(outPath);
-  abilities->printLog(outPath);
-  jobs->printLog(outPath);
+  if (settingSwitch(settings, keys::kRaceSeed)) return;
+  SpoilerData rows = jobs->spoilerRows();
+  rows.treasures = treasures->spoilerRows();
+  rows.skills = abilities->spoilerRows();
+  writeTreasureLogs(rows.treasures, outPath);
+  writeLog(outPath / "spoiler_job_skills.log", jobSkillLogText(rows.skills));
+  writeJobLogs(rows, outPath);
+  spoiler = SpoilerReport{settings, std::move(rows)};
 }
 
 void WORLD::writeTablesBack() {
@@ -152,7 +158,8 @@ void SWITCH::dump() {
   rom.buildPak(folder / schema::kConsoleEdition.patchArchive);
 }
 
-bool randomize(ROM& rom, Settings settings, Random& random, std::ostream& out, std::string* error) {
+bool randomize(ROM& rom, Settings settings, Random& random, std::ostream& out, std::string* error,
+               std::optional<SpoilerReport>* spoiler) {
   RunOutput output;
   try {
     rom.clean();
@@ -168,6 +175,7 @@ bool randomize(ROM& rom, Settings settings, Random& random, std::ostream& out, s
     world->randomize(random);
     world->qualityOfLife(random);
     world->dump();
+    if (spoiler != nullptr) *spoiler = std::move(world->spoiler);
     return true;
   } catch (const std::exception& e) {
     if (error != nullptr) *error = e.what();

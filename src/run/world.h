@@ -8,12 +8,14 @@
 #include <iostream>
 #include <memory>
 #include <vector>
+#include <optional>
 
 #include "archive/rom.h"
 #include "randomizers/abilities.h"
 #include "randomizers/jobs.h"
 #include "randomizers/treasures.h"
 #include "support/random.h"
+#include "run/spoiler_page.h"
 #include "support/settings.h"
 #include "tables/ability_tables.h"
 #include "tables/job_tables.h"
@@ -54,7 +56,8 @@ class WORLD {
   void qualityOfLife(Random& random);
   // The enabled stages, in their order, each after reseeding random with the seed.
   void randomize(Random& random);
-  // The spoiler logs of the three randomizers, into the output folder.
+  // The spoiler logs of the three randomizers, into the output folder, and their rows into
+  // spoiler; nothing with race-seed on.
   void spoilerLog();
   // Writes the tables back into the ROM in schema::kTables' order, then the logs and the
   // settings file; the editions then write the patch archive.
@@ -78,6 +81,8 @@ class WORLD {
   std::unique_ptr<TREASURES> treasures;
   std::unique_ptr<ABILITIES> abilities;
   std::unique_ptr<JOBS> jobs;
+  // The spoiler's rows, after dump() unless race-seed is on.
+  std::optional<SpoilerReport> spoiler;
 
  private:
   // Loads the next table of the run, which must be the next of schema::kTables.
@@ -108,9 +113,10 @@ class SWITCH : public WORLD {
 // removed when this run had created it. Never throws. When error is given it receives the
 // failure's message (the window does not show it; a script wants it). Every draw comes from
 // random, the program's one generator: each stage reseeds it, the quality-of-life steps draw
-// from its state.
+// from its state. When spoiler is given it receives the run's spoiler rows, or nothing with
+// race-seed on.
 bool randomize(ROM& rom, Settings settings, Random& random, std::ostream& out = std::cout,
-               std::string* error = nullptr);
+               std::string* error = nullptr, std::optional<SpoilerReport>* spoiler = nullptr);
 
 // The steps of a run on rom that can fail on the game's tables, writing no file: the tables
 // decoded, the stages and quality-of-life steps of settings, every table written back and the

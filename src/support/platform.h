@@ -1,6 +1,7 @@
 // What differs between Windows and the other systems, each behind one declaration: mapping a
-// file, the running program's own path, replacing a file, the command line's words and the
-// console. Everything above this header is the same code on every platform.
+// file, the running program's own path, replacing a file, the command line's words, the
+// console, and opening a file with the system's program for it. Everything above this header is
+// the same code on every platform.
 // platform_posix.cpp and platform_windows.cpp implement it; the build takes one of the two.
 #pragma once
 
@@ -49,5 +50,11 @@ std::vector<std::string> commandLine(int argc, char** argv);
 // Makes standard output and standard error carry UTF-8 to a console, and, for a windowed
 // program started from a console, connects them to that console so that its lines are seen.
 void prepareConsole();
+
+// Hands file (an absolute path) to the system's program for its kind, a page to the browser:
+// on Linux the program "xdg-open" found on PATH, started directly (no shell) with the path as
+// its one argument; on Windows the shell's "open" action. Throws Error saying why when that
+// cannot be started or, on Linux, when the opener reports a failure within two seconds.
+void openWithSystem(const std::filesystem::path& file);
 
 }  // namespace orvanta::platform

@@ -1,17 +1,23 @@
 // The platform layer on Linux and other POSIX systems.
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <system_error>
+#include <thread>
 
 #include "support/error.h"
 #include "support/paths.h"
 #include "support/platform.h"
+
+extern char** environ;
 
 namespace orvanta::platform {
 
@@ -62,5 +68,35 @@ std::vector<std::string> commandLine(int argc, char** argv) {
 }
 
 void prepareConsole() {}
+
+void openWithSystem(const std::filesystem::path& file) {
+  const std::string path = file.string();
+  std::string program = "xdg-open";
+  char* const argv[] = {program.data(), const_cast<char*>(path.c_str()), nullptr};
+  pid_t pid = 0;
+  const int started = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+  if (started != 0) {
+    throw Error("cannot start " + program + " to open " + utf8Of(file) + ": " +
+                std::strerror(started));
+  }
+  // The opener usually hands the file on and ends at once; its failure is reported if it ends
+  // within two seconds. One that stays (a browser started in its place) is waited for apart.
+  for (int tries = 0; tries < 40; ++tries) {
+    int status = 0;
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+      throw Error(program + " could not open " + utf8Of(file) +
+                  (WIFEXITED(status) ? " (exit status " + std::to_string(WEXITSTATUS(status)) + ")"
+                                     : std::string(" (it was stopped by a signal)")));
+    }
+    if (done < 0 && errno != EINTR) return;  // not ours to wait for after all
+    ::usleep(50000);
+  }
+  std::thread([pid] {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+  }).detach();
+}
 
 }  // namespace orvanta::platform

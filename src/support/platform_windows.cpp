@@ -137,4 +137,11 @@ void prepareConsole() {
   }
 }
 
+void openWithSystem(const std::filesystem::path& file) {
+  const HINSTANCE done =
+      ShellExecuteW(nullptr, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  if (reinterpret_cast<INT_PTR>(done) > 32) return;
+  throw Error("cannot open " + utf8Of(file) + ": " + describe(GetLastError()));
+}
+
 }  // namespace orvanta::platform

@@ -38,6 +38,8 @@ inline constexpr std::string_view kStats = "stats";
 inline constexpr std::string_view kStatsFairly = "stats-fairly";
 inline constexpr std::string_view kSkillsJpCosts = "skills-jp-costs";
 inline constexpr std::string_view kSkillsJpCostsAdv = "skills-jp-costs-adv";
+// The frame's last switch decides what a run writes, not what it draws: no spoiler at all.
+inline constexpr std::string_view kRaceSeed = "race-seed";
 
 // The Skills frame.
 inline constexpr std::string_view kSkills = "skills";

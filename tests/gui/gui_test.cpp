@@ -487,6 +487,75 @@ TEST_F(Window, RandomizeRunsWithTheSnapshotAndShowsTheResult) {
   EXPECT_EQ(written["system"], "Switch");
 }
 
+// "Open spoiler" hands the page to the opener on PATH as one argument, and says why in red when
+// the opener fails; a race seed writes no page and shows no button.
+TEST_F(Window, OpenSpoilerHandsThePageToTheOpener) {
+  const fs::path bin = dir / "bin";
+  fs::create_directories(bin);
+  const fs::path opener = bin / "xdg-open";
+  const fs::path record = dir / "opened.txt";
+  const auto standIn = [&](int status) {
+    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" << record.string()
+                          << "'\nexit " << status << "\n";
+    fs::permissions(opener, fs::perms::owner_all);
+  };
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+  struct Restore {
+    std::string path;
+    ~Restore() { setenv("PATH", path.c_str(), 1); }
+  } restore{path};
+
+  // A working directory with a blank and a quote in its name: the path stays one argument.
+  const fs::path work = dir / "runs it's here";
+  fs::create_directories(work);
+  fs::current_path(work);
+  open();
+  chosen = samplePaks(Edition::pc);
+  click(app->browseBtn);
+  typeSeed("8");
+  click(app->randomizeBtn);
+  EXPECT_EQ(statuses(), done("8"));
+  ASSERT_EQ(eval({"winfo", "exists", app->spoilerBtn}), "1");
+  EXPECT_EQ(option(app->spoilerBtn, "-text"), "Open spoiler");
+
+  standIn(0);
+  click(app->spoilerBtn);
+  std::ifstream in(record);
+  std::stringstream seen;
+  seen << in.rdbuf();
+  EXPECT_EQ(seen.str(), "1\n" + (work / "seed_8" / "spoiler.html").string() + "\n");
+  EXPECT_EQ(statuses(), done("8"));
+
+  standIn(3);
+  click(app->spoilerBtn);
+  std::vector<Status> shown = statuses();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[2].colour, "red");
+  EXPECT_EQ(shown[2].row, 3);
+  EXPECT_TRUE(shown[2].text.starts_with("Cannot open the spoiler: xdg-open could not open"))
+      << shown[2].text;
+  ASSERT_NE(app->failureTip(), nullptr);
+  EXPECT_NE(app->failureTip()->text.find("(exit status 3)"), std::string::npos);
+
+  // No opener at all.
+  fs::remove(opener);
+  setenv("PATH", bin.string().c_str(), 1);
+  click(app->spoilerBtn);
+  ASSERT_NE(app->failureTip(), nullptr);
+  EXPECT_NE(app->failureTip()->text.find("cannot start xdg-open"), std::string::npos)
+      << app->failureTip()->text;
+  setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+
+  // A race seed: no page, and the button of the run before is gone.
+  click(widget("race-seed"));
+  typeSeed("9");
+  click(app->randomizeBtn);
+  EXPECT_EQ(statuses(), done("9"));
+  EXPECT_EQ(eval({"winfo", "exists", app->spoilerBtn}), "0");
+  EXPECT_FALSE(fs::exists("seed_9/spoiler.html"));
+}
+
 TEST_F(Window, AFailedRunShowsTheRedLineAndItsReason) {
   // A description without "stats", which every run reads.
   ordered_json gui = readHjsonFile(get_filename("json/gui.json"));

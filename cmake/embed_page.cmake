@@ -1,0 +1,72 @@
+# Writes OUTPUT, a C++ file holding the spoiler page's template: PAGE with STYLE and SCRIPT put
+# in place of @STYLE@ and @SCRIPT@, and the Content-Security-Policy hashes of both (SHA-256 in
+# base64, as browsers compute them over the element's text) in place of @STYLE_HASH@ and
+# @SCRIPT_HASH@. The text is split at @SPOILER_JSON@, where a run puts its data.
+# Run as: cmake -DPAGE=... -DSTYLE=... -DSCRIPT=... -DOUTPUT=... -P embed_page.cmake
+cmake_minimum_required(VERSION 3.22)
+
+# Base64 of the bytes that a hexadecimal text spells.
+function(hex_to_base64 hex out)
+  set(alphabet "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")
+  string(LENGTH "${hex}" length)
+  set(result "")
+  set(i 0)
+  while(i LESS length)
+    string(SUBSTRING "${hex}" ${i} 6 group)
+    string(LENGTH "${group}" bytes)
+    math(EXPR bytes "${bytes} / 2")
+    # Pad the group to three bytes; the missing ones become "=".
+    while(NOT group MATCHES "^......$")
+      string(APPEND group "00")
+    endwhile()
+    math(EXPR value "0x${group}")
+    foreach(shift 18 12 6 0)
+      math(EXPR index "(${value} >> ${shift}) & 63")
+      string(SUBSTRING "${alphabet}" ${index} 1 char)
+      string(APPEND result "${char}")
+    endforeach()
+    if(bytes EQUAL 1)
+      string(REGEX REPLACE "..$" "==" result "${result}")
+    elseif(bytes EQUAL 2)
+      string(REGEX REPLACE ".$" "=" result "${result}")
+    endif()
+    math(EXPR i "${i} + 6")
+  endwhile()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+file(READ "${PAGE}" page)
+file(READ "${STYLE}" style)
+file(READ "${SCRIPT}" script)
+string(SHA256 style_sha "${style}")
+string(SHA256 script_sha "${script}")
+hex_to_base64("${style_sha}" style_hash)
+hex_to_base64("${script_sha}" script_hash)
+string(REPLACE "@STYLE_HASH@" "sha256-${style_hash}" page "${page}")
+string(REPLACE "@SCRIPT_HASH@" "sha256-${script_hash}" page "${page}")
+string(REPLACE "@STYLE@" "${style}" page "${page}")
+string(REPLACE "@SCRIPT@" "${script}" page "${page}")
+
+string(FIND "${page}" "@SPOILER_JSON@" at)
+if(at LESS 0)
+  message(FATAL_ERROR "${PAGE} has no @SPOILER_JSON@")
+endif()
+string(SUBSTRING "${page}" 0 ${at} head)
+math(EXPR rest "${at} + 14")
+string(SUBSTRING "${page}" ${rest} -1 tail)
+
+function(as_array text name out)
+  string(HEX "${text}" hex)
+  string(LENGTH "${hex}" n)
+  math(EXPR size "${n} / 2")
+  string(REGEX REPLACE "(..)" "'\\\\x\\1'," bytes "${hex}")
+  string(REGEX REPLACE "(('[^,]*,){24})" "\\1\n" bytes "${bytes}")
+  set(${out} "extern const char ${name}[];\nconst char ${name}[] = {\n${bytes}0};\nextern const size_t ${name}Size;\nconst size_t ${name}Size = ${size};\n" PARENT_SCOPE)
+endfunction()
+as_array("${head}" kSpoilerPageHead head_array)
+as_array("${tail}" kSpoilerPageTail tail_array)
+file(WRITE "${OUTPUT}.tmp"
+  "// Generated from src/run/spoiler_page.{html,css,js} by cmake/embed_page.cmake.\n"
+  "#include <cstddef>\n\nnamespace orvanta {\n\n${head_array}\n${tail_array}\n}  // namespace orvanta\n")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")
