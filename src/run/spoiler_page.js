@@ -87,22 +87,22 @@
     row.button.textContent = shown ? 'Hide' : 'Show';
   }
 
-  // spec: id, title, note (or null), columns: [{label, num}], answers: [{label, num}],
+  // layout: id, title, note (or null), columns: [{label, num}], answers: [{label, num}],
   // cards: whether narrow screens show rows as cards.
-  function section(spec) {
+  function section(layout) {
     var box = el('section');
-    box.id = 'sec-' + spec.id;
-    var heading = el('h2', '', spec.title);
-    heading.id = 'h-' + spec.id;
+    box.id = 'sec-' + layout.id;
+    var heading = el('h2', '', layout.title);
+    heading.id = 'h-' + layout.id;
     box.setAttribute('aria-labelledby', heading.id);
     box.appendChild(heading);
-    var link = el('a', '', spec.title);
+    var link = el('a', '', layout.title);
     link.href = '#' + box.id;
     jump.appendChild(link);
-    if (spec.note) box.appendChild(el('p', 'note', spec.note));
+    if (layout.note) box.appendChild(el('p', 'note', layout.note));
     main.appendChild(box);
     var result = { box: box, rows: [], groups: [] };
-    if (!spec.columns) return result;
+    if (!layout.columns) return result;
     var actions = el('div', 'actions');
     [['Show all', true], ['Hide all', false]].forEach(function (a) {
       var b = el('button', a[1] ? 'show-all' : 'hide-all', a[0]);
@@ -114,12 +114,12 @@
     });
     box.appendChild(actions);
     var scroll = el('div', 'scroll');
-    var table = el('table', spec.cards ? 'cards' : '');
+    var table = el('table', layout.cards ? 'cards' : '');
     var head = el('tr');
     head.appendChild(el('th', '', 'Found'));
-    spec.columns.forEach(function (c) { head.appendChild(el('th', c.num ? 'num' : '', c.label)); });
+    layout.columns.forEach(function (c) { head.appendChild(el('th', c.num ? 'num' : '', c.label)); });
     head.appendChild(el('th', '', ''));
-    spec.answers.forEach(function (c) { head.appendChild(el('th', c.num ? 'num' : '', c.label)); });
+    layout.answers.forEach(function (c) { head.appendChild(el('th', c.num ? 'num' : '', c.label)); });
     var thead = el('thead');
     thead.appendChild(head);
     table.appendChild(thead);
@@ -127,8 +127,8 @@
     table.appendChild(result.body);
     scroll.appendChild(table);
     box.appendChild(scroll);
-    result.spec = spec;
-    result.width = spec.columns.length + spec.answers.length + 2;
+    result.layout = layout;
+    result.width = layout.columns.length + layout.answers.length + 2;
     return result;
   }
 
@@ -164,8 +164,8 @@
     tickCell.appendChild(tick);
     tr.appendChild(tickCell);
     place.forEach(function (text, i) {
-      var td = el('td', 'place' + (sec.spec.columns[i].num ? ' num' : ''), text);
-      td.dataset.label = sec.spec.columns[i].label;
+      var td = el('td', 'place' + (sec.layout.columns[i].num ? ' num' : ''), text);
+      td.dataset.label = sec.layout.columns[i].label;
       tr.appendChild(td);
     });
     var buttonCell = el('td', 'reveal-cell');
@@ -176,7 +176,7 @@
     tr.appendChild(buttonCell);
     var words = context.concat(place);
     answers.forEach(function (answer, i) {
-      var column = sec.spec.answers[i];
+      var column = sec.layout.answers[i];
       var td = el('td', 'answer' + (column.num ? ' num' : ''));
       if (column.label) td.dataset.label = column.label;
       if (Array.isArray(answer)) {
