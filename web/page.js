@@ -472,6 +472,8 @@ async function randomize() {
     status.line(answer.error || '', 'red');
   }
   setBusy(false);
+  $('status').scrollIntoView({block: 'nearest'});
+  if (!$('download').hidden) $('download').scrollIntoView({block: 'nearest'});
 }
 
 function forgetDownload() {
