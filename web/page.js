@@ -283,6 +283,7 @@ const kIncompatible = 'Your game is incompatible with this randomizer.';
 const game = {
   loaded: false,   // the engine holds a game
   mounts: 0,
+  files: null,     // the files of the loaded game, opened again when the reference data change
 };
 
 // The chosen files as the worker mounts them: the folder's name and each file's path below it.
@@ -313,6 +314,7 @@ async function openGame(files) {
     return;
   }
   game.loaded = true;
+  game.files = files;
   setRom(answer.rom, folder.name);
   const check = answer.check || {errors: 0};
   if (check.errors > 0) {
@@ -342,6 +344,8 @@ async function chooseReferenceData(files) {
       : 'The program\'s own reference data.';
   $('json-reset').hidden = list.length === 0;
   if (list.length === 0) $('json-folder').value = '';
+  // The check after choosing the game folder is of the reference data a run would use.
+  if (game.loaded) await openGame(game.files);
 }
 
 // ------------------------------------------------------------------ seed, code, settings

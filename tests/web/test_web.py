@@ -275,6 +275,38 @@ def main():
             compare_download(wait_download(page.downloads, 'seed_20261215.zip'), expected[edition][0])
         return body
 
+    def dependencies():
+        # Treasures: "items" has indent entries and "items-separately" (toggle "items"), whose
+        # own indent entries depend on it alone. Skills: the radio group "scale-vets-cost".
+        page = new_page()
+        click = lambda key: page.element('opt-' + key).click()
+        start = page.controls()
+        check(start['items'] == [False, True] and start['items-chests'] == [False, False],
+              f'start {start}')
+        click('items')
+        state = page.controls()
+        for key in ('items-chests', 'items-hidden', 'items-npc', 'items-separately'):
+            check(state[key] == [False, True], f'{key} after "items" on: {state[key]}')
+        check(state['items-separate-chests'] == [False, False], 'items-separate-chests enabled')
+        click('items-separately')
+        click('items-separate-chests')
+        click('items-chests')
+        click('items')
+        state = page.controls()
+        for key in ('items-chests', 'items-separately'):
+            check(state[key] == [False, False], f'{key} after "items" off: {state[key]}')
+        check(state['items-separate-chests'] == [True, True],
+              f'"items" off changed a switch that depends only on "items-separately"')
+        click('scale-vets-cost')
+        radios = [page.controls()[f'opt-scale-vets-cost-option-{i}'] for i in range(3)]
+        check(radios == [[True, True], [False, True], [False, True]], f'radios {radios}')
+        page.element('opt-scale-vets-cost-option-2').click()
+        click('scale-vets-cost')
+        radios = [page.controls()[f'opt-scale-vets-cost-option-{i}'] for i in range(3)]
+        check(radios == [[False, False]] * 3, f'radios after off {radios}')
+        page.wait(lambda d: page.controls()['code'] not in ('', start['code']), 10,
+                  'the code did not follow the switches')
+
     def pasted_code():
         page = new_page()
         code = expected['pc'][1]
@@ -359,6 +391,7 @@ def main():
          everything('pc'))
     case('console edition, every switch on: the download equals the command line\'s output',
          everything('console'))
+    case('the switches depend on each other as in the window', dependencies)
     case('a pasted code presets every switch and the seed', pasted_code)
     case('a bad code and a folder that is no game give red lines and change nothing',
          refused_inputs)
