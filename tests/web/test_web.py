@@ -386,6 +386,9 @@ def main():
         lines, seconds = randomize(page, 600)
         check(lines[0] == ('blue', 'Randomizing...done! Good luck!'), f'status {lines}')
         print(f'  the game past 4 GiB: randomized in {seconds:.2f} s', flush=True)
+        page.element('download').click()
+        folder, _ = cli_run(cli, args.big, work / 'cli-big', EVERYTHING)
+        compare_download(wait_download(page.downloads, 'seed_20261215.zip'), folder)
 
     case('PC edition, every switch on: the download equals the command line\'s output',
          everything('pc'))
@@ -397,7 +400,8 @@ def main():
          refused_inputs)
     case('the policy refuses every request', no_network)
     if args.big:
-        case('a game whose archive is larger than 4 GiB randomizes', big_game)
+        case('a game whose archive is larger than 4 GiB randomizes as on the command line',
+             big_game)
 
     if args.screenshots:
         shots = pathlib.Path(args.screenshots)
