@@ -18,13 +18,15 @@ const engine = (() => {
       '\n' + document.getElementById('worker-source').textContent;
   const url = URL.createObjectURL(new Blob([source], {type: 'text/javascript'}));
   const worker = new Worker(url);
+  // The calls not answered yet, in the order they were sent: the worker answers them in that
+  // order, so printed lines belong to the first.
   const pending = new Map();
   let next = 1;
-  let onLine = null;
   worker.onmessage = (event) => {
     const message = event.data;
     if ('line' in message) {
-      if (onLine) onLine(message.line);
+      const running = pending.values().next().value;
+      if (running && running.lines) running.lines(message.line);
       return;
     }
     const callbacks = pending.get(message.id);
@@ -39,12 +41,11 @@ const engine = (() => {
     pending.clear();
   };
   return {
-    // Calls name in the worker with args; printed lines go to lines(line) meanwhile.
+    // Calls name in the worker with args; the lines it prints go to lines(line) meanwhile.
     call(name, args = [], lines = null) {
       return new Promise((resolve, reject) => {
         const id = next++;
-        pending.set(id, {resolve, reject});
-        onLine = lines;
+        pending.set(id, {resolve, reject, lines});
         worker.postMessage({id, call: name, args});
       });
     },
