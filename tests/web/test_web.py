@@ -92,9 +92,11 @@ class Page:
     def wait_status(self, first, seconds=60):
         """Waits until the first status line reads first (a text or a tuple of texts)."""
         texts = first if isinstance(first, tuple) else (first,)
-        self.wait(lambda d: self.status() and self.status()[0][1] in texts, seconds,
-                  f'no status line {texts}')
-        return self.status()
+
+        def shown(driver):
+            lines = self.status()
+            return lines if lines and lines[0][1] in texts else None
+        return self.wait(shown, seconds, f'no status line {texts}')
 
     def controls(self):
         """Every switch's and option's state, the seed and the code, as a player sees them."""
@@ -318,9 +320,10 @@ def main():
         state = page.controls()
         check(state['seed'] == '20261215', f'seed {state["seed"]}')
         check(state['code'] == code, f'code field {state["code"]}')
-        for key, (on, enabled) in state.items():
+        for key, value in state.items():
             if key in ('seed', 'code'):
                 continue
+            on, enabled = value
             if key.startswith('opt-scale-vets-cost-option-'):
                 check(enabled, f'{key} disabled')
                 check(on == (key.endswith('-1')), f'{key}: the option of the code is "Triple"')
