@@ -59,7 +59,8 @@ function main() {
       path.resolve(settingsFile), '--seed', `${seed}`], work));
     const run = timed([process.execPath, __filename, '--one', path.resolve(enginePath), paks,
       path.resolve(settingsFile)], work);
-    web.push(Object.assign(run, JSON.parse(run.stdout.trim())));
+    // The engine's own lines come first (under NODERAWFS its standard output is node's).
+    web.push(Object.assign(run, JSON.parse(run.stdout.trim().split('\n').pop())));
   }
   fs.rmSync(work, { recursive: true, force: true });
   const mib = (kib) => (kib / 1024).toFixed(1);
