@@ -3,17 +3,19 @@
 #    run in a Web Worker, the player's files mounted with WORKERFS, its output in memory (MEMFS).
 #  - orvanta-engine-node.js, the same engine under node with the machine's own file system
 #    (NODERAWFS), for testing it without a browser (tests/web/).
-# Both carry the program's json/ folder at /app/json, the module's own folder.
+# The page's carries the program's json/ folder at /app/json, the module's own folder. Under
+# NODERAWFS nothing can be embedded: the node engine finds json/ in its working directory, as
+# the program finds a player's own reference data there first.
 set(orvanta_engine_options
     -sMODULARIZE=1 -sEXPORT_NAME=createOrvanta -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1
-    -sMAXIMUM_MEMORY=4GB -sEXPORTED_RUNTIME_METHODS=ccall,FS -sEXIT_RUNTIME=0
-    "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/json@/app/json")
+    -sMAXIMUM_MEMORY=4GB -sEXPORTED_RUNTIME_METHODS=ccall,FS -sEXIT_RUNTIME=0)
 
 add_executable(orvanta-engine ${CMAKE_SOURCE_DIR}/app/web_main.cpp)
 target_compile_options(orvanta-engine PRIVATE ${ORVANTA_WARNINGS})
 target_link_libraries(orvanta-engine PRIVATE orvanta)
 target_link_options(orvanta-engine PRIVATE ${orvanta_engine_options}
-                    -sENVIRONMENT=worker -lworkerfs.js)
+                    -sENVIRONMENT=worker -lworkerfs.js
+                    "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/json@/app/json")
 set_target_properties(orvanta-engine PROPERTIES LINK_DEPENDS "${ORVANTA_JSON}")
 
 add_executable(orvanta-engine-node ${CMAKE_SOURCE_DIR}/app/web_main.cpp)
