@@ -1,25 +1,13 @@
 # The Windows build's libraries. zlib comes from Debian's MinGW package; the header-only
-# libraries are the host's own headers, staged into the build tree so that the cross compiler
-# never searches the host's /usr/include (its C library headers would shadow MinGW's);
+# libraries are the host's own headers, staged into the build tree (host-headers.cmake);
 # Tcl/Tk are the static libraries that scripts/windows-deps builds from Debian's sources.
 # SHA-1 uses Windows' own cryptography, so no OpenSSL is linked.
 
 set(ZLIB_USE_STATIC_LIBS ON)
 find_package(ZLIB REQUIRED)
 
-set(ORVANTA_HOST_INCLUDE /usr/include CACHE PATH
-    "Where the host's nlohmann/ and CLI/ header folders are")
-set(orvanta_staged ${CMAKE_BINARY_DIR}/staged-include)
-foreach(dir nlohmann CLI)
-  if(NOT EXISTS ${ORVANTA_HOST_INCLUDE}/${dir})
-    message(FATAL_ERROR "${ORVANTA_HOST_INCLUDE}/${dir} is missing: run scripts/bootstrap")
-  endif()
-  file(COPY ${ORVANTA_HOST_INCLUDE}/${dir} DESTINATION ${orvanta_staged})
-endforeach()
-add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
-target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${orvanta_staged})
-add_library(CLI11::CLI11 INTERFACE IMPORTED)
-target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${orvanta_staged})
+include(${CMAKE_CURRENT_LIST_DIR}/host-headers.cmake)
+orvanta_stage_host_headers(nlohmann_json::nlohmann_json=nlohmann CLI11::CLI11=CLI)
 
 set(ORVANTA_WINDOWS_DEPS "" CACHE PATH "The folder that scripts/windows-deps prints")
 if(NOT EXISTS "${ORVANTA_WINDOWS_DEPS}/lib/tcl8.6/init.tcl")

@@ -13,6 +13,7 @@
 
 #include "archive/pak_tools.h"
 #include "cli_runner.h"
+#include "far_archive.h"
 #include "run/batch.h"
 #include "run/game_folder.h"
 #include "run/seed_hash.h"
@@ -130,6 +131,39 @@ TEST_F(Run, TheSameSeedGivesTheSameBytes) {
   // Another seed gives another game.
   ASSERT_TRUE(run(game, settings(game, everything(), 6))) << error;
   EXPECT_NE(readFile("seed_6/rando_P.pak"), first["seed_5/rando_P.pak"]);
+}
+
+// The PC edition's main archive is many GiB. Its data placed past 4 GiB (a sparse file) must
+// give the run the same bytes as the sample game itself: no position may pass through 32 bits.
+TEST_F(Run, AGameWhoseArchiveIsLargerThan4GiBGivesTheSameOutput) {
+  const auto files = [](const fs::path& folder) {
+    std::map<std::string, std::string> out;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      if (!entry.is_regular_file()) continue;
+      const std::string name = entry.path().filename().string();
+      out[name] = name == "settings.json" ? "" : readFile(entry.path());  // it records the folder
+    }
+    return out;
+  };
+  Game near = open(Edition::pc);
+  ASSERT_TRUE(run(near, settings(near, everything(), 31))) << error;
+  const auto expected = files("seed_31");
+  fs::remove_all("seed_31");
+
+  const SampleGame sample = buildSampleGame(Edition::pc, 1, 300);
+  ASSERT_EQ(sample.archives.size(), 1u);
+  const fs::path paks = dir / "far" / sample.paksFolder;
+  fs::create_directories(paks);
+  const uint64_t shift = (uint64_t{4} << 30) + 12345;
+  testing::writeFarArchive(sample.archives[0].bytes, shift, paks / sample.archives[0].fileName);
+  ASSERT_GT(fs::file_size(paks / sample.archives[0].fileName), uint64_t{4} << 30);
+  const auto folder = checkPath(paks.string());
+  ASSERT_TRUE(folder.has_value());
+  Game far{paks.string(), folder->system, openGame(*folder)};
+  EXPECT_GT(far.rom->entries().front().base, int64_t{4} << 30);
+  EXPECT_TRUE(checkPak(*far.rom).empty());
+  ASSERT_TRUE(run(far, settings(far, everything(), 31))) << error;
+  EXPECT_EQ(files("seed_31"), expected);
 }
 
 TEST_F(Run, WithEverythingOffOnlyTheStartButtonChanges) {

@@ -16,6 +16,7 @@
 #include "formats/pak_footer.h"
 #include "support/paths.h"
 #include "support/platform.h"
+#include "support/uninitialized.h"
 #include "support/utf8.h"
 
 namespace orvanta {
@@ -31,8 +32,9 @@ struct Backwards {
   size_t size() const { return items.size(); }
 };
 
-// An archive file mapped into memory for the ROM's life: the index is read in place, and
-// blocks are copied out of the mapping.
+// An archive file kept open for the ROM's life. Where the platform maps it, the index is read
+// in place and blocks are copied out of the mapping; on the web each range is read from the
+// file.
 class FileSource final : public ArchiveSource {
  public:
   explicit FileSource(const std::filesystem::path& path) : path_(utf8Of(path)), file_(path) {}
@@ -41,9 +43,10 @@ class FileSource final : public ArchiveSource {
   void read(uint64_t pos, std::span<uint8_t> out) override {
     require(inBounds(file_.size(), pos, out.size()), "read of ", out.size(), " bytes at ", pos,
             " passes the end of ", path_);
-    if (!out.empty()) std::memcpy(out.data(), file_.data() + pos, out.size());
+    file_.read(pos, out);
   }
   std::optional<ByteView> view(uint64_t pos, uint64_t n) const override {
+    if (file_.data() == nullptr) return std::nullopt;
     require(inBounds(file_.size(), pos, n), "view of ", n, " bytes at ", pos, " passes the end of ",
             path_);
     return ByteView(file_.data() + pos, static_cast<size_t>(n));
@@ -51,7 +54,7 @@ class FileSource final : public ArchiveSource {
 
  private:
   const std::string path_;
-  const platform::MappedFile file_;
+  const platform::ReadOnlyFile file_;
 };
 
 class MemorySource final : public ArchiveSource {
@@ -75,6 +78,15 @@ class MemorySource final : public ArchiveSource {
 constexpr const char* kDigestMismatch = "index digest does not match the index";
 
 bool addOverflows(int64_t a, int64_t b, int64_t* out) { return __builtin_add_overflow(a, b, out); }
+
+// A range of the archive as the length of a buffer that holds it. Where memory is addressed in
+// 32 bits (WebAssembly), an archive, and so a range a damaged index names, can be longer than
+// any buffer.
+size_t bufferLength(uint64_t n, const char* what) {
+  const auto length = static_cast<size_t>(n);
+  require(length == n, what, " of ", n, " bytes is larger than this system's memory");
+  return length;
+}
 
 // Thrown by inflateBlock when a block would pass the limit it was given, which readEntry
 // tells apart from a damaged stream.
@@ -213,7 +225,7 @@ void ROM::load() {
   if (auto view = source_->view(indexAt, indexSize)) {
     index_ = *view;
   } else {
-    indexCopy_.resize(static_cast<size_t>(indexSize));
+    indexCopy_.resize(bufferLength(indexSize, "index"));
     source_->read(indexAt, indexCopy_);
     index_ = indexCopy_;
   }
@@ -429,7 +441,7 @@ ByteView ROM::blockBytes(const BlockRange& b, Bytes& scratch) {
   const auto length = static_cast<uint64_t>(b.end - b.start);
   spend(length);
   if (auto view = source_->view(start, length)) return *view;
-  scratch.resize(static_cast<size_t>(length));
+  scratch.resize(bufferLength(length, "block"));
   source_->read(start, scratch);
   return scratch;
 }
@@ -451,7 +463,7 @@ std::span<const BlockRange> ROM::rangesInFile(const PakEntry& entry) const {
 }
 
 uint64_t ROM::inflateBlocks(std::span<const BlockRange> ranges, Bytes* out, uint64_t limit) {
-  if (out == nullptr && !window_) window_ = std::make_unique_for_overwrite<uint8_t[]>(kInflateStep);
+  if (out == nullptr && !window_) window_ = uninitializedArray<uint8_t>(kInflateStep);
   Bytes raw;
   uint64_t size = 0;
   for (size_t i = 0; i < ranges.size(); ++i) {

@@ -13,6 +13,7 @@
 #include "formats/counted_string.h"
 #include "formats/name_reference.h"
 #include "formats/property_tag.h"
+#include "support/uninitialized.h"
 #include "support/utf8.h"
 
 namespace orvanta {
@@ -98,7 +99,7 @@ std::string_view DATA::rowName(uint64_t reference) {
   if (length > rowNameLeft_) {
     constexpr size_t kBlock = 64 * 1024;
     const size_t size = std::max(kBlock, length);
-    rowNameBlocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+    rowNameBlocks_.push_back(uninitializedArray<char>(size));
     rowNameNext_ = rowNameBlocks_.back().get();
     rowNameLeft_ = size;
   }
@@ -383,7 +384,7 @@ void DATA::loadTable() {
   if (sourceCapacity_ < data.size()) {
     sourceCapacity_ = sourceSize_ = 0;
     source_.reset();
-    source_ = std::make_unique_for_overwrite<uint8_t[]>(data.size());
+    source_ = uninitializedArray<uint8_t>(data.size());
     sourceCapacity_ = data.size();
   }
   sourceSize_ = data.size();

@@ -56,8 +56,9 @@ void Row::adopt(ByteView bytes, std::span<const Slot> slots) {
 
 bool Row::operator==(const Row& other) const {
   const ByteView mine = bytes(), theirs = other.bytes();
+  const std::span<const Slot> mySlots = slots(), theirSlots = other.slots();
   return std::equal(mine.begin(), mine.end(), theirs.begin(), theirs.end()) &&
-         std::ranges::equal(slots(), other.slots());
+         std::equal(mySlots.begin(), mySlots.end(), theirSlots.begin(), theirSlots.end());
 }
 
 const Row::Slot& Row::slot(size_t i) const {

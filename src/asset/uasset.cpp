@@ -223,7 +223,7 @@ uint64_t UASSET::getIndex(std::string_view name) const {
 ByteView UASSET::getEntry(std::string_view name) const {
   if (const NameTable::Slot* hit = nameToIdx_.find(name, nameOf()))
     return entries_[hit->first].bytes;
-  return entries_[NameReference::indexOf(getIndex(name))].bytes;
+  return entries_[static_cast<size_t>(NameReference::indexOf(getIndex(name)))].bytes;
 }
 
 uint64_t UASSET::exportDataSize() const {

@@ -126,10 +126,10 @@ void JOBS::shuffleSupportAbilities(Random& random) {
     for (std::string& name : jobData.readSupportArray(row)) names.push_back(std::move(name));
   }
   if (separateAdvanced) {
-    const auto split =
-        names.begin() + static_cast<std::ptrdiff_t>(std::min(names.size(), 4 * schema::kBaseJobs));
-    random.shuffle(std::span<std::string>(names.begin(), split));
-    random.shuffle(std::span<std::string>(split, names.end()));
+    const size_t split = std::min(names.size(), 4 * schema::kBaseJobs);
+    const std::span<std::string> all(names);
+    random.shuffle(all.first(split));
+    random.shuffle(all.subspan(split));
   } else {
     random.shuffle(names);
   }
@@ -172,7 +172,7 @@ void JOBS::getEMEarly(Random& random) {
   std::vector<std::string> support;
   for (const std::string& row : rows) {
     support = jobData.readSupportArray(row);
-    if (std::ranges::find(support, kEM) != support.end()) {
+    if (std::find(support.begin(), support.end(), kEM) != support.end()) {
       holder = row;
       break;
     }

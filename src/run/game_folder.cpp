@@ -41,7 +41,9 @@ std::vector<std::string> findPaks(const std::string& dir) {
       continue;
     }
     if (name.size() > 4 && name.ends_with(".pak") && it->is_regular_file(ec)) {
-      found.push_back(dir + "/" + genericUtf8Of(fs::relative(it->path(), pathFromUtf8(dir), ec)));
+      // The iterator's path is dir followed by the path below it; cut lexically, since the
+      // browser's mounted files cannot be resolved (realpath fails there).
+      found.push_back(dir + "/" + genericUtf8Of(it->path().lexically_relative(pathFromUtf8(dir))));
     }
   }
   return found;

@@ -347,7 +347,9 @@ ordered_json decodeSettingsCode(const SettingsCodeLayout& layout, std::string_vi
         break;
       case CodeField::Kind::kOption:
         if (value > field.values.size()) BitReader::damaged("an option past its group");
-        settings[field.key] = value == 0 ? std::string("None") : field.values[value - 1];
+        // (Checked against the group's size above: it fits a size_t.)
+        settings[field.key] =
+            value == 0 ? std::string("None") : field.values[static_cast<size_t>(value - 1)];
         break;
       case CodeField::Kind::kNumber:
         if (value > static_cast<uint64_t>(field.max) - static_cast<uint64_t>(field.min)) {

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <map>
 #include <ostream>
+#include <sstream>
 
 #include "support/release.h"
+#include "support/setting_keys.h"
 #include "support/utf8.h"
 
 namespace orvanta {
@@ -322,16 +324,41 @@ Settings SettingsForm::snapshot() const {
 
 namespace orvanta {
 
-Settings headlessSettings(const ordered_json& gui, const std::optional<ordered_json>& file,
-                          int64_t seed, std::ostream& warnings) {
-  HeadlessSurface surface;
-  SettingsForm form(surface);
+namespace {
+
+// The window's variables and the settings tab, before any presetting.
+void buildHeadless(SettingsForm& form, const ordered_json& gui, int64_t seed) {
   form.addRunVariables(gui, seed);
   const auto tab = gui.find("Settings");
   require(tab != gui.end(), "the GUI description has no \"Settings\"");
   form.buildTab(*tab);
+}
+
+}  // namespace
+
+Settings headlessSettings(const ordered_json& gui, const std::optional<ordered_json>& file,
+                          int64_t seed, std::ostream& warnings) {
+  HeadlessSurface surface;
+  SettingsForm form(surface);
+  buildHeadless(form, gui, seed);
   form.initialize_settings(file, warnings);
   return form.snapshot();
+}
+
+Settings loadSettings(const ordered_json& gui, const Settings& current, const ordered_json& file,
+                      std::ostream& warnings) {
+  HeadlessSurface surface;
+  SettingsForm form(surface);
+  buildHeadless(form, gui, 0);
+  std::ostringstream unused;  // the current values come from the program itself
+  form.initialize_settings(current, unused);
+  form.initialize_settings(file, warnings);
+  Settings settings = form.snapshot();
+  for (const std::string_view key : {keys::kSystem, keys::kRom}) {
+    const auto kept = current.find(key);
+    if (kept != current.end()) settings[std::string(key)] = *kept;
+  }
+  return settings;
 }
 
 }  // namespace orvanta

@@ -150,4 +150,10 @@ namespace orvanta {
 Settings headlessSettings(const ordered_json& gui, const std::optional<ordered_json>& file,
                           int64_t seed, std::ostream& warnings = std::cerr);
 
+// What "Load settings" makes of the mapping current (the window's as it stands): presetting
+// from the settings file's mapping file by the window's rules, its warnings on warnings. Keys
+// the file lacks keep their current values; the game folder and the edition stay current's.
+Settings loadSettings(const ordered_json& gui, const Settings& current, const ordered_json& file,
+                      std::ostream& warnings);
+
 }  // namespace orvanta

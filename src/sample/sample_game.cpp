@@ -1,9 +1,9 @@
 #include "sample/sample_game.h"
 
 #include <algorithm>
-#include <bit>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "archive/pak_writer.h"
@@ -152,8 +152,12 @@ DataTable itemTable(const std::vector<sample::Item>& items) {
 
 Bytes vector3(int x, int y, int z) {
   Bytes out;
-  for (int v : {x, y, z})
-    le::append(out, std::bit_cast<uint32_t>(static_cast<float>(v) * 12.5f), 4);
+  for (int v : {x, y, z}) {
+    const float f = static_cast<float>(v) * 12.5f;
+    uint32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);  // the float's bytes, as the game stores them
+    le::append(out, bits, 4);
+  }
   return out;
 }
 

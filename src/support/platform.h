@@ -1,33 +1,42 @@
-// What differs between Windows and the other systems, each behind one declaration: mapping a
-// file, the running program's own path, replacing a file, the command line's words, the
-// console, and opening a file with the system's program for it. Everything above this header is
-// the same code on every platform.
-// platform_posix.cpp and platform_windows.cpp implement it; the build takes one of the two.
+// What differs between the systems, each behind one declaration: reading a file by ranges
+// (mapped where the system can map it), the running program's own path, replacing a file, the
+// command line's words, the console, and opening a file with the system's program for it.
+// Everything above this header is the same code on every platform. platform_linux.cpp,
+// platform_windows.cpp and platform_web.cpp (WebAssembly in a browser) implement it, the first
+// and the last with platform_posix.cpp; the build takes the platform's own.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace orvanta::platform {
 
-// A whole regular file mapped read-only into memory for the object's life. The file stays
-// open as long as the mapping. Throws Error naming the file when it cannot be opened, is no
-// regular file, or cannot be mapped. An empty file has no mapping: data() is null.
-class MappedFile {
+// A regular file opened read-only for the object's life. On the desktop systems the whole file
+// is mapped into memory and data() points at it. On the web nothing is mapped and data() is
+// null: a player's archive can be larger than the program's whole memory (4 GiB), so read()
+// takes each range from the file, and sizes and positions are 64-bit everywhere. An empty file
+// has no mapping either. Throws Error naming the file when it cannot be opened, is no regular
+// file, or cannot be mapped.
+class ReadOnlyFile {
  public:
-  explicit MappedFile(const std::filesystem::path& path);
-  ~MappedFile();
-  MappedFile(const MappedFile&) = delete;
-  MappedFile& operator=(const MappedFile&) = delete;
+  explicit ReadOnlyFile(const std::filesystem::path& path);
+  ~ReadOnlyFile();
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
   const uint8_t* data() const { return data_; }
   uint64_t size() const { return size_; }
+  // Copies the out.size() bytes at pos, which the caller has checked lie inside the file, into
+  // out. Throws Error naming the file when the system cannot read them.
+  void read(uint64_t pos, std::span<uint8_t> out) const;
 
  private:
   const uint8_t* data_ = nullptr;
   uint64_t size_ = 0;
+  std::filesystem::path path_;
   // The system's handles (a descriptor, or a file and a mapping handle).
   intptr_t file_ = -1;
   [[maybe_unused]] intptr_t mapping_ = -1;  // Windows only

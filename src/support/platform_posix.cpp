@@ -1,27 +1,21 @@
-// The platform layer on Linux and other POSIX systems.
+// The platform layer's parts that every POSIX system shares: Linux (platform_linux.cpp) and the
+// web (platform_web.cpp).
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <string>
-#include <system_error>
-#include <thread>
 
 #include "support/error.h"
 #include "support/paths.h"
 #include "support/platform.h"
-
-extern char** environ;
+#include "support/platform_posix.h"
 
 namespace orvanta::platform {
 
-MappedFile::MappedFile(const std::filesystem::path& path) {
+int openRegularFile(const std::filesystem::path& path, uint64_t& size) {
   // Without O_NONBLOCK, opening a FIFO waits for a writer forever; with it, the FIFO opens
   // and is refused below like any other file that is not a regular one.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -31,29 +25,8 @@ MappedFile::MappedFile(const std::filesystem::path& path) {
     ::close(fd);
     throw Error("cannot read " + utf8Of(path) + ": not a regular file");
   }
-  size_ = static_cast<uint64_t>(st.st_size);
-  if (size_ > 0) {
-    void* map = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (map == MAP_FAILED) {
-      const int error = errno;
-      ::close(fd);
-      throw Error("cannot map " + utf8Of(path) + ": " + std::strerror(error));
-    }
-    data_ = static_cast<const uint8_t*>(map);
-  }
-  file_ = fd;
-}
-
-MappedFile::~MappedFile() {
-  if (data_ != nullptr) ::munmap(const_cast<uint8_t*>(data_), size_);
-  ::close(static_cast<int>(file_));
-}
-
-std::filesystem::path executablePath() {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  return exe;
+  size = static_cast<uint64_t>(st.st_size);
+  return fd;
 }
 
 void replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -68,35 +41,5 @@ std::vector<std::string> commandLine(int argc, char** argv) {
 }
 
 void prepareConsole() {}
-
-void openWithSystem(const std::filesystem::path& file) {
-  const std::string path = file.string();
-  std::string program = "xdg-open";
-  char* const argv[] = {program.data(), const_cast<char*>(path.c_str()), nullptr};
-  pid_t pid = 0;
-  const int started = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
-  if (started != 0) {
-    throw Error("cannot start " + program + " to open " + utf8Of(file) + ": " +
-                std::strerror(started));
-  }
-  // The opener usually hands the file on and ends at once; its failure is reported if it ends
-  // within two seconds. One that stays (a browser started in its place) is waited for apart.
-  for (int tries = 0; tries < 40; ++tries) {
-    int status = 0;
-    const pid_t done = ::waitpid(pid, &status, WNOHANG);
-    if (done == pid) {
-      if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
-      throw Error(program + " could not open " + utf8Of(file) +
-                  (WIFEXITED(status) ? " (exit status " + std::to_string(WEXITSTATUS(status)) + ")"
-                                     : std::string(" (it was stopped by a signal)")));
-    }
-    if (done < 0 && errno != EINTR) return;  // not ours to wait for after all
-    ::usleep(50000);
-  }
-  std::thread([pid] {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-  }).detach();
-}
 
 }  // namespace orvanta::platform

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "support/error.h"
@@ -43,7 +44,7 @@ HANDLE handleOf(intptr_t value) { return reinterpret_cast<HANDLE>(value); }
 
 }  // namespace
 
-MappedFile::MappedFile(const std::filesystem::path& path) {
+ReadOnlyFile::ReadOnlyFile(const std::filesystem::path& path) : path_(path) {
   // Others may go on reading (and the game may be running): share reading, and deleting so
   // that an updater is not stopped by us.
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
@@ -74,10 +75,15 @@ MappedFile::MappedFile(const std::filesystem::path& path) {
   file_ = reinterpret_cast<intptr_t>(file);
 }
 
-MappedFile::~MappedFile() {
+ReadOnlyFile::~ReadOnlyFile() {
   if (data_ != nullptr) UnmapViewOfFile(data_);
   if (data_ != nullptr) CloseHandle(handleOf(mapping_));
   CloseHandle(handleOf(file_));
+}
+
+// Mapped: a range is a copy out of the mapping.
+void ReadOnlyFile::read(uint64_t pos, std::span<uint8_t> out) const {
+  if (!out.empty()) std::memcpy(out.data(), data_ + pos, out.size());
 }
 
 std::filesystem::path executablePath() {

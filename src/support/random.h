@@ -65,11 +65,12 @@ class Random {
 
   template <std::ranges::random_access_range List>
   void shuffle(List&& list) {
+    using Step = std::ranges::range_difference_t<List>;
     const auto n = static_cast<int64_t>(std::ranges::size(list));
     auto first = std::ranges::begin(list);
     for (int64_t i = 0; i < n; ++i) {
       const int64_t j = uniformInt(i, n - 1);
-      std::ranges::iter_swap(first + i, first + j);
+      std::ranges::iter_swap(first + static_cast<Step>(i), first + static_cast<Step>(j));
     }
   }
 
@@ -77,7 +78,8 @@ class Random {
   decltype(auto) choice(List&& list) {
     const auto n = static_cast<int64_t>(std::ranges::size(list));
     require(n > 0, "cannot choose from an empty list");
-    return std::ranges::begin(list)[uniformInt(0, n - 1)];
+    return std::ranges::begin(list)[static_cast<std::ranges::range_difference_t<List>>(
+        uniformInt(0, n - 1))];
   }
 
   template <std::ranges::random_access_range List, std::ranges::sized_range Weights>

@@ -1,0 +1,55 @@
+// The platform layer of the WebAssembly build, which runs in a browser's Web Worker. The
+// player's archives are files of the browser mounted read-only (WORKERFS); the program's own
+// files live in memory (MEMFS). Nothing is mapped: an archive can be larger than the whole
+// memory of the program (4 GiB), so it is read by ranges, only the index and the blocks that a
+// run needs. The rest of the layer is platform_posix.cpp.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "support/error.h"
+#include "support/paths.h"
+#include "support/platform.h"
+#include "support/platform_posix.h"
+
+namespace orvanta::platform {
+
+// Positions past 4 GiB need a 64-bit off_t.
+static_assert(sizeof(off_t) == 8);
+
+ReadOnlyFile::ReadOnlyFile(const std::filesystem::path& path) : path_(path) {
+  file_ = openRegularFile(path, size_);
+}
+
+ReadOnlyFile::~ReadOnlyFile() { ::close(static_cast<int>(file_)); }
+
+void ReadOnlyFile::read(uint64_t pos, std::span<uint8_t> out) const {
+  // A seek, then reads: Emscripten's positioned read (pread) drops the high 32 bits of its
+  // position, its seek keeps all 64. The program reads from one thread.
+  const int fd = static_cast<int>(file_);
+  if (::lseek(fd, static_cast<off_t>(pos), SEEK_SET) != static_cast<off_t>(pos)) {
+    throw Error("cannot read " + utf8Of(path_) + " at " + std::to_string(pos) + ": " +
+                std::strerror(errno));
+  }
+  size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t got = ::read(fd, out.data() + done, out.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      throw Error("cannot read " + utf8Of(path_) + " at " + std::to_string(pos + done) + ": " +
+                  (got == 0 ? "the file ends early" : std::strerror(errno)));
+    }
+    done += static_cast<size_t>(got);
+  }
+}
+
+// The module's own folder: json/ is embedded below it.
+std::filesystem::path executablePath() { return "/app/orvanta-engine"; }
+
+// The page offers the spoiler page as a download; nothing opens files on the player's system.
+void openWithSystem(const std::filesystem::path& file) {
+  throw Error("cannot open " + utf8Of(file) + " in the browser");
+}
+
+}  // namespace orvanta::platform

@@ -1,0 +1,446 @@
+#!/usr/bin/python3
+"""Drives the page in headless Chromium through WebDriver, as a player would: choose the game
+folder, preset the switches, randomize, download; and compares what the page gives with the
+command-line program's output for the same game, settings and seed.
+
+usage: test_web.py PAGE CLI WORKDIR [--big PAKS_DIR] [--timing N]
+Prints one line per case and "web: N passed, N failed"; exits 1 when any case failed.
+"""
+import argparse
+import json
+import os
+import pathlib
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import traceback
+import zipfile
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+from selenium import webdriver
+from selenium.common.exceptions import TimeoutException
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent.parent
+EVERYTHING = ROOT / 'examples' / 'everything.json'
+INVALID_FOLDER = [
+    'The folder selected is invalid or does not contained the required paks.',
+    'STEAM: ...\\ORVANTA\\Orvanta\\Content\\Paks',
+    'SWITCH: ...\\RomFS\\ORVANTA v262144...\\Vessamir\\Content\\Paks',
+]
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+class Page:
+    """One browser with the page loaded, its downloads going to a folder of their own."""
+
+    def __init__(self, url, downloads, width=1280, height=900):
+        options = webdriver.ChromeOptions()
+        options.binary_location = '/usr/bin/chromium'
+        for arg in ('--headless=new', '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage',
+                    f'--window-size={width},{height}', '--hide-scrollbars'):
+            options.add_argument(arg)
+        options.set_capability('goog:loggingPrefs', {'browser': 'ALL', 'performance': 'ALL'})
+        options.add_experimental_option('prefs', {
+            'download.default_directory': str(downloads),
+            'download.prompt_for_download': False,
+        })
+        service = Service(executable_path='/usr/bin/chromedriver')
+        self.driver = webdriver.Chrome(options=options, service=service)
+        self.driver.execute_cdp_cmd('Browser.setDownloadBehavior',
+                                    {'behavior': 'allow', 'downloadPath': str(downloads)})
+        self.downloads = downloads
+        self.url = url
+        self.driver.get(url)
+        self.wait(lambda d: d.execute_script("return document.body.classList.contains('ready')"),
+                  60, 'the page did not start')
+
+    def close(self):
+        self.driver.quit()
+
+    def wait(self, condition, seconds, what):
+        try:
+            return WebDriverWait(self.driver, seconds, poll_frequency=0.02).until(condition)
+        except TimeoutException:
+            raise Failure(f'{what} (status: {self.status()})')
+
+    def element(self, id_):
+        return self.driver.find_element(By.ID, id_)
+
+    def status(self):
+        """The status lines as (colour, text)."""
+        return [tuple(x) for x in self.driver.execute_script(
+            "return Array.from(document.querySelectorAll('#status p'))"
+            ".map(p => [p.className, p.textContent])")]
+
+    def wait_status(self, first, seconds=60):
+        """Waits until the first status line reads first (a text or a tuple of texts)."""
+        texts = first if isinstance(first, tuple) else (first,)
+
+        def shown(driver):
+            lines = self.status()
+            return lines if lines and lines[0][1] in texts else None
+        return self.wait(shown, seconds, f'no status line {texts}')
+
+    def controls(self):
+        """Every switch's and option's state, the seed and the code, as a player sees them."""
+        return self.driver.execute_script("""
+            const state = {};
+            for (const box of document.querySelectorAll('#settings input[type=checkbox]'))
+              state[box.id.slice(4)] = [box.checked, !box.disabled];
+            for (const radio of document.querySelectorAll('#settings input[type=radio]'))
+              state[radio.id] = [radio.checked, !radio.disabled];
+            state.seed = document.getElementById('seed').value;
+            state.code = document.getElementById('code').value;
+            return state;""")
+
+    def choose(self, input_id, path):
+        self.element(input_id).send_keys(str(path))
+
+    def problems(self):
+        """Console errors and warnings, and requests for anything but the page itself."""
+        found = []
+        for entry in self.driver.get_log('browser'):
+            if entry['level'] in ('SEVERE', 'WARNING'):
+                found.append('console: ' + entry['message'])
+        for entry in self.driver.get_log('performance'):
+            message = json.loads(entry['message'])['message']
+            if message['method'] != 'Network.requestWillBeSent':
+                continue
+            url = message['params']['request']['url']
+            if url != self.url and not url.startswith(('blob:', 'data:')):
+                found.append('request: ' + url[:200])
+        return found
+
+    def screenshot(self, path, width):
+        self.driver.set_window_size(width, 900)
+        height = self.driver.execute_script('return document.documentElement.scrollHeight')
+        self.driver.set_window_size(width, height + 20)
+        self.driver.save_screenshot(str(path))
+
+
+def cli_run(cli, paks, workdir, settings):
+    """Runs the command line in workdir; its output folder and the code it printed."""
+    workdir.mkdir(parents=True, exist_ok=True)
+    done = subprocess.run([cli, 'randomize', '--paks', str(paks), '--settings', str(settings)],
+                          cwd=workdir, capture_output=True, text=True, check=True)
+    code = re.search(r'^Settings code: (\S+)$', done.stdout, re.M).group(1)
+    folder = next(p for p in workdir.iterdir() if p.name.startswith('seed_'))
+    return folder, code
+
+
+def compare_download(zip_path, expected):
+    """The zip's files against the command line's folder: every file byte for byte but
+    settings.json, which may differ in "rom" only."""
+    with zipfile.ZipFile(zip_path) as z:
+        got = {name: z.read(name) for name in z.namelist()}
+    want = {f'{expected.name}/{p.relative_to(expected).as_posix()}': p.read_bytes()
+            for p in sorted(expected.rglob('*')) if p.is_file()}
+    check(sorted(got) == sorted(want), f'the zip holds {sorted(got)}, the folder {sorted(want)}')
+    for name, data in want.items():
+        if name.endswith('/settings.json'):
+            a, b = json.loads(got[name]), json.loads(data)
+            check(list(a) == list(b), f'{name}: keys {list(a)} != {list(b)}')
+            a.pop('rom'), b.pop('rom')
+            check(a == b, f'{name} differs: {a} != {b}')
+        else:
+            check(got[name] == data, f'{name} differs from the command line\'s')
+
+
+def wait_download(folder, name, seconds=60):
+    path = folder / name
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        if path.exists() and not any(folder.glob('*.crdownload')):
+            return path
+        time.sleep(0.05)
+    raise Failure(f'no download {name} in {folder}: {os.listdir(folder)}')
+
+
+def randomize(page, seconds=300):
+    """Presses Randomize; the status lines and the seconds the run took."""
+    page.element('randomize').click()
+    start = time.monotonic()
+    lines = page.wait_status(('Randomizing...done! Good luck!', 'Randomizing failed.'), seconds)
+    return lines, time.monotonic() - start
+
+
+class NoRequests:
+    """A local web server that counts every request it receives."""
+
+    def __enter__(self):
+        hits = self.hits = []
+
+        class Handler(BaseHTTPRequestHandler):
+            def do_GET(self):
+                hits.append(self.path)
+                self.send_response(200)
+                self.send_header('Access-Control-Allow-Origin', '*')
+                self.end_headers()
+
+            def log_message(self, *args):
+                pass
+
+        self.server = ThreadingHTTPServer(('127.0.0.1', 0), Handler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.url = f'http://127.0.0.1:{self.server.server_address[1]}/'
+        return self
+
+    def __exit__(self, *args):
+        self.server.shutdown()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('page')
+    parser.add_argument('cli')
+    parser.add_argument('workdir')
+    parser.add_argument('--big', help='the Paks folder of a game whose archive exceeds 4 GiB')
+    parser.add_argument('--timing', type=int, default=0, help='runs of each front end to time')
+    parser.add_argument('--screenshots', help='folder for the screenshots')
+    args = parser.parse_args()
+    page_url = pathlib.Path(args.page).resolve().as_uri()
+    cli = str(pathlib.Path(args.cli).resolve())
+    work = pathlib.Path(args.workdir).resolve()
+    shutil.rmtree(work, ignore_errors=True)
+    work.mkdir(parents=True)
+
+    games = {}
+    for edition in ('pc', 'console'):
+        out = subprocess.run([cli, 'sample-game', '--out', str(work / f'game-{edition}'),
+                              '--edition', edition], capture_output=True, text=True, check=True)
+        games[edition] = pathlib.Path(out.stdout.strip().splitlines()[-1])
+    expected = {e: cli_run(cli, games[e], work / f'cli-{e}', EVERYTHING) for e in games}
+
+    results = []
+    pages = []
+
+    def new_page(width=1280):
+        downloads = pathlib.Path(tempfile.mkdtemp(dir=work, prefix='downloads-'))
+        page = Page(page_url, downloads, width)
+        pages.append(page)
+        return page
+
+    def case(name, body):
+        try:
+            body()
+            for page in pages:
+                found = page.problems()
+                check(not found, 'console errors or requests: ' + '; '.join(found))
+            results.append(True)
+            print(f'PASS {name}', flush=True)
+        except Exception as error:  # a broken case must not stop the others
+            results.append(False)
+            detail = str(error) if isinstance(error, Failure) else traceback.format_exc()
+            print(f'FAIL {name}: {detail}', flush=True)
+        finally:
+            for page in pages:
+                page.close()
+            pages.clear()
+
+    def everything(edition):
+        def body():
+            page = new_page()
+            page.choose('settings-file', EVERYTHING)
+            lines = page.wait_status('Settings loaded from everything.json.')
+            check(lines == [('blue', 'Settings loaded from everything.json.')], f'status {lines}')
+            state = page.controls()
+            check(state['seed'] == '20261215', f'seed {state["seed"]}')
+            switches = {k: v for k, v in state.items() if k not in ('seed', 'code') and 'option' not in k}
+            check(all(on and enabled for on, enabled in switches.values()),
+                  f'not every switch on and enabled: {switches}')
+            check(state['code'] == expected[edition][1], f'code {state["code"]} != {expected[edition][1]}')
+            page.choose('paks', games[edition])
+            lines = page.wait_status('Loading Paks....')
+            check(('blue', 'Done.') in lines, f'status after choosing the folder: {lines}')
+            lines, _ = randomize(page)
+            check(lines[0] == ('blue', 'Randomizing...done! Good luck!'), f'status {lines}')
+            hash_words = (expected[edition][0] / 'hash.txt').read_text().strip()
+            check(lines[1] == ('blue', 'Seed hash: ' + hash_words), f'status {lines}')
+            page.element('download').click()
+            compare_download(wait_download(page.downloads, 'seed_20261215.zip'), expected[edition][0])
+        return body
+
+    def dependencies():
+        # Treasures: "items" has indent entries and "items-separately" (toggle "items"), whose
+        # own indent entries depend on it alone. Skills: the radio group "scale-vets-cost".
+        page = new_page()
+        click = lambda key: page.element('opt-' + key).click()
+        start = page.controls()
+        check(start['items'] == [False, True] and start['items-chests'] == [False, False],
+              f'start {start}')
+        click('items')
+        state = page.controls()
+        for key in ('items-chests', 'items-hidden', 'items-npc', 'items-separately'):
+            check(state[key] == [False, True], f'{key} after "items" on: {state[key]}')
+        check(state['items-separate-chests'] == [False, False], 'items-separate-chests enabled')
+        click('items-separately')
+        click('items-separate-chests')
+        click('items-chests')
+        click('items')
+        state = page.controls()
+        for key in ('items-chests', 'items-separately'):
+            check(state[key] == [False, False], f'{key} after "items" off: {state[key]}')
+        check(state['items-separate-chests'] == [True, True],
+              f'"items" off changed a switch that depends only on "items-separately"')
+        click('scale-vets-cost')
+        radios = [page.controls()[f'opt-scale-vets-cost-option-{i}'] for i in range(3)]
+        check(radios == [[True, True], [False, True], [False, True]], f'radios {radios}')
+        page.element('opt-scale-vets-cost-option-2').click()
+        click('scale-vets-cost')
+        radios = [page.controls()[f'opt-scale-vets-cost-option-{i}'] for i in range(3)]
+        check(radios == [[False, False]] * 3, f'radios after off {radios}')
+        page.wait(lambda d: page.controls()['code'] not in ('', start['code']), 10,
+                  'the code did not follow the switches')
+
+    def pasted_code():
+        page = new_page()
+        code = expected['pc'][1]
+        before = page.controls()
+        field = page.element('code')
+        field.clear()
+        field.send_keys(code, Keys.ENTER)
+        page.wait_status('Switches and seed set from the settings code.')
+        state = page.controls()
+        check(state['seed'] == '20261215', f'seed {state["seed"]}')
+        check(state['code'] == code, f'code field {state["code"]}')
+        for key, value in state.items():
+            if key in ('seed', 'code'):
+                continue
+            on, enabled = value
+            if key.startswith('opt-scale-vets-cost-option-'):
+                check(enabled, f'{key} disabled')
+                check(on == (key.endswith('-1')), f'{key}: the option of the code is "Triple"')
+            else:
+                check(on and enabled, f'{key} is not on and enabled')
+        check(before != state, 'nothing changed')
+
+    def refused_inputs():
+        page = new_page()
+        page.choose('settings-file', EVERYTHING)
+        page.wait_status('Settings loaded from everything.json.')
+        before = page.controls()
+        field = page.element('code')
+        field.clear()
+        field.send_keys('1HPHNZZZZZXFN5N49G4D6', Keys.ENTER)  # one symbol changed
+        lines = page.wait(lambda d: page.status() and page.status()[0][0] == 'red' and page.status(),
+                          30, 'no red line for a bad code')
+        check(all(colour == 'red' for colour, _ in lines), f'status {lines}')
+        page.wait(lambda d: page.controls() == before, 10, 'a bad code changed the controls')
+        not_game = work / 'not-a-game' / 'Paks'
+        not_game.mkdir(parents=True, exist_ok=True)
+        (not_game / 'notes.txt').write_text('no archives here\n')
+        page.choose('paks', not_game)
+        lines = page.wait_status(INVALID_FOLDER[0])
+        check(lines == [('red', t) for t in INVALID_FOLDER], f'status {lines}')
+        check(page.controls() == before, 'choosing a folder that is no game changed the controls')
+        page.element('randomize').click()
+        lines = page.wait_status('Must specify the path to your "Paks" folder')
+        check(lines == [('red', 'Must specify the path to your "Paks" folder')], f'status {lines}')
+
+    def no_network():
+        # The policy refuses every way out of the page: fetch, images, frames, and the worker's
+        # own fetch. A local server counts whatever reaches it.
+        with NoRequests() as server:
+            page = new_page()
+            outcome = page.driver.execute_async_script("""
+                const [url, done] = arguments;
+                const refused = [];
+                document.addEventListener('securitypolicyviolation',
+                                          (e) => refused.push(e.effectiveDirective));
+                const attempts = [
+                  fetch(url + 'fetch').then(() => 'fetched', () => 'refused'),
+                  new Promise((r) => { const i = new Image(); i.onload = () => r('loaded');
+                                       i.onerror = () => r('refused'); i.src = url + 'image'; }),
+                  new Promise((r) => { const w = new Worker(URL.createObjectURL(new Blob(
+                      ['fetch(' + JSON.stringify(url + 'worker') + ').then(() => postMessage("fetched"),' +
+                       '() => postMessage("refused"))'], {type: 'text/javascript'})));
+                    w.onmessage = (e) => r(e.data); }),
+                ];
+                Promise.all(attempts).then((results) =>
+                    setTimeout(() => done({results, refused}), 200));""", server.url)
+            page.problems()  # the refusals are logged as errors; they are this case's point
+            check(outcome['results'] == ['refused'] * 3, f'outcome {outcome}')
+            check(not server.hits, f'requests reached the server: {server.hits}')
+
+    def big_game():
+        page = new_page()
+        page.choose('settings-file', EVERYTHING)
+        page.wait_status('Settings loaded from everything.json.')
+        page.choose('paks', args.big)
+        lines = page.wait_status('Loading Paks....', 120)
+        check(('blue', 'Done.') in lines, f'status {lines}')
+        lines, seconds = randomize(page, 600)
+        check(lines[0] == ('blue', 'Randomizing...done! Good luck!'), f'status {lines}')
+        print(f'  the game past 4 GiB: randomized in {seconds:.2f} s', flush=True)
+        page.element('download').click()
+        folder, _ = cli_run(cli, args.big, work / 'cli-big', EVERYTHING)
+        compare_download(wait_download(page.downloads, 'seed_20261215.zip'), folder)
+
+    case('PC edition, every switch on: the download equals the command line\'s output',
+         everything('pc'))
+    case('console edition, every switch on: the download equals the command line\'s output',
+         everything('console'))
+    case('the switches depend on each other as in the window', dependencies)
+    case('a pasted code presets every switch and the seed', pasted_code)
+    case('a bad code and a folder that is no game give red lines and change nothing',
+         refused_inputs)
+    case('the policy refuses every request', no_network)
+    if args.big:
+        case('a game whose archive is larger than 4 GiB randomizes as on the command line',
+             big_game)
+
+    if args.screenshots:
+        shots = pathlib.Path(args.screenshots)
+        shots.mkdir(parents=True, exist_ok=True)
+        page = new_page()
+        page.choose('settings-file', EVERYTHING)
+        page.wait_status('Settings loaded from everything.json.')
+        page.choose('paks', games['pc'])
+        page.wait_status('Loading Paks....')
+        randomize(page)
+        for width in (1280, 360):
+            page.screenshot(shots / f'web-{width}.png', width)
+        page.close()
+        pages.clear()
+
+    if args.timing:
+        page = new_page()
+        page.choose('settings-file', EVERYTHING)
+        page.wait_status('Settings loaded from everything.json.')
+        page.choose('paks', games['pc'])
+        page.wait_status('Loading Paks....')
+        web = [randomize(page)[1] for _ in range(args.timing)]
+        page.close()
+        pages.clear()
+        desktop = []
+        for i in range(args.timing):
+            start = time.monotonic()
+            cli_run(cli, games['pc'], work / f'timing-{i}', EVERYTHING)
+            desktop.append(time.monotonic() - start)
+        w, d = statistics.median(web), statistics.median(desktop)
+        print(f'timing (median of {args.timing}): web {w:.3f} s, desktop {d:.3f} s, '
+              f'ratio {w / d:.2f}', flush=True)
+
+    passed = sum(results)
+    print(f'web: {passed} passed, {len(results) - passed} failed')
+    return 0 if passed == len(results) else 1
+
+
+sys.exit(main())

@@ -1,0 +1,561 @@
+'use strict';
+// The page: the window's controls built from the GUI description that the engine reads, the
+// engine in a worker, and the download of a run's folder as a zip archive (zip.js).
+//
+// The settings mapping is built as the window builds it: release, system, rom, the copy switch
+// named by the description's "ROM" entry (always off here: the page cannot write into the game
+// folder), seed, then the settings tab's keys in description order. The dependencies between
+// switches follow the window's rules: a check box's dependants are its indent entries and every
+// later check box of its frame whose "toggle" names it; a radio group's dependants are its
+// buttons. Clicking a master on enables its dependants (a radio group also selects its first
+// button); off unticks, resets and disables them. After presetting, only the groups with
+// indent entries and the radio groups are brought in line, in description order.
+
+// ------------------------------------------------------------------ the engine's worker
+
+const engine = (() => {
+  const source = document.getElementById('engine-source').textContent +
+      '\n' + document.getElementById('worker-source').textContent;
+  const url = URL.createObjectURL(new Blob([source], {type: 'text/javascript'}));
+  const worker = new Worker(url);
+  // The calls not answered yet, in the order they were sent: the worker answers them in that
+  // order, so printed lines belong to the first.
+  const pending = new Map();
+  let next = 1;
+  worker.onmessage = (event) => {
+    const message = event.data;
+    if ('line' in message) {
+      const running = pending.values().next().value;
+      if (running && running.lines) running.lines(message.line);
+      return;
+    }
+    const callbacks = pending.get(message.id);
+    pending.delete(message.id);
+    if ('error' in message) callbacks.reject(new Error(message.error));
+    else callbacks.resolve(message.result);
+  };
+  worker.onerror = (event) => {
+    event.preventDefault();
+    const error = new Error(event.message || 'the engine stopped');
+    for (const callbacks of pending.values()) callbacks.reject(error);
+    pending.clear();
+  };
+  return {
+    // Calls name in the worker with args; the lines it prints go to lines(line) meanwhile.
+    call(name, args = [], lines = null) {
+      return new Promise((resolve, reject) => {
+        const id = next++;
+        pending.set(id, {resolve, reject, lines});
+        worker.postMessage({id, call: name, args});
+      });
+    },
+  };
+})();
+
+// ------------------------------------------------------------------ elements
+
+const $ = (id) => document.getElementById(id);
+
+function element(tag, attributes = {}, ...children) {
+  const node = document.createElement(tag);
+  for (const [name, value] of Object.entries(attributes)) {
+    if (value === false || value === null || value === undefined) continue;
+    if (name === 'text') node.textContent = value;
+    else if (name === 'className') node.className = value;
+    else node.setAttribute(name, value === true ? '' : value);
+  }
+  for (const child of children) node.append(child);
+  return node;
+}
+
+let tipCount = 0;
+// A help text shown while the pointer is over the row or the keyboard focus is in it.
+function withTip(row, control, help) {
+  if (typeof help !== 'string' || help === '') return row;
+  const id = 'tip-' + ++tipCount;
+  row.classList.add('has-tip');
+  row.append(element('span', {className: 'tip', id, role: 'tooltip', text: help}));
+  control.setAttribute('aria-describedby', id);
+  return row;
+}
+
+// ------------------------------------------------------------------ status lines
+
+// The status area: lines in "blue" (progress, success) or "red" (problems), as the window's.
+const status = {
+  clear() { $('status').replaceChildren(); },
+  line(text, colour) {
+    const line = element('p', {className: colour, text});
+    $('status').append(line);
+    return line;
+  },
+  problem(text) { this.clear(); this.line(text, 'red'); },
+};
+
+// ------------------------------------------------------------------ the settings form
+
+const form = {
+  keys: [],          // every key, in the window's order
+  values: new Map(), // key -> boolean, integer (the seed: its decimal text) or text
+  controls: new Map(),  // key -> its check box, or a radio group's option -> its buttons
+  togglers: [],      // the groups brought in line after presetting
+  copyKey: null,
+  carried: [],       // the keys a settings code carries: the tab's and the seed
+
+  add(key, initial) {
+    this.keys.push(key);
+    this.values.set(key, initial);
+  },
+
+  set(key, value) {
+    this.values.set(key, value);
+    const control = this.controls.get(key);
+    if (!control) return;
+    if (Array.isArray(control)) {
+      for (const radio of control) radio.checked = radio.value === value;
+    } else if (control.type === 'checkbox') {
+      control.checked = value === true;
+    } else {
+      control.value = String(value);
+    }
+  },
+
+  // The toggle function of a master over its dependants [{key, control, radioValue}].
+  toggler(name, dependants) {
+    return () => {
+      if (this.values.get(name) === true) {
+        const first = dependants[0];
+        if (first && first.radioValue !== undefined) {
+          const option = this.values.get(first.key);
+          if (!dependants.some((d) => d.radioValue === option)) this.set(first.key, first.radioValue);
+        }
+        for (const d of dependants) d.control.disabled = false;
+      } else {
+        for (const d of dependants) {
+          this.set(d.key, d.radioValue !== undefined ? 'None' : false);
+          d.control.disabled = true;
+        }
+      }
+    };
+  },
+
+  checkBox(key, label, help, {indent = false, enabled = true, onClick = null}) {
+    const box = element('input', {type: 'checkbox', id: 'opt-' + key, disabled: !enabled});
+    box.addEventListener('change', () => {
+      this.values.set(key, box.checked);
+      if (onClick) onClick();
+      changed();
+    });
+    this.controls.set(key, box);
+    const row = element('div', {className: indent ? 'row indent' : 'row'}, box,
+                        element('label', {for: box.id, text: label}));
+    return {box, row: withTip(row, box, help)};
+  },
+
+  // Builds the tab's frames into parent from the description's "Settings" object.
+  buildTab(description, parent) {
+    for (const [title, items] of Object.entries(description)) {
+      const frame = element('fieldset', {className: 'frame'}, element('legend', {text: title}));
+      const masters = new Map();
+      const dependOn = (entry, dependant) => {
+        if (typeof entry.toggle !== 'string') return;
+        const list = masters.get(entry.toggle);
+        if (!list) throw new Error(`"${entry.toggle}" is no earlier check button of "${title}"`);
+        list.push(dependant);
+      };
+      for (const item of items) {
+        const {name, type, label} = item;
+        if (type === 'checkbutton') {
+          this.add(name, false);
+          const dependants = [];
+          const toggle = this.toggler(name, dependants);
+          const {box, row} = this.checkBox(name, label, item.help,
+                                           {enabled: !('toggle' in item), onClick: toggle});
+          frame.append(row);
+          masters.set(name, dependants);
+          dependOn(item, {key: name, control: box});
+          if (Array.isArray(item.indent)) {
+            this.togglers.push(toggle);
+            for (const entry of item.indent) {
+              this.add(entry.name, false);
+              const child = this.checkBox(entry.name, entry.label, entry.help,
+                                          {indent: true, enabled: false});
+              frame.append(child.row);
+              dependants.push({key: entry.name, control: child.box});
+              dependOn(entry, {key: entry.name, control: child.box});
+            }
+          }
+          this.carried.push(name, ...(item.indent || []).map((e) => e.name));
+        } else if (type === 'spinbox') {
+          const {min, max} = item.spinbox;
+          this.add(name, item.spinbox.default);
+          const box = element('input', {type: 'number', id: 'opt-' + name, min, max, step: 1,
+                                        value: item.spinbox.default});
+          box.addEventListener('change', () => {
+            const n = Math.trunc(Number(box.value));
+            const value = Number.isFinite(n) ? Math.min(max, Math.max(min, n)) : this.values.get(name);
+            this.set(name, value);
+            changed();
+          });
+          this.controls.set(name, box);
+          frame.append(withTip(element('div', {className: 'row spin'},
+                                       element('label', {for: box.id, text: label + ':'}), box),
+                               box, item.help));
+          this.carried.push(name);
+        } else if (type === 'radiobutton') {
+          this.add(name, false);
+          const dependants = [];
+          const toggle = this.toggler(name, dependants);
+          frame.append(this.checkBox(name, label, item.help, {onClick: toggle}).row);
+          this.togglers.push(toggle);
+          const option = name + '-option';
+          this.add(option, 'None');
+          const group = element('div', {className: 'radios', role: 'radiogroup',
+                                        'aria-label': label});
+          const buttons = [];
+          item.radio.forEach((entry, i) => {
+            const value = typeof entry.value === 'string' ? entry.value : JSON.stringify(entry.value);
+            const radio = element('input', {type: 'radio', name: option, value,
+                                            id: `opt-${option}-${i}`, disabled: true});
+            radio.addEventListener('change', () => {
+              if (radio.checked) this.values.set(option, value);
+              changed();
+            });
+            buttons.push(radio);
+            group.append(withTip(element('div', {className: 'row'}, radio,
+                                         element('label', {for: radio.id, text: entry.label})),
+                                 radio, entry.help));
+            dependants.push({key: option, control: radio, radioValue: value});
+          });
+          this.controls.set(option, buttons);
+          frame.append(group);
+          this.carried.push(name, option);
+        }
+        // Any other type takes no row, as in the window.
+      }
+      parent.append(frame);
+    }
+  },
+
+  // Presets from a mapping (a decoded code, a loaded settings file): every key the form has,
+  // but the game folder, its edition, the release and the copy switch; then the groups.
+  preset(settings) {
+    for (const [key, value] of Object.entries(settings)) {
+      if (!this.values.has(key) || ['rom', 'release', 'system', this.copyKey].includes(key)) continue;
+      this.set(key, value);
+    }
+    for (const toggle of this.togglers) toggle();
+  },
+
+  // The seed as decimal text, cut toward zero, or null when the field holds no whole number
+  // of the signed 64-bit range.
+  seedText() {
+    const text = $('seed').value.trim();
+    const match = /^([+-]?)(\d*)(?:\.(\d*))?$/.exec(text);
+    if (!match || (match[2] === '' && !match[3])) return null;
+    let digits = (match[2] || '0').replace(/^0+(?=\d)/, '');
+    if (digits === '0') return '0';
+    const value = BigInt(match[1] === '-' ? '-' + digits : digits);
+    if (value > 9223372036854775807n || value < -9223372036854775808n) return null;
+    return value.toString();
+  },
+
+  // The snapshot a run receives, as JSON text with the keys in the window's order; null while
+  // the seed field holds no number.
+  snapshot() {
+    const seed = this.seedText();
+    if (seed === null) return null;
+    const marker = '\u0000seed\u0000';
+    const object = {};
+    for (const key of this.keys) object[key] = key === 'seed' ? marker : this.values.get(key);
+    return JSON.stringify(object).replace(JSON.stringify(marker), seed);
+  },
+};
+
+// JSON text from the engine with every "seed" kept as its decimal text: seeds reach 2^63.
+function parseWithSeed(text) {
+  return JSON.parse(text.replace(/"seed":\s*(-?\d+)/g, '"seed":"$1"'));
+}
+
+// ------------------------------------------------------------------ the game folder
+
+const kIncompatible = 'Your game is incompatible with this randomizer.';
+
+const game = {
+  loaded: false,   // the engine holds a game
+  mounts: 0,
+  files: null,     // the files of the loaded game, opened again when the reference data change
+};
+
+// The chosen files as the worker mounts them: the folder's name and each file's path below it.
+// Files chosen one by one (the .pak files themselves) stand in a folder named "Paks".
+function folderOf(files) {
+  const list = Array.from(files);
+  const relative = list.every((f) => f.webkitRelativePath);
+  if (!relative) return {name: 'Paks', blobs: list.map((f) => ({name: f.name, data: f}))};
+  const name = list[0].webkitRelativePath.split('/')[0];
+  return {
+    name,
+    blobs: list.map((f) => ({name: f.webkitRelativePath.split('/').slice(1).join('/'), data: f})),
+  };
+}
+
+async function openGame(files) {
+  status.clear();
+  if (!files || files.length === 0) return;  // cancelled
+  const folder = folderOf(files);
+  const answer = await engine.call('open', [String(++game.mounts), folder.name, folder.blobs]);
+  const colour = answer.ok ? 'blue' : 'red';
+  for (const line of answer.lines) status.line(line, colour);
+  if (typeof answer.system === 'string') form.set('system', answer.system);
+  if (!answer.ok) {
+    // As the window: a folder that is no game folder empties the path; a game that failed to
+    // load leaves the path and the loaded game as they were.
+    if (answer.lines[0] !== kIncompatible) setRom('', '');
+    return;
+  }
+  game.loaded = true;
+  game.files = files;
+  setRom(answer.rom, folder.name);
+  // The reference data's errors against this game, in the window's line; empty when none.
+  if (answer.check) status.line(answer.check, 'red');
+}
+
+function setRom(path, shown) {
+  form.set('rom', path);
+  $('rom').value = shown;
+}
+
+async function chooseReferenceData(files) {
+  const list = Array.from(files || []).filter((f) => {
+    const parts = (f.webkitRelativePath || f.name).split('/');
+    return parts.length <= 2 && f.name.endsWith('.json');
+  });
+  if (files && files.length && list.length === 0) {
+    status.problem('The folder holds no .json files of reference data.');
+    return;
+  }
+  const contents = await Promise.all(list.map(async (f) => ({name: f.name, data: await f.arrayBuffer()})));
+  await engine.call('referenceData', [contents]);
+  $('json-source').textContent = list.length
+      ? `Your own reference data: ${list.map((f) => f.name).join(', ')}.`
+      : 'The program\'s own reference data.';
+  $('json-reset').hidden = list.length === 0;
+  if (list.length === 0) $('json-folder').value = '';
+  // The check after choosing the game folder is of the reference data a run would use.
+  if (game.loaded) await openGame(game.files);
+}
+
+// ------------------------------------------------------------------ seed, code, settings
+
+let codeRequest = 0;
+// The code field follows every change of what a code carries.
+async function changed() {
+  const snapshot = form.snapshot();
+  const request = ++codeRequest;
+  const answer = snapshot === null ? {code: ''} : await engine.call('code', [snapshot]);
+  if (request === codeRequest) $('code').value = answer.code || '';
+}
+
+async function randomSeed() {
+  const answer = await engine.call('randomSeed');
+  $('seed').value = String(answer.seed);
+  changed();
+}
+
+async function applyCode(text) {
+  const code = text.trim();
+  if (code === '') {
+    status.problem('The clipboard holds no settings code.');
+    return;
+  }
+  const answer = await engine.call('decode', [code]);
+  if (!answer.ok) {
+    status.clear();
+    for (const line of answer.lines) status.line(line, 'red');
+    changed();  // the field shows the code of the settings, which stay as they were
+    return;
+  }
+  presetAll(answer.settings);
+  status.clear();
+  status.line('Switches and seed set from the settings code.', 'blue');
+}
+
+function presetAll(settingsObject) {
+  const settings = parseWithSeed(JSON.stringify(settingsObject));
+  form.preset(settings);
+  if ('seed' in settings) $('seed').value = String(settings.seed);
+  changed();
+}
+
+async function pasteCode() {
+  let text = null;
+  try {
+    text = await navigator.clipboard.readText();
+  } catch (refused) {
+    // The browser keeps the clipboard to itself: take what the player pasted into the field.
+    text = $('code').value;
+  }
+  await applyCode(text);
+}
+
+async function copyCode() {
+  const code = $('code').value;
+  if (code === '') {
+    status.problem('No settings code: the seed is no whole number.');
+    return;
+  }
+  $('code').select();
+  try {
+    await navigator.clipboard.writeText(code);
+  } catch (refused) {
+    document.execCommand('copy');
+  }
+  status.clear();
+  status.line('Settings code copied.', 'blue');
+}
+
+async function loadSettings(file) {
+  if (!file) return;
+  const text = await file.text();
+  const current = form.snapshot();
+  const answer = await engine.call('preset', current === null ? [text] : [text, current]);
+  if (!answer.settings) {
+    status.problem(`Cannot load ${file.name}: ${answer.error || (answer.lines || []).join(' ')}`);
+    return;
+  }
+  presetAll(answer.settings);
+  status.clear();
+  status.line(`Settings loaded from ${file.name}.`, 'blue');
+  const warnings = answer.warnings || [];
+  const shown = 3;
+  warnings.slice(0, shown).forEach((w) => status.line(w, 'red'));
+  if (warnings.length > shown) status.line(`... and ${warnings.length - shown} more warnings.`, 'red');
+}
+
+// ------------------------------------------------------------------ randomize, download
+
+let download = null;  // {name, blob} of the last run
+
+async function randomize() {
+  if (!game.loaded) {
+    status.problem('Must specify the path to your "Paks" folder');
+    return;
+  }
+  const snapshot = form.snapshot();
+  if (snapshot === null) return;  // a seed that is no number starts nothing
+  setBusy(true);
+  forgetDownload();
+  status.clear();
+  status.line('Randomizing....', 'blue');
+  const progress = status.line('', 'blue');
+  let answer;
+  try {
+    answer = await engine.call('randomize', [snapshot], (line) => { progress.textContent = line; });
+  } catch (error) {
+    answer = {done: false, error: error.message};
+  }
+  status.clear();
+  if (answer.done) {
+    status.line('Randomizing...done! Good luck!', 'blue');
+    status.line('Seed hash: ' + answer.hash, 'blue');
+    const prefix = answer.folder + '/';
+    const entries = answer.contents.map((f) => ({name: f.name, data: new Uint8Array(f.data)}));
+    try {
+      download = {name: answer.folder + '.zip', blob: makeZip(entries)};
+      $('download').textContent = `Download ${answer.folder}.zip`;
+      $('download').hidden = false;
+      $('download').dataset.files = entries.map((e) => e.name.slice(prefix.length)).join('\n');
+    } catch (error) {
+      status.line(error.message, 'red');
+    }
+  } else {
+    status.line('Randomizing failed.', 'red');
+    status.line(answer.error || '', 'red');
+  }
+  setBusy(false);
+  $('status').scrollIntoView({block: 'nearest'});
+  if (!$('download').hidden) $('download').scrollIntoView({block: 'nearest'});
+}
+
+function forgetDownload() {
+  download = null;
+  $('download').hidden = true;
+}
+
+function saveDownload() {
+  if (!download) return;
+  const url = URL.createObjectURL(download.blob);
+  const link = element('a', {href: url, download: download.name});
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
+}
+
+function setBusy(busy) {
+  document.body.classList.toggle('busy', busy);
+  for (const id of ['randomize', 'paks', 'pak-files', 'json-folder', 'settings-file', 'paste-code',
+                    'random-seed']) {
+    $(id).disabled = busy;
+  }
+}
+
+// ------------------------------------------------------------------ start-up
+
+async function start() {
+  const [release, description, seed] = await Promise.all([
+    engine.call('release'), engine.call('description'), engine.call('randomSeed')]);
+  const title = 'Orvanta Randomizer v' + release.release;
+  document.title = title;
+  $('title').textContent = title;
+
+  form.add('release', release.release);
+  form.add('system', '');
+  form.add('rom', '');
+  form.copyKey = description.ROM.name;
+  form.add(form.copyKey, false);
+  form.add('seed', 0);
+  $('seed').value = String(seed.seed);
+  form.buildTab(description.Settings, $('settings'));
+
+  $('paks').addEventListener('change', (e) => run(() => openGame(e.target.files)));
+  $('pak-files').addEventListener('change', (e) => run(() => openGame(e.target.files)));
+  $('json-folder').addEventListener('change', (e) => run(() => chooseReferenceData(e.target.files)));
+  $('json-reset').addEventListener('click', () => run(() => chooseReferenceData(null)));
+  $('random-seed').addEventListener('click', () => run(randomSeed));
+  $('seed').addEventListener('input', () => changed());
+  $('randomize').addEventListener('click', () => run(randomize));
+  $('copy-code').addEventListener('click', () => run(copyCode));
+  $('paste-code').addEventListener('click', () => run(pasteCode));
+  $('code').addEventListener('keydown', (e) => {
+    if (e.key === 'Enter') run(() => applyCode($('code').value));
+  });
+  $('code').addEventListener('paste', (e) => {
+    const text = e.clipboardData && e.clipboardData.getData('text');
+    if (text) {
+      e.preventDefault();
+      run(() => applyCode(text));
+    }
+  });
+  $('settings-file').addEventListener('change', (e) => {
+    const file = e.target.files[0];
+    e.target.value = '';  // choosing the same file again loads it again
+    run(() => loadSettings(file));
+  });
+  $('download').addEventListener('click', saveDownload);
+  await changed();
+  document.body.classList.add('ready');
+}
+
+// Runs one action of the player's; what goes wrong in the page itself shows as a red line.
+async function run(action) {
+  try {
+    await action();
+  } catch (error) {
+    status.problem(error.message);
+    setBusy(false);
+  }
+}
+
+run(start);
