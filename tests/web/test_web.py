@@ -262,7 +262,9 @@ def main():
             check(lines == [('blue', 'Settings loaded from everything.json.')], f'status {lines}')
             state = page.controls()
             check(state['seed'] == '20261215', f'seed {state["seed"]}')
-            switches = {k: v for k, v in state.items() if k not in ('seed', 'code') and 'option' not in k}
+            # Every switch but the race seed's, which would withhold the logs compared below.
+            switches = {k: v for k, v in state.items()
+                        if k not in ('seed', 'code', 'race-seed') and 'option' not in k}
             check(all(on and enabled for on, enabled in switches.values()),
                   f'not every switch on and enabled: {switches}')
             check(state['code'] == expected[edition][1], f'code {state["code"]} != {expected[edition][1]}')
@@ -324,7 +326,9 @@ def main():
             if key in ('seed', 'code'):
                 continue
             on, enabled = value
-            if key.startswith('opt-scale-vets-cost-option-'):
+            if key == 'race-seed':
+                check(enabled and not on, f'{key}: the code is of a run with spoilers')
+            elif key.startswith('opt-scale-vets-cost-option-'):
                 check(enabled, f'{key} disabled')
                 check(on == (key.endswith('-1')), f'{key}: the option of the code is "Triple"')
             else:
