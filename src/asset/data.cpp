@@ -26,6 +26,7 @@ uint64_t DATA::readOffset(ByteView record, size_t offset, size_t size) {
 }
 
 std::pair<const Row*, size_t> DATA::find(std::string_view row, std::string_view property) const {
+  require(!released_, fileName, " was written back and released; it can no longer be read");
   try {
     const Row& owner = table.at(row);
     const std::optional<size_t> index = owner.find(property);
@@ -179,15 +180,17 @@ void DATA::patchArray(std::string_view row, std::string_view property,
     le::set(record, Tag::kArrayElementsAt + i * width, values[i], width);
 }
 
-void DATA::buildTable() {
+Bytes DATA::buildTable() const {
+  require(!released_, fileName, " was written back and released; it can no longer be rebuilt");
   const uint64_t terminator = uasset.getIndex(Tag::kNone);
   require(loaded_, fileName, ".uexp was not decoded; there is no table to rebuild");
-  const ByteView footer(source_.get() + footerAt_, sourceSize_ - footerAt_);
-  size_t total = header_.size() + footer.size();
+  const ByteView header = ByteView(source_).first(kHeaderSize);
+  const ByteView footer = ByteView(source_).subspan(footerAt_);
+  size_t total = header.size() + footer.size();
   for (const Table::Entry& entry : table) total += kEmptyRowSize + entry.row.size_;
   Bytes out;
   out.reserve(total);
-  appendBytes(out, header_);
+  appendBytes(out, header);
   // Rows that still view source_ under the references they were read from are copied from it
   // with their name and terminator, adjacent ones in one piece.
   const uint8_t* runBegin = nullptr;
@@ -222,16 +225,34 @@ void DATA::buildTable() {
   }
   if (runBegin != nullptr) flush();
   appendBytes(out, footer);
-  uexp.data = std::move(out);
-  uexp.addr = 0;
+  return out;
 }
 
 void DATA::update() {
-  buildTable();
-  uasset.setExportDataSize(uexp.data.size() - 4);
+  Bytes uexp = buildTable();
+  uasset.setExportDataSize(uexp.size() - 4);
   uasset.build();
   rom.patchFile(uasset.data, fileName + ".uasset");
-  rom.patchFile(uexp.data, fileName + ".uexp");
+  rom.patchFile(std::move(uexp), fileName + ".uexp");
+}
+
+void DATA::release() {
+  // Swapped with empty containers, not cleared, so that the memory goes back. The texts of
+  // row and property names stay, as the views handed out of them may outlive the rows.
+  const auto free = [](auto& container) {
+    std::remove_reference_t<decltype(container)>().swap(container);
+  };
+  free(table.rows_);
+  free(table.index_);
+  table.indexed_ = false;
+  free(slots_);
+  free(rowSlots_);
+  free(kinds_);
+  free(shape_.compared);
+  shape_.valid = false;
+  free(source_);
+  loaded_ = false;
+  released_ = true;
 }
 
 }  // namespace orvanta

@@ -104,12 +104,15 @@ void WORLD::spoilerLog() {
 }
 
 void WORLD::dump() {
+  // The logs read the tables, so they come first; each table is then written back and
+  // released, and the run holds each table's bytes once, in the table or, changed, in the ROM.
+  spoilerLog();
   for (DATA* table : std::initializer_list<DATA*>{
            talkData.get(), jobData.get(), gameText.get(), itemData.get(), pcData.get(),
            objectData.get(), shopData.get(), abilityData.get(), abilitySetData.get()}) {
     table->update();
+    table->release();
   }
-  spoilerLog();
   writeHjsonFile(outPath / "settings.json", settings);
 }
 

@@ -49,8 +49,8 @@ class WORLD {
   void randomize();
   // The spoiler logs of the three randomizers, into the output folder.
   void spoilerLog();
-  // Writes the tables back into the ROM, the logs and the settings file; the editions then
-  // write the patch archive.
+  // Writes the logs, then the tables back into the ROM (releasing each: no table can be read
+  // afterwards), then the settings file; the editions then write the patch archive.
   virtual void dump();
 
   Settings settings;

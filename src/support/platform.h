@@ -23,6 +23,10 @@ class MappedFile {
 
   const uint8_t* data() const { return data_; }
   uint64_t size() const { return size_; }
+  // Lets the system take the whole pages inside the n bytes at pos out of this process's
+  // memory, for bytes read once and rarely again. They stay mapped: a later read brings them
+  // back from the file. A range outside the file is ignored.
+  void release(uint64_t pos, uint64_t n) const;
 
  private:
   const uint8_t* data_ = nullptr;

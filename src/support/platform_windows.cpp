@@ -80,6 +80,13 @@ MappedFile::~MappedFile() {
   CloseHandle(handleOf(file_));
 }
 
+void MappedFile::release(uint64_t pos, uint64_t n) const {
+  if (data_ == nullptr || pos > size_ || n > size_ - pos || n == 0) return;
+  // Unlocking pages that were never locked takes them out of the working set (and reports
+  // ERROR_NOT_LOCKED); the view keeps them, read from the file again when touched.
+  VirtualUnlock(const_cast<uint8_t*>(data_ + pos), static_cast<SIZE_T>(n));
+}
+
 std::filesystem::path executablePath() {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
