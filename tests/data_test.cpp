@@ -583,20 +583,28 @@ TEST(Data, ATableThatFailedToDecodeIsNotRebuilt) {
 }
 
 TEST(Data, AReleasedTableKeepsWhatItWroteBackAndCannotBeReadAgain) {
-  OpenTable t(testing::everyTypeTable());
-  t.data.patchInt("Gamma", "Price", 7);
-  t.data.update();
-  const Bytes written = t.rom.cached(kUexp)->bytes;
-  t.data.release();
-  EXPECT_EQ(t.data.table.size(), 0u);
-  EXPECT_EQ(t.rom.cached(kUexp)->bytes, written);
-  EXPECT_EQ(errorOf([&] { t.data.readInt("Gamma", "Price"); }),
-            "Table was written back and released; it can no longer be read");
-  EXPECT_EQ(errorOf([&] { t.data.update(); }),
-            "Table was written back and released; it can no longer be rebuilt");
-  // Decoding bytes again gives a table to read.
-  t.data.loadTable(written);
-  EXPECT_EQ(t.data.readInt("Gamma", "Price"), 7u);
+  const std::pair<const char*, std::function<void(DATA&)>> ways[] = {
+      {"update, then release", [](DATA& d) { d.update(), d.release(); }},
+      {"writeBack", [](DATA& d) { d.writeBack(); }},
+  };
+  for (const auto& [label, writeBack] : ways) {
+    SCOPED_TRACE(label);
+    OpenTable t(testing::everyTypeTable());
+    t.data.patchInt("Gamma", "Price", 7);
+    const Bytes expected = t.data.buildTable();
+    writeBack(t.data);
+    EXPECT_EQ(t.data.table.size(), 0u);
+    EXPECT_EQ(t.rom.cached(kUexp)->bytes, expected);
+    EXPECT_EQ(errorOf([&] { t.data.readInt("Gamma", "Price"); }),
+              "Table was written back and released; it can no longer be read");
+    for (const auto& again : {std::function<void()>([&] { t.data.update(); }),
+                              std::function<void()>([&] { t.data.writeBack(); })}) {
+      EXPECT_EQ(errorOf(again), "Table was written back and released; it can no longer be rebuilt");
+    }
+    // Decoding bytes again gives a table to read.
+    t.data.loadTable(expected);
+    EXPECT_EQ(t.data.readInt("Gamma", "Price"), 7u);
+  }
 }
 
 TEST(Data, AMissingFileIsNamed) {

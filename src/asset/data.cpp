@@ -182,6 +182,10 @@ void DATA::patchArray(std::string_view row, std::string_view property,
 
 Bytes DATA::buildTable() const {
   require(!released_, fileName, " was written back and released; it can no longer be rebuilt");
+  return rebuild();
+}
+
+Bytes DATA::rebuild() const {
   const uint64_t terminator = uasset.getIndex(Tag::kNone);
   require(loaded_, fileName, ".uexp was not decoded; there is no table to rebuild");
   const ByteView header = ByteView(source_).first(kHeaderSize);
@@ -229,30 +233,54 @@ Bytes DATA::buildTable() const {
 }
 
 void DATA::update() {
-  Bytes uexp = buildTable();
+  require(!released_, fileName, " was written back and released; it can no longer be rebuilt");
+  writeFiles();
+}
+
+void DATA::writeFiles() {
+  Bytes uexp = rebuild();
   uasset.setExportDataSize(uexp.size() - 4);
   uasset.build();
   rom.patchFile(uasset.data, fileName + ".uasset");
   rom.patchFile(std::move(uexp), fileName + ".uexp");
 }
 
-void DATA::release() {
-  // Swapped with empty containers, not cleared, so that the memory goes back. The texts of
-  // row and property names stay, as the views handed out of them may outlive the rows.
-  const auto free = [](auto& container) {
-    std::remove_reference_t<decltype(container)>().swap(container);
-  };
-  free(table.rows_);
-  free(table.index_);
-  table.indexed_ = false;
-  free(slots_);
-  free(rowSlots_);
-  free(kinds_);
-  free(shape_.compared);
-  shape_.valid = false;
-  free(source_);
-  loaded_ = false;
+namespace {
+
+// Swaps the container with an empty one, not clearing it, so that its memory goes back.
+template <typename Container>
+void dropAll(Container& container) {
+  Container().swap(container);
+}
+
+}  // namespace
+
+void DATA::dropLookups() {
+  // Rebuilding reads the rows' bytes, not their slots; the rows cannot be read any more.
   released_ = true;
+  dropAll(table.index_);
+  table.indexed_ = false;
+  dropAll(slots_);
+  dropAll(rowSlots_);
+  dropAll(kinds_);
+  dropAll(shape_.compared);
+  shape_.valid = false;
+}
+
+void DATA::release() {
+  // The texts of row and property names stay, as the views handed out of them may outlive
+  // the rows.
+  dropLookups();
+  dropAll(table.rows_);
+  dropAll(source_);
+  loaded_ = false;
+}
+
+void DATA::writeBack() {
+  require(!released_, fileName, " was written back and released; it can no longer be rebuilt");
+  dropLookups();
+  writeFiles();
+  release();
 }
 
 }  // namespace orvanta

@@ -203,6 +203,10 @@ class DATA {
   // not read again: a run then holds each table's bytes once, in the ROM when they changed.
   // Reading or rebuilding the table afterwards fails, naming it.
   void release();
+  // update, then release; what only lookups use is dropped before the files are rebuilt, so
+  // that less is held beside the rebuilt bytes. The table cannot be read afterwards, also when
+  // rebuilding fails.
+  void writeBack();
 
  protected:
   // The record of the property after the checks of the typed accessors, for the accessors of
@@ -258,8 +262,14 @@ class DATA {
   size_t footerAt_ = 0;
   // Whether the last loadTable succeeded; a table that failed to decode is never rebuilt.
   bool loaded_ = false;
-  // Whether release() ran since the last loadTable.
+  // Whether release() ran, or writeBack() began, since the last loadTable.
   bool released_ = false;
+  // buildTable without its check.
+  Bytes rebuild() const;
+  // update without its check.
+  void writeFiles();
+  // Drops the slots and the lookup tables, and marks the table released.
+  void dropLookups();
   // The slots of the viewing rows: each row's own, or those of the row whose shape it shares.
   std::vector<Row::Slot> slots_;
   // Per row, where its slots start in slots_.

@@ -110,8 +110,7 @@ void WORLD::dump() {
   for (DATA* table : std::initializer_list<DATA*>{
            talkData.get(), jobData.get(), gameText.get(), itemData.get(), pcData.get(),
            objectData.get(), shopData.get(), abilityData.get(), abilitySetData.get()}) {
-    table->update();
-    table->release();
+    table->writeBack();
   }
   writeHjsonFile(outPath / "settings.json", settings);
 }
