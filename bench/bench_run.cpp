@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -113,28 +114,57 @@ uint64_t tableBytes(const Setup& s) {
   return bytes;
 }
 
-// `orvanta-cli randomize` with every switch on, in the setup's working folder; its peak
-// resident memory in bytes, as the system counts it for the finished process.
-uint64_t cliPeakBytes(const Setup& s) {
-  const std::string paks = s.paks.string();
-  const std::string settings = (fs::path(ORVANTA_SOURCE_DIR) / "examples/everything.json").string();
-  const std::string work = (s.root / "work").string();
+// Launcher mode of this program (`bench_run --peak-of PROGRAM ARGS...`): runs the program with
+// its output discarded and prints its peak resident memory in KiB. A process started from this
+// benchmark's own large process would count that process's pages in its peak (the kernel keeps
+// the larger figure across fork and exec); one started from this freshly loaded launcher does
+// not.
+int launchAndReportPeak(char** argv) {
   const pid_t pid = ::fork();
-  if (pid < 0) throw Error("cannot start orvanta-cli");
+  if (pid < 0) return 1;
   if (pid == 0) {
-    const char* argv[] = {ORVANTA_CLI,      "randomize", "--paks", paks.c_str(), "--settings",
-                          settings.c_str(), "--seed",    "7",      nullptr};
-    if (::chdir(work.c_str()) == 0 && ::freopen("/dev/null", "w", stdout) != nullptr) {
-      ::execv(ORVANTA_CLI, const_cast<char* const*>(argv));
-    }
+    if (::freopen("/dev/null", "w", stdout) != nullptr) ::execv(argv[0], argv);
     ::_exit(127);
   }
   int status = 0;
   rusage usage{};
   if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return 1;
+  }
+  std::printf("%ld\n", usage.ru_maxrss);
+  return 0;
+}
+
+// `orvanta-cli randomize` with every switch on, in the setup's working folder; its peak
+// resident memory in bytes, as the system counts it for the finished process.
+uint64_t cliPeakBytes(const Setup& s) {
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string paks = s.paks.string();
+  const std::string settings = (fs::path(ORVANTA_SOURCE_DIR) / "examples/everything.json").string();
+  const std::string work = (s.root / "work").string();
+  int fds[2];
+  if (::pipe(fds) != 0) throw Error("cannot start orvanta-cli");
+  const pid_t pid = ::fork();
+  if (pid < 0) throw Error("cannot start orvanta-cli");
+  if (pid == 0) {
+    const char* argv[] = {self.c_str(), "--peak-of",  ORVANTA_CLI,  "randomize",
+                          "--paks",     paks.c_str(), "--settings", settings.c_str(),
+                          "--seed",     "7",          nullptr};
+    if (::chdir(work.c_str()) == 0 && ::dup2(fds[1], STDOUT_FILENO) >= 0) {
+      ::execv(self.c_str(), const_cast<char* const*>(argv));
+    }
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  std::string text;
+  char buffer[64];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  ::close(fds[0]);
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     throw Error("orvanta-cli randomize failed");
   }
-  return static_cast<uint64_t>(usage.ru_maxrss) * 1024;  // ru_maxrss counts KiB
+  return std::stoull(text) * 1024;  // ru_maxrss counts KiB
 }
 
 void BM_RunMemory(benchmark::State& state) {
@@ -232,6 +262,9 @@ BENCHMARK(BM_Floor_InflateDeflateHash)
 }  // namespace orvanta
 
 int main(int argc, char** argv) {
+  if (argc > 2 && std::string_view(argv[1]) == "--peak-of") {
+    return orvanta::launchAndReportPeak(argv + 2);
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
