@@ -90,11 +90,15 @@ void BM_LoadTable(benchmark::State& state) {
   std::ostringstream out;
   DATA data(bigRom(), "Big", out);
   for (auto _ : state) {
-    data.loadTable();
+    // The table keeps the bytes it decodes; a run hands it those just extracted.
+    state.PauseTiming();
+    Bytes uexp = bigPair().uexp;
+    state.ResumeTiming();
+    data.loadTable(std::move(uexp));
     benchmark::DoNotOptimize(data.table.size());
   }
   state.counters["rows"] = static_cast<double>(data.table.size());
-  setBytes(state, data.uexp.data.size());
+  setBytes(state, bigPair().uexp.size());
 }
 BENCHMARK(BM_LoadTable)->Unit(benchmark::kMillisecond);
 
@@ -105,12 +109,15 @@ void BM_LoadAndReadEveryRow(benchmark::State& state) {
   std::vector<std::string> rows;
   for (const auto& entry : data.table) rows.emplace_back(entry.name);
   for (auto _ : state) {
-    data.loadTable();
+    state.PauseTiming();
+    Bytes uexp = bigPair().uexp;
+    state.ResumeTiming();
+    data.loadTable(std::move(uexp));
     uint64_t sum = 0;
     for (const std::string& row : rows) sum += data.readInt(row, "Price");
     benchmark::DoNotOptimize(sum);
   }
-  setBytes(state, data.uexp.data.size());
+  setBytes(state, bigPair().uexp.size());
 }
 BENCHMARK(BM_LoadAndReadEveryRow)->Unit(benchmark::kMillisecond);
 
@@ -118,21 +125,22 @@ void BM_BuildTable(benchmark::State& state) {
   std::ostringstream out;
   DATA data(bigRom(), "Big", out);
   for (auto _ : state) {
-    data.buildTable();
-    benchmark::DoNotOptimize(data.uexp.data.data());
+    const Bytes rebuilt = data.buildTable();
+    benchmark::DoNotOptimize(rebuilt.data());
   }
-  if (data.uexp.data != bigPair().uexp) state.SkipWithError("rebuild differs from the input");
-  setBytes(state, data.uexp.data.size());
+  if (data.buildTable() != bigPair().uexp) state.SkipWithError("rebuild differs from the input");
+  setBytes(state, bigPair().uexp.size());
 }
 BENCHMARK(BM_BuildTable)->Unit(benchmark::kMillisecond);
 
-// buildTable, the .uasset, and handing both to the ROM (which compares them with its copies).
+// buildTable, the .uasset, and handing both to the ROM (which compares them with the size and
+// digest of the files extracted).
 void BM_Update(benchmark::State& state) {
   std::ostringstream out;
   DATA data(bigRom(), "Big", out);
   for (auto _ : state) data.update();
   if (bigRom().isPatched("Game/Content/Bench/Big.uexp")) state.SkipWithError("marked changed");
-  setBytes(state, data.uexp.data.size());
+  setBytes(state, bigPair().uexp.size());
 }
 BENCHMARK(BM_Update)->Unit(benchmark::kMillisecond);
 

@@ -3,10 +3,17 @@
 // on the sample game at scale 1 and 8, beside its floor measured in the same run: inflating
 // the eighteen table files out of the game's archive, deflating the changed files in 64 KiB
 // chunks and hashing what was deflated.
+//
+// BM_RunMemory runs orvanta-cli itself and reports its peak resident memory beside its
+// ceiling: twice the bytes of the eighteen table files a run reads, plus 30 MB for the
+// program, the archive's index and everything else.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -85,6 +92,98 @@ void BM_Run(benchmark::State& state) {
 }
 BENCHMARK(BM_Run)->ArgName("scale")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The entries of the eighteen table files in the game's archive.
+std::vector<const PakEntry*> tableEntries(const ROM& game) {
+  std::vector<const PakEntry*> entries;
+  for (const schema::TablePath& table : schema::kTables) {
+    for (const char* ext : {".uasset", ".uexp"}) {
+      const std::string entry = std::string(table.entry) + ext;
+      const PakEntry* e = game.findEntry(sampleContentRoot(Edition::pc) + entry);
+      if (e == nullptr) throw Error("no entry for " + entry);
+      entries.push_back(e);
+    }
+  }
+  return entries;
+}
+
+// The uncompressed bytes of the eighteen table files.
+uint64_t tableBytes(const Setup& s) {
+  const ROM game(s.paks / "Orvanta-WindowsNoEditor.pak");
+  uint64_t bytes = 0;
+  for (const PakEntry* e : tableEntries(game)) bytes += static_cast<uint64_t>(e->decompSize);
+  return bytes;
+}
+
+// Launcher mode of this program (`bench_run --peak-of PROGRAM ARGS...`): runs the program with
+// its output discarded and prints its peak resident memory in KiB. A process started from this
+// benchmark's own large process would count that process's pages in its peak (the kernel keeps
+// the larger figure across fork and exec); one started from this freshly loaded launcher does
+// not.
+int launchAndReportPeak(char** argv) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return 1;
+  if (pid == 0) {
+    if (::freopen("/dev/null", "w", stdout) != nullptr) ::execv(argv[0], argv);
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return 1;
+  }
+  std::printf("%ld\n", usage.ru_maxrss);
+  return 0;
+}
+
+// `orvanta-cli randomize` with every switch on, in the setup's working folder; its peak
+// resident memory in bytes, as the system counts it for the finished process.
+uint64_t cliPeakBytes(const Setup& s) {
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string paks = s.paks.string();
+  const std::string settings = (fs::path(ORVANTA_SOURCE_DIR) / "examples/everything.json").string();
+  const std::string work = (s.root / "work").string();
+  int fds[2];
+  if (::pipe(fds) != 0) throw Error("cannot start orvanta-cli");
+  const pid_t pid = ::fork();
+  if (pid < 0) throw Error("cannot start orvanta-cli");
+  if (pid == 0) {
+    const char* argv[] = {self.c_str(), "--peak-of",  ORVANTA_CLI,  "randomize",
+                          "--paks",     paks.c_str(), "--settings", settings.c_str(),
+                          "--seed",     "7",          nullptr};
+    if (::chdir(work.c_str()) == 0 && ::dup2(fds[1], STDOUT_FILENO) >= 0) {
+      ::execv(self.c_str(), const_cast<char* const*>(argv));
+    }
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  std::string text;
+  char buffer[64];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  ::close(fds[0]);
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw Error("orvanta-cli randomize failed");
+  }
+  return std::stoull(text) * 1024;  // ru_maxrss counts KiB
+}
+
+void BM_RunMemory(benchmark::State& state) {
+  const Setup& s = setup(static_cast<int>(state.range(0)));
+  uint64_t peak = 0;
+  for (auto _ : state) peak = std::max(peak, cliPeakBytes(s));
+  const uint64_t tables = tableBytes(s);
+  state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+  state.counters["ceiling_MB"] = (2.0 * static_cast<double>(tables) + 30e6) / 1e6;
+  state.counters["tables_MB"] = static_cast<double>(tables) / 1e6;
+}
+BENCHMARK(BM_RunMemory)
+    ->ArgName("scale")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
 // The floor's inputs: the compressed blocks of the eighteen table files, and the bytes of the
 // files a run changes (taken from the patch archive of one run).
 struct FloorInput {
@@ -101,17 +200,12 @@ FloorInput floorInput(const Setup& s) {
     runOnce(s);
   }
   ROM game(s.paks / "Orvanta-WindowsNoEditor.pak");
-  for (const schema::TablePath& table : schema::kTables) {
-    for (const char* ext : {".uasset", ".uexp"}) {
-      const std::string entry = std::string(table.entry) + ext;
-      const PakEntry* e = game.findEntry(sampleContentRoot(Edition::pc) + entry);
-      if (e == nullptr) throw Error("no entry for " + entry);
-      in.inflatedBytes += static_cast<size_t>(e->decompSize);
-      for (const BlockRange& b : game.blocks(*e)) {
-        Bytes raw(static_cast<size_t>(b.end - b.start));
-        game.source().read(static_cast<uint64_t>(b.start), raw);
-        (e->isComp != 0 ? in.blocks : in.stored).push_back(std::move(raw));
-      }
+  for (const PakEntry* e : tableEntries(game)) {
+    in.inflatedBytes += static_cast<size_t>(e->decompSize);
+    for (const BlockRange& b : game.blocks(*e)) {
+      Bytes raw(static_cast<size_t>(b.end - b.start));
+      game.source().read(static_cast<uint64_t>(b.start), raw);
+      (e->isComp != 0 ? in.blocks : in.stored).push_back(std::move(raw));
     }
   }
   ROM patch(s.root / "work" / "seed_7" / "rando_P.pak");
@@ -168,6 +262,9 @@ BENCHMARK(BM_Floor_InflateDeflateHash)
 }  // namespace orvanta
 
 int main(int argc, char** argv) {
+  if (argc > 2 && std::string_view(argv[1]) == "--peak-of") {
+    return orvanta::launchAndReportPeak(argv + 2);
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -32,7 +32,7 @@ void exercise(orvanta::Bytes bytes) {
     for (const auto& entry : rom.entries()) {
       try {
         const std::string name(entry.name);
-        if (const auto* file = rom.extractFile(name)) rom.patchFile(*file, name);
+        if (auto file = rom.extractFile(name)) rom.patchFile(std::move(*file), name);
       } catch (const orvanta::Error&) {
       }
     }

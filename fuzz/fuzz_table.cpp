@@ -63,9 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rom.clean();
   std::ostringstream out;
   auto table = std::make_unique<DATA>(rom, "Table", out);
-  table->uexp = orvanta::FILE(Bytes(data, data + size));
   try {
-    table->loadTable();
+    table->loadTable(Bytes(data, data + size));
   } catch (const Error&) {
     return 0;
   }
@@ -107,8 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rows.clear();
   for (const auto& entry : table->table) rows.emplace_back(entry.name, entry.row);
   try {
+    Bytes rebuilt = table->buildTable();
     table->update();
-    table->loadTable();
+    table->loadTable(std::move(rebuilt));
   } catch (const Error&) {
     std::abort();
   }

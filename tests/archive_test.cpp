@@ -91,8 +91,8 @@ TEST(PakRoundTrip, EveryKindOfFileReadsBackByteForByte) {
   ASSERT_EQ(rom.entries().size(), files.size());
   for (const auto& f : files) {
     SCOPED_TRACE(f.name);
-    const Bytes* bytes = rom.extractFile(f.name);
-    ASSERT_NE(bytes, nullptr);
+    const std::optional<Bytes> bytes = rom.extractFile(f.name);
+    ASSERT_TRUE(bytes.has_value());
     EXPECT_EQ(*bytes, f.bytes);
     EXPECT_EQ(rom.findEntry(f.name)->isComp != 0, f.compressed);
   }
@@ -280,8 +280,8 @@ TEST(PakReader, NamesStoredAsUtf16AreFound) {
 
   ROM rom(pak);
   EXPECT_EQ(rom.baseDir, "");
-  const Bytes* bytes = rom.extractFile("D/\xC3\xA9");
-  ASSERT_NE(bytes, nullptr);
+  const std::optional<Bytes> bytes = rom.extractFile("D/\xC3\xA9");
+  ASSERT_TRUE(bytes.has_value());
   EXPECT_EQ(*bytes, payload);
 }
 
@@ -299,8 +299,8 @@ TEST(PakCache, UpdateArchivesSupplyTheFilesTheyHold) {
   EXPECT_EQ(*rom.extractFile("Text.uasset"), text("new text"));  // first update wins
   EXPECT_EQ(*rom.extractFile("Items.uasset"), text("new items"));
   EXPECT_EQ(*rom.extractFile("Jobs.uasset"), text("jobs"));
-  EXPECT_EQ(rom.extractFile("Only.uasset"), nullptr);
-  // The supplying update archive caches the bytes too; the later one was not consulted.
+  EXPECT_EQ(rom.extractFile("Only.uasset"), std::nullopt);
+  // The supplying update archive records the file too; the later one was not consulted.
   EXPECT_NE(rom.patches()[0]->cached("G/Text.uasset"), nullptr);
   EXPECT_EQ(rom.patches()[1]->cached("G/Text.uasset"), nullptr);
   rom.clean();
@@ -311,10 +311,20 @@ TEST(PakCache, UpdateArchivesSupplyTheFilesTheyHold) {
 
 TEST(PakCache, PatchMarksOnlyRealChangesAndKeepsTheMark) {
   ROM rom(makePak({{"D/T.uexp", text("original"), true}, {"D/U.uexp", text("u"), false}}));
+  // Bytes handed back after extracting are compared with the size and digest of those
+  // extracted; the ROM keeps them only when they differ.
+  const std::pair<Bytes, bool> handedBack[] = {
+      {text("original"), false}, {text("originaX"), true}, {text("origin"), true}, {{}, true}};
+  for (const auto& [bytes, changed] : handedBack) {
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    ASSERT_EQ(rom.extractFile("T.uexp"), text("original"));
+    EXPECT_TRUE(rom.cached("D/T.uexp")->bytes.empty());  // the caller holds the only copy
+    rom.patchFile(bytes, "T.uexp");
+    EXPECT_EQ(rom.isPatched("D/T.uexp"), changed);
+    EXPECT_EQ(rom.cached("D/T.uexp")->bytes, changed ? bytes : Bytes{});
+  }
   rom.extractFile("T.uexp");
   rom.extractFile("U.uexp");
-  rom.patchFile(text("original"), "T.uexp");
-  EXPECT_FALSE(rom.isPatched("D/T.uexp"));
   rom.patchFile(text("changed"), "T.uexp");
   EXPECT_TRUE(rom.isPatched("D/T.uexp"));
   rom.patchFile(text("original"), "T.uexp");  // restoring keeps the mark
@@ -334,7 +344,7 @@ TEST(PakCache, PatchMarksOnlyRealChangesAndKeepsTheMark) {
 TEST(PakReader, IndexWithoutRecordsAndMiscountedIndexes) {
   ROM empty(makePak({}));
   EXPECT_TRUE(empty.entries().empty());
-  EXPECT_EQ(empty.extractFile("Anything.uasset"), nullptr);
+  EXPECT_EQ(empty.extractFile("Anything.uasset"), std::nullopt);
 
   // The entry count is ignored: records are read by position.
   Bytes pak = makePak({{"a", text("1"), false}, {"b", text("2"), true}});
@@ -574,7 +584,7 @@ TEST(PakDamage, CheckFindsFaultsThatExtractionDoesNotSee) {
     Bytes pak = damageFixture();
     c.apply(pak);
     ROM rom(pak);
-    ASSERT_NE(rom.extractFile("A.bin"), nullptr);
+    ASSERT_TRUE(rom.extractFile("A.bin").has_value());
     const auto faults = checkPak(rom);
     EXPECT_TRUE(std::any_of(faults.begin(), faults.end(), [&](const std::string& f) {
       return f.find(c.message) != f.npos;

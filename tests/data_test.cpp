@@ -70,14 +70,13 @@ TEST(Data, DecodesEveryTypeAndRebuildsBothFilesByteForByte) {
     EXPECT_EQ(DATA::readOffset(row.record(i), 0, 8), t.data.uasset.getIndex(lengths[i].first));
   }
 
-  t.data.buildTable();
-  EXPECT_EQ(t.data.uexp.data, t.pair.uexp);
+  EXPECT_EQ(t.data.buildTable(), t.pair.uexp);
   t.data.update();
   EXPECT_EQ(t.data.uasset.data, t.pair.uasset);
   EXPECT_FALSE(t.rom.isPatched(kUasset));
   EXPECT_FALSE(t.rom.isPatched(kUexp));
   ASSERT_NE(t.rom.cached(kUexp), nullptr);
-  EXPECT_EQ(t.rom.cached(kUexp)->bytes, t.pair.uexp);
+  EXPECT_EQ(t.rom.cached(kUexp)->size, t.pair.uexp.size());
 }
 
 TEST(Data, UpdateHandsBackOnlyTheFilesThatChanged) {
@@ -87,7 +86,7 @@ TEST(Data, UpdateHandsBackOnlyTheFilesThatChanged) {
     t.data.update();
     EXPECT_FALSE(t.rom.isPatched(kUasset));
     EXPECT_TRUE(t.rom.isPatched(kUexp));
-    EXPECT_EQ(t.rom.cached(kUexp)->bytes, t.data.uexp.data);
+    EXPECT_EQ(t.rom.cached(kUexp)->bytes, t.data.buildTable());
   }
   {
     // A record that grows changes the export's serial size, and so the .uasset.
@@ -99,8 +98,8 @@ TEST(Data, UpdateHandsBackOnlyTheFilesThatChanged) {
     t.data.update();
     EXPECT_TRUE(t.rom.isPatched(kUasset));
     EXPECT_TRUE(t.rom.isPatched(kUexp));
-    EXPECT_EQ(t.data.uexp.data.size(), t.pair.uexp.size() + 2);
-    EXPECT_EQ(t.data.uasset.exportDataSize(), t.data.uexp.data.size() - 4);
+    EXPECT_EQ(t.rom.cached(kUexp)->bytes.size(), t.pair.uexp.size() + 2);
+    EXPECT_EQ(t.data.uasset.exportDataSize(), t.pair.uexp.size() + 2 - 4);
     EXPECT_EQ(UASSET(t.rom.cached(kUasset)->bytes).exportDataSize(), t.pair.uexp.size() - 2);
   }
   {
@@ -123,9 +122,7 @@ TEST(Data, AReplacedRowIsWrittenUnderItsOwnNameWithTheOtherRowsRecords) {
   const Row alpha = t.data.table.at("Alpha");
   t.data.table.at("Gamma") = alpha;
   t.data.patchInt("Alpha", "Price", 999);  // the copy is independent
-  t.data.buildTable();
-
-  PackagePair rebuilt{t.pair.uasset, t.data.uexp.data};
+  PackagePair rebuilt{t.pair.uasset, t.data.buildTable()};
   OpenTable again(rebuilt);
   std::vector<std::string> rows;
   for (const auto& entry : again.data.table) rows.emplace_back(entry.name);
@@ -148,13 +145,10 @@ TEST(Data, RowNamesAreWrittenAsTheirTextEncodes) {
   le::set(pair.uexp, secondRow, 3, 8);  // the second "Twin" entry
   OpenTable t(pair);
   EXPECT_EQ(t.data.table.begin()->name, "Row_3");
-  t.data.buildTable();
-  EXPECT_EQ(le::getU(t.data.uexp.data, TableHeader::kEncodedSize, 8), 1u);
-  EXPECT_EQ(le::getU(t.data.uexp.data, secondRow, 8), 2u);
   Bytes expected = pair.uexp;
   le::set(expected, TableHeader::kEncodedSize, 1, 8);
   le::set(expected, secondRow, 2, 8);
-  EXPECT_EQ(t.data.uexp.data, expected);
+  EXPECT_EQ(t.data.buildTable(), expected);
 }
 
 TEST(Data, RowsTakenOutOfTheTableStayIndependentOfItsPatchesAndReloads) {
@@ -170,10 +164,10 @@ TEST(Data, RowsTakenOutOfTheTableStayIndependentOfItsPatchesAndReloads) {
   table.rows[2].properties[3] = {"Price", IntProp{77}};
   table.rows[3].properties[3] = {"Price", IntProp{78}};
   table.rows[4].properties = table.rows[0].properties;
-  t.data.buildTable();
-  EXPECT_EQ(t.data.uexp.data, writeDataTable(table).uexp);
+  Bytes rebuilt = t.data.buildTable();
+  EXPECT_EQ(rebuilt, writeDataTable(table).uexp);
 
-  t.data.loadTable();
+  t.data.loadTable(std::move(rebuilt));
   EXPECT_EQ(t.data.readInt("Row_2", "Price"), 77u);
   EXPECT_EQ(DATA::readOffset(copied.at("Price"), 25, 4), 14u);
   EXPECT_EQ(DATA::readOffset(moved.at("Price"), 25, 4), 28u);
@@ -183,8 +177,7 @@ TEST(Data, RowsTakenOutOfTheTableStayIndependentOfItsPatchesAndReloads) {
 
 TEST(Data, TheRowCountIsWrittenAsItWasRead) {
   OpenTable t(testing::everyTypeTable());
-  t.data.buildTable();
-  EXPECT_EQ(le::getS(t.data.uexp.data, TableHeader::kRowCountAt, 4), 3);
+  EXPECT_EQ(le::getS(t.data.buildTable(), TableHeader::kRowCountAt, 4), 3);
 }
 
 // ---------------------------------------------------------------- accessors
@@ -306,7 +299,7 @@ TEST(Data, AccessorsCheckTheTypeAndFindTheRecord) {
       {"readArray", [&] { d.readArray("Alpha", "Price"); }},
       {"patchArray", [&] { d.patchArray("Alpha", "Price", none); }},
   };
-  const PackagePair before{t.pair.uasset, (d.buildTable(), d.uexp.data)};
+  const PackagePair before{t.pair.uasset, d.buildTable()};
   for (const auto& [label, call] : wrongType) {
     SCOPED_TRACE(label);
     const std::string message = errorOf(call);
@@ -317,8 +310,7 @@ TEST(Data, AccessorsCheckTheTypeAndFindTheRecord) {
             "expected");
   EXPECT_EQ(errorOf([&] { d.readInt("Delta", "Price"); }), "Table: the table has no row Delta");
   EXPECT_EQ(errorOf([&] { d.readInt("Alpha", "Cost"); }), "Table: row Alpha has no property Cost");
-  d.buildTable();
-  EXPECT_EQ(d.uexp.data, before.uexp);
+  EXPECT_EQ(d.buildTable(), before.uexp);
 }
 
 // ---------------------------------------------------------------- records outside the accessors
@@ -360,7 +352,7 @@ TEST(Data, RecordsWithAnArrayIndexOrGuidAreKeptWholeButNotServed) {
 
   t.data.update();
   EXPECT_FALSE(t.rom.isPatched(kUexp));
-  EXPECT_EQ(t.data.uexp.data, t.pair.uexp);
+  EXPECT_EQ(t.data.buildTable(), t.pair.uexp);
 }
 
 // Decoding reuses the layout of a row for the rows after it whose tags match it; a row that
@@ -450,8 +442,7 @@ TEST(Data, RowsLikeTheRowBeforeThemAreMeasuredAsThemselves) {
       }
     }
     EXPECT_EQ(t.data.readInt("D", "Price"), 10u);
-    t.data.buildTable();
-    EXPECT_EQ(t.data.uexp.data, t.pair.uexp);
+    EXPECT_EQ(t.data.buildTable(), t.pair.uexp);
   }
 }
 
@@ -578,14 +569,37 @@ TEST(Data, MalformedTablesFailToLoadWithAnError) {
 
 TEST(Data, ATableThatFailedToDecodeIsNotRebuilt) {
   OpenTable t(testing::everyTypeTable());
-  Bytes damaged = t.data.uexp.data;
+  Bytes damaged = t.pair.uexp;
   damaged.resize(kFirstRecord + 20);  // inside the first record of the first row
-  t.data.uexp.data = damaged;
-  EXPECT_THROW(t.data.loadTable(), Error);
+  EXPECT_THROW(t.data.loadTable(damaged), Error);
   EXPECT_EQ(t.data.table.size(), 0u);
   const std::string message = errorOf([&] { t.data.buildTable(); });
   EXPECT_NE(message.find("was not decoded"), std::string::npos) << message;
-  EXPECT_EQ(t.data.uexp.data, damaged);
+}
+
+TEST(Data, AReleasedTableKeepsWhatItWroteBackAndCannotBeReadAgain) {
+  const std::pair<const char*, std::function<void(DATA&)>> ways[] = {
+      {"update, then release", [](DATA& d) { d.update(), d.release(); }},
+      {"writeBack", [](DATA& d) { d.writeBack(); }},
+  };
+  for (const auto& [label, writeBack] : ways) {
+    SCOPED_TRACE(label);
+    OpenTable t(testing::everyTypeTable());
+    t.data.patchInt("Gamma", "Price", 7);
+    const Bytes expected = t.data.buildTable();
+    writeBack(t.data);
+    EXPECT_EQ(t.data.table.size(), 0u);
+    EXPECT_EQ(t.rom.cached(kUexp)->bytes, expected);
+    EXPECT_EQ(errorOf([&] { t.data.readInt("Gamma", "Price"); }),
+              "Table was written back and released; it can no longer be read");
+    for (const auto& again : {std::function<void()>([&] { t.data.update(); }),
+                              std::function<void()>([&] { t.data.writeBack(); })}) {
+      EXPECT_EQ(errorOf(again), "Table was written back and released; it can no longer be rebuilt");
+    }
+    // Decoding bytes again gives a table to read.
+    t.data.loadTable(expected);
+    EXPECT_EQ(t.data.readInt("Gamma", "Price"), 7u);
+  }
 }
 
 TEST(Data, AMissingFileIsNamed) {
@@ -607,8 +621,7 @@ TEST(Data, EveryTruncationInsideTheRowsFailsAndTheFooterIsCarriedAsItIs) {
       EXPECT_THROW(DATA(rom, "Table", out), Error) << length;
     } else {
       DATA data(rom, "Table", out);
-      data.buildTable();
-      EXPECT_EQ(data.uexp.data, cut.uexp) << length;
+      EXPECT_EQ(data.buildTable(), cut.uexp) << length;
     }
   }
 }

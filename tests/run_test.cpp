@@ -251,8 +251,8 @@ TEST_F(Run, EachStageIsReseeded) {
     for (const char* table : {"AbilityData.uexp", "AbilitySetData.uexp", "JobData.uexp"}) {
       const auto names = patch.fileNames(table);
       ASSERT_EQ(names.size(), 1u) << table;
-      const Bytes* bytes = patch.extractFile(table);
-      ASSERT_NE(bytes, nullptr) << table;
+      const std::optional<Bytes> bytes = patch.extractFile(table);
+      ASSERT_TRUE(bytes.has_value()) << table;
       results[i][table] = std::string(bytes->begin(), bytes->end());
     }
     for (const char* name :

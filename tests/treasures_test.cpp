@@ -51,7 +51,7 @@ Settings settingsFor(bool chests, bool hidden, bool npc, bool separately = false
 struct Reread {
   explicit Reread(const DATA& t)
       : rom(testing::makePak({{"Game/Content/" + t.fileName + ".uasset", t.uasset.data},
-                              {"Game/Content/" + t.fileName + ".uexp", t.uexp.data}})),
+                              {"Game/Content/" + t.fileName + ".uexp", t.buildTable()}})),
         table(rom, t.fileName, log) {}
   std::ostringstream log;
   ROM rom;
@@ -244,9 +244,9 @@ TEST(TreasuresSameSeed, SameTablesAndLogs) {
     run.shops.update();
     const TempDir dir("orvanta-treasures");
     run.treasures.printLog(dir.path());
-    Outcome out{run.objects.uexp.data,
+    Outcome out{run.objects.buildTable(),
                 run.objects.uasset.data,
-                run.shops.uexp.data,
+                run.shops.buildTable(),
                 run.shops.uasset.data,
                 {}};
     for (const char* log : kLogs) out.logs.push_back(readFile(dir.path() / log));

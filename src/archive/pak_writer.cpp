@@ -24,11 +24,9 @@ Bytes pakString(std::string_view text) {
 Bytes pakInt(int64_t value, size_t size) { return le::encode(static_cast<uint64_t>(value), size); }
 
 CompressedFile compressFile(ByteView data) {
+  // The buffer grows with what the blocks take, not by the bound of every block: that bound
+  // is more than the file itself.
   CompressedFile out;
-  const size_t chunks = (data.size() + kPakBlockSize - 1) / kPakBlockSize;
-  out.bytes.reserve(
-      static_cast<size_t>(compressBound(static_cast<uLong>(std::min(data.size(), kPakBlockSize)))) *
-      chunks);
   for (size_t at = 0; at < data.size(); at += kPakBlockSize) {
     const size_t length = std::min(kPakBlockSize, data.size() - at);
     const size_t start = out.bytes.size();

@@ -51,6 +51,7 @@ class FileSource final : public ArchiveSource {
             path_);
     return ByteView(file_.data() + pos, static_cast<size_t>(n));
   }
+  void release(uint64_t pos, uint64_t n) const override { file_.release(pos, n); }
 
  private:
   const std::string path_;
@@ -203,6 +204,13 @@ ROM::ROM(std::unique_ptr<ArchiveSource> source, std::vector<std::unique_ptr<ROM>
 ROM::~ROM() = default;
 
 void ROM::load() {
+  readFooterAndIndex();
+  // Everything is taken out of the index now; its names are read again only to tell apart
+  // paths that hash alike.
+  source_->release(static_cast<uint64_t>(fileSectionStart), static_cast<uint64_t>(fileSectionSize));
+}
+
+void ROM::readFooterAndIndex() {
   const uint64_t fileSize = source_->size();
   workLeft_ = workBudget();
   require(fileSize >= static_cast<uint64_t>(kFooterSize), "archive of ", fileSize,
@@ -473,6 +481,15 @@ uint64_t ROM::inflateBlocks(std::span<const BlockRange> ranges, Bytes* out, uint
 }
 
 Bytes ROM::readEntry(const PakEntry& entry) {
+  Bytes bytes = readRanges(entry);
+  // The file is read once a run: the archive's bytes of it need not stay in memory.
+  for (const BlockRange& b : blocks(entry)) {
+    source_->release(static_cast<uint64_t>(b.start), static_cast<uint64_t>(b.end - b.start));
+  }
+  return bytes;
+}
+
+Bytes ROM::readRanges(const PakEntry& entry) {
   const std::span<const BlockRange> ranges = rangesInFile(entry);
   if (entry.isComp == 0) {
     const auto start = static_cast<uint64_t>(ranges.front().start);
@@ -530,28 +547,36 @@ bool ROM::storedDigestMatches(const PakEntry& e) {
   return total == e.size && digest.finish() == e.sha1;
 }
 
-CachedFile& ROM::putInCache(const std::string& fullPath, Bytes bytes) {
+void ROM::record(const std::string& fullPath, uint64_t size, const Sha1& digest) {
   auto it = cacheIndex_.find(fullPath);
-  if (it != cacheIndex_.end()) {
-    CachedFile& file = cache_[it->second];
-    file.bytes = std::move(bytes);
-    file.isPatched = false;
-    return file;
+  if (it == cacheIndex_.end()) {
+    it = cacheIndex_.emplace(fullPath, cache_.size()).first;
+    cache_.emplace_back().path = fullPath;
   }
-  cacheIndex_.emplace(fullPath, cache_.size());
-  cache_.push_back(CachedFile{fullPath, std::move(bytes), false});
-  return cache_.back();
+  CachedFile& file = cache_[it->second];
+  file.size = size;
+  file.digest = digest;
+  file.isPatched = false;
+  file.bytes = Bytes();
 }
 
-const Bytes* ROM::extractFile(std::string_view fileName) {
-  const std::optional<std::string> fullPath = getFullPath(fileName);
-  if (!fullPath) return nullptr;
+ROM& ROM::servingArchive(std::string_view fullPath) {
   for (const auto& patch : patches_) {
-    if (patch->findEntry(*fullPath) == nullptr) continue;
-    const Bytes* bytes = patch->extractFile(fileName);
-    require(bytes != nullptr, "update archive ", patch->description(), " lost ",
+    if (patch->findEntry(fullPath) != nullptr) return *patch;
+  }
+  return *this;
+}
+
+std::optional<Bytes> ROM::extractFile(std::string_view fileName) {
+  const std::optional<std::string> fullPath = getFullPath(fileName);
+  if (!fullPath) return std::nullopt;
+  if (ROM& archive = servingArchive(*fullPath); &archive != this) {
+    std::optional<Bytes> bytes = archive.extractFile(fileName);
+    require(bytes.has_value(), "update archive ", archive.description(), " lost ",
             shownName(*fullPath));
-    return &putInCache(*fullPath, *bytes).bytes;
+    const CachedFile& served = *archive.cached(*fullPath);
+    record(*fullPath, served.size, served.digest);
+    return bytes;
   }
   const PakEntry* entry = findEntry(*fullPath);
   Bytes bytes;
@@ -560,21 +585,22 @@ const Bytes* ROM::extractFile(std::string_view fileName) {
   } catch (const Error& e) {
     throw Error(shownName(*fullPath) + ": " + e.what());
   }
-  return &putInCache(*fullPath, std::move(bytes)).bytes;
+  record(*fullPath, bytes.size(), getSHA(bytes));
+  return bytes;
 }
 
-void ROM::patchFile(ByteView data, std::string_view fileName) {
+void ROM::patchFile(Bytes data, std::string_view fileName) {
   const std::optional<std::string> fullPath = getFullPath(fileName);
   require(fullPath.has_value(), "no file in the archive is named ", shownName(fileName));
   auto it = cacheIndex_.find(*fullPath);
   require(it != cacheIndex_.end(), shownName(*fullPath),
           " was not extracted before it was replaced");
   CachedFile& file = cache_[it->second];
-  // Compared before copied: bytes handed back unchanged cost no copy.
-  if (!std::equal(data.begin(), data.end(), file.bytes.begin(), file.bytes.end())) {
-    file.bytes = Bytes(data.begin(), data.end());  // data may view the cached bytes
-    file.isPatched = true;
-  }
+  const bool same =
+      file.isPatched ? data == file.bytes : data.size() == file.size && getSHA(data) == file.digest;
+  if (same) return;
+  file.bytes = std::move(data);
+  file.isPatched = true;
 }
 
 const CachedFile* ROM::cached(std::string_view fullPath) const {

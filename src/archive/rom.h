@@ -1,9 +1,12 @@
-// ROM: the game's opened pak archives (a base archive and its update archives), with a cache of
-// extracted files and the marks of which cached files were replaced.
+// ROM: the game's opened pak archives (a base archive and its update archives), with a record of
+// the files extracted and the replacements of those that changed.
 //
 // Lifetime: construct once per chosen game folder. Then, for each run: clean(), any number of
 // extractFile() and patchFile(), and finally buildPak() (pak_writer.h). Opening reads the footer
 // and the index only; file data is read when a file is extracted.
+//
+// A file's bytes exist once: extractFile hands them to the caller and keeps only their size and
+// digest; patchFile takes bytes back and keeps them only when they differ from those.
 #pragma once
 
 #include <array>
@@ -41,6 +44,10 @@ class ArchiveSource {
     (void)pos, (void)n;
     return std::nullopt;
   }
+  // A hint that the n bytes at pos were read and are rarely needed again: a source that holds
+  // them in memory on the system's behalf (a mapped file) may give that memory back. Views
+  // stay valid.
+  virtual void release(uint64_t pos, uint64_t n) const { (void)pos, (void)n; }
 };
 
 // Thrown once reading entries of one archive would pass its work budget
@@ -70,11 +77,14 @@ struct PakEntry {
   uint32_t nextSameBase = UINT32_MAX;  // next entry with the same base name, in index order
 };
 
-// One file of the cache.
+// One file extracted since the last clean().
 struct CachedFile {
   std::string path;  // full path
-  Bytes bytes;
+  // Of the bytes extracted: what bytes handed back are compared with.
+  uint64_t size = 0;
+  Sha1 digest{};
   bool isPatched = false;
+  Bytes bytes;  // the replacement when isPatched; empty otherwise
 };
 
 class ROM {
@@ -112,20 +122,21 @@ class ROM {
   ROM& operator=(const ROM&) = delete;
 
   // Bytes of the file that fileName names (a base name, optionally preceded by folders that
-  // tell it apart), or nullptr when no full path matches. The update archives take precedence
-  // for every full path they hold. The pointer stays valid until clean() or until the same
-  // file is extracted again. Throws when the name is ambiguous (after printing the candidate
-  // list) or the bytes cannot be read or inflated.
-  const Bytes* extractFile(std::string_view fileName);
-  // Hands back new bytes for a file extracted since the last clean(); marks it patched when
-  // they differ from the cached ones (the bytes are copied only then). Throws when the file is
-  // not in the cache.
-  void patchFile(ByteView data, std::string_view fileName);
+  // tell it apart), or nothing when no full path matches. The update archives take precedence
+  // for every full path they hold. The caller gets the only copy; the ROM records the file
+  // with the size and digest of these bytes (extracting it again records it afresh). Throws
+  // when the name is ambiguous (after printing the candidate list) or the bytes cannot be read
+  // or inflated.
+  std::optional<Bytes> extractFile(std::string_view fileName);
+  // Hands back new bytes for a file extracted since the last clean(). They are kept, and the
+  // file marked patched, when they differ from the file as it stands: its last replacement, or
+  // else the bytes extracted (same size and digest). Throws when the file was not extracted.
+  void patchFile(Bytes data, std::string_view fileName);
   // The full path that fileName stands for, or nothing. Throws
   // "Full file path cannot be uniquely determined from <fileName>!" after printing the
   // candidate list when several or none of several paths match.
   std::optional<std::string> getFullPath(std::string_view fileName) const;
-  // Empties the cache of this archive and of its update archives, and gives each its whole
+  // Forgets the files extracted from this archive and its update archives, and gives each its whole
   // work budget back (see kWorkPerArchiveByte): every run starts afresh.
   void clean();
   // True when the SHA-1 of the size bytes at base equals sha1.
@@ -160,13 +171,16 @@ class ROM {
   // Entries in index order.
   const std::vector<PakEntry>& entries() const { return entries_; }
   const PakEntry* findEntry(std::string_view fullPath) const;
+  // The archive a file at fullPath is read from: the first update archive that holds it, else
+  // this one.
+  ROM& servingArchive(std::string_view fullPath);
   std::span<const BlockRange> blocks(const PakEntry& entry) const {
     return std::span<const BlockRange>(blocks_).subspan(entry.firstBlock, entry.blockCount);
   }
   // Full paths listed under a base name, in index order (the base-name table).
   std::vector<std::string_view> fileNames(std::string_view baseName) const;
 
-  // The cache, in order of first extraction since the last clean().
+  // The files extracted, in order of first extraction since the last clean().
   const std::deque<CachedFile>& data() const { return cache_; }
   const CachedFile* cached(std::string_view fullPath) const;
   bool isPatched(std::string_view fullPath) const;
@@ -180,7 +194,9 @@ class ROM {
   struct NameKeys {
     std::vector<PositionTable::Keyed> paths, bases;
   };
+  // Reads the footer and the index, then lets the source release the index's bytes.
   void load();
+  void readFooterAndIndex();
   // Reads the mount point and the entry records; does not check the digest.
   void readIndex();
   void readFileEntry(Cursor& index, NameKeys& keys);
@@ -193,7 +209,8 @@ class ROM {
   auto baseNameOf() const {
     return [this](uint32_t i) { return baseName(entries_[i].name); };
   }
-  CachedFile& putInCache(const std::string& fullPath, Bytes bytes);
+  // Records the file as extracted with bytes of that size and digest, not patched.
+  void record(const std::string& fullPath, uint64_t size, const Sha1& digest);
   // kWorkPerArchiveByte for each byte of the archive, plus kWorkFloor.
   uint64_t workBudget() const;
   // Takes bytes from the work left; throws once it would run out.
@@ -205,6 +222,8 @@ class ROM {
   // The bytes of a range inside the archive, after spending them from the work left: a view
   // when the source is mapped, else read into scratch.
   ByteView blockBytes(const BlockRange& range, Bytes& scratch);
+  // readEntry's reading, before it lets the source release the entry's bytes.
+  Bytes readRanges(const PakEntry& entry);
   // Inflates the blocks one after another into out, or only counts them without out; the file
   // may not pass limit. Returns its size.
   uint64_t inflateBlocks(std::span<const BlockRange> ranges, Bytes* out, uint64_t limit);
@@ -225,7 +244,7 @@ class ROM {
   PositionTable files_;      // full path -> position in entries_
   PositionTable baseNames_;  // base name -> first entry of its chain through nextSameBase
 
-  std::deque<CachedFile> cache_;  // a deque: extractFile hands out stable pointers
+  std::deque<CachedFile> cache_;  // a deque: cached() hands out stable pointers
   std::unordered_map<std::string, size_t> cacheIndex_;
 };
 

@@ -27,6 +27,7 @@ uint64_t DATA::readOffset(ByteView record, size_t offset, size_t size) {
 }
 
 std::pair<const Row*, size_t> DATA::find(std::string_view row, std::string_view property) const {
+  require(!released_, fileName, " was written back and released; it can no longer be read");
   try {
     const Row& owner = table.at(row);
     const std::optional<size_t> index = owner.find(property);
@@ -181,15 +182,21 @@ void DATA::patchArray(std::string_view row, std::string_view property,
     le::set(record, Tag::kArrayElementsAt + i * width, values[i], width);
 }
 
-void DATA::buildTable() {
+Bytes DATA::buildTable() const {
+  require(!released_, fileName, " was written back and released; it can no longer be rebuilt");
+  return rebuild();
+}
+
+Bytes DATA::rebuild() const {
   const uint64_t terminator = uasset.getIndex(Tag::kNone);
   require(loaded_, fileName, ".uexp was not decoded; there is no table to rebuild");
-  const ByteView footer(source_.get() + footerAt_, sourceSize_ - footerAt_);
-  size_t total = header_.size() + footer.size();
+  const ByteView header = ByteView(source_).first(TableHeader::kEncodedSize);
+  const ByteView footer = ByteView(source_).subspan(footerAt_);
+  size_t total = header.size() + footer.size();
   for (const Table::Entry& entry : table) total += kEmptyRowSize + entry.row.size_;
   Bytes out;
   out.reserve(total);
-  appendBytes(out, header_);
+  appendBytes(out, header);
   // Rows that still view source_ under the references they were read from are copied from it
   // with their name and terminator, adjacent ones in one piece.
   const uint8_t* runBegin = nullptr;
@@ -224,16 +231,58 @@ void DATA::buildTable() {
   }
   if (runBegin != nullptr) flush();
   appendBytes(out, footer);
-  uexp.data = std::move(out);
-  uexp.addr = 0;
+  return out;
 }
 
 void DATA::update() {
-  buildTable();
-  uasset.setExportDataSize(uexp.data.size() - 4);
+  require(!released_, fileName, " was written back and released; it can no longer be rebuilt");
+  writeFiles();
+}
+
+void DATA::writeFiles() {
+  Bytes uexp = rebuild();
+  uasset.setExportDataSize(uexp.size() - 4);
   uasset.build();
   rom.patchFile(uasset.data, fileName + ".uasset");
-  rom.patchFile(uexp.data, fileName + ".uexp");
+  rom.patchFile(std::move(uexp), fileName + ".uexp");
+}
+
+namespace {
+
+// Swaps the container with an empty one, not clearing it, so that its memory goes back.
+template <typename Container>
+void dropAll(Container& container) {
+  Container().swap(container);
+}
+
+}  // namespace
+
+void DATA::dropLookups() {
+  // Rebuilding reads the rows' bytes, not their slots; the rows cannot be read any more.
+  released_ = true;
+  dropAll(table.index_);
+  table.indexed_ = false;
+  dropAll(slots_);
+  dropAll(rowSlots_);
+  dropAll(kinds_);
+  dropAll(shape_.compared);
+  shape_.valid = false;
+}
+
+void DATA::release() {
+  // The texts of row and property names stay, as the views handed out of them may outlive
+  // the rows.
+  dropLookups();
+  dropAll(table.rows_);
+  dropAll(source_);
+  loaded_ = false;
+}
+
+void DATA::writeBack() {
+  require(!released_, fileName, " was written back and released; it can no longer be rebuilt");
+  dropLookups();
+  writeFiles();
+  release();
 }
 
 }  // namespace orvanta

@@ -2,6 +2,7 @@
 // pair through the ROM, decodes the .uexp into rows of property records, offers typed
 // accessors that read a value of a record or patch it in place, and rebuilds both files and
 // hands them back to the ROM. Every byte it does not change is written back as it was read.
+// The .uexp's bytes are held once, by the table, as the storage its rows view.
 //
 // .uexp layout: the table header (formats/table_header.h), carried over but for the row count
 // it gives, the rows, and a footer carried over. A row: the name reference
@@ -39,8 +40,8 @@ namespace orvanta {
 // back as the table writes them. A row is a value: copying it copies its records, and a row
 // of a table may be replaced wholesale by another row of the same table.
 //
-// A row decoded by a table does not copy its records: it views its own stretch of the table's
-// private copy of the .uexp, which no other row shares, and patches land there. Copying or
+// A row decoded by a table does not copy its records: it views its own stretch of the .uexp
+// that the table holds, which no other row shares, and patches land there. Copying or
 // moving such a row out gives the new row storage of its own, so nothing outside the table
 // ever views the table's copy; replacing a record with one of another length does the same.
 //
@@ -88,7 +89,7 @@ class Row {
 
   const Slot& slot(size_t i) const;
   std::span<const Slot> slots() const { return {slots_, count_}; }
-  // Whether the row views the decoding table's copy of the .uexp.
+  // Whether the row views the .uexp that the decoding table holds.
   bool views() const { return own_ == nullptr && bytes_ != nullptr; }
   // Gives the row storage of its own holding bytes and slots.
   void adopt(ByteView bytes, std::span<const Slot> slots);
@@ -147,9 +148,9 @@ class DATA {
   static constexpr size_t kEmptyRowSize = 2 * NameReference::kEncodedSize;
 
   // Prints "Loading data from <fileName>" to out, extracts "<fileName>.uasset" and
-  // "<fileName>.uexp" through the ROM and decodes them. Throws Error when a file is missing
-  // or malformed; "<type> not yet included!" and "<element type> not yet included in
-  // arrays!" name a type the codec cannot measure.
+  // "<fileName>.uexp" through the ROM and decodes them, keeping the bytes the ROM hands over.
+  // Throws Error when a file is missing or malformed; "<type> not yet included!" and
+  // "<element type> not yet included in arrays!" name a type the codec cannot measure.
   DATA(ROM& rom, std::string fileName, std::ostream& out = std::cout);
   virtual ~DATA() = default;
   DATA(const DATA&) = delete;
@@ -158,12 +159,12 @@ class DATA {
   ROM& rom;  // not owned; outlives the table
   const std::string fileName;
   UASSET uasset;
-  FILE uexp;
   Table table;
 
-  // Decodes uexp into table (run by the constructor). Rows of the previous decoding are
-  // dropped; copies of them stay valid. On failure the table is left empty.
-  void loadTable();
+  // Decodes the bytes of a .uexp into table (the constructor does so with the extracted file)
+  // and keeps them as the storage the rows view. Rows of the previous decoding and their
+  // storage are dropped; copies of them stay valid. On failure the table is left empty.
+  void loadTable(Bytes uexp);
 
   // The size bytes of record at offset, unsigned little-endian; throws when out of range.
   static uint64_t readOffset(ByteView record, size_t offset, size_t size = 1);
@@ -191,12 +192,20 @@ class DATA {
   void patchArray(std::string_view row, std::string_view property,
                   std::span<const uint64_t> values);
 
-  // Rebuilds uexp from the header, the rows (names re-encoded with getIndex) and the footer.
-  // Throws, leaving uexp as it is, when the last loadTable failed.
-  void buildTable();
+  // The .uexp rebuilt from the header, the rows (names re-encoded with getIndex) and the
+  // footer. Throws when the last loadTable failed or the table was released.
+  Bytes buildTable() const;
   // buildTable, then sets the export's serial size, rebuilds the .uasset and hands both files
   // to the ROM, which marks a file changed only when its bytes differ.
   void update();
+  // Drops the rows and the .uexp's bytes, for a table that was written back (update) and is
+  // not read again: a run then holds each table's bytes once, in the ROM when they changed.
+  // Reading or rebuilding the table afterwards fails, naming it.
+  void release();
+  // update, then release; what only lookups use is dropped before the files are rebuilt, so
+  // that less is held beside the rebuilt bytes. The table cannot be read afterwards, also when
+  // rebuilding fails.
+  void writeBack();
 
  protected:
   // The record of the property after the checks of the typed accessors, for the accessors of
@@ -245,17 +254,21 @@ class DATA {
   // The text of a row name; that of a numbered one is kept until the next loadTable.
   std::string_view rowName(uint64_t reference);
 
-  Bytes header_;
   // The .uexp as loadTable decoded it; the table's rows view their records in it (see Row).
-  // It is filled by copying, so it grows without being cleared first, and is kept for the
-  // next decoding.
-  std::unique_ptr<uint8_t[]> source_;
-  size_t sourceSize_ = 0;
-  size_t sourceCapacity_ = 0;
+  // Its header (TableHeader::kEncodedSize bytes) and footer are written back from it as they are.
+  Bytes source_;
   // Where the footer starts in source_.
   size_t footerAt_ = 0;
   // Whether the last loadTable succeeded; a table that failed to decode is never rebuilt.
   bool loaded_ = false;
+  // Whether release() ran, or writeBack() began, since the last loadTable.
+  bool released_ = false;
+  // buildTable without its check.
+  Bytes rebuild() const;
+  // update without its check.
+  void writeFiles();
+  // Drops the slots and the lookup tables, and marks the table released.
+  void dropLookups();
   // The slots of the viewing rows: each row's own, or those of the row whose shape it shares.
   std::vector<Row::Slot> slots_;
   // Per row, where its slots start in slots_.

@@ -47,11 +47,11 @@ class UnsupportedType : public Error {
   return readAt(data, offset, 1) != 0 ? Tag::kGuidSize : 0;
 }
 
-// The .uasset or .uexp of the table, copied out of the ROM.
+// The .uasset or .uexp of the table, as the ROM hands it over.
 Bytes extract(ROM& rom, const std::string& path) {
-  const Bytes* bytes = rom.extractFile(path);
-  require(bytes != nullptr, path, " is not in the archive");
-  return *bytes;
+  std::optional<Bytes> bytes = rom.extractFile(path);
+  require(bytes.has_value(), path, " is not in the archive");
+  return std::move(*bytes);
 }
 
 UASSET loadUasset(ROM& rom, const std::string& path) {
@@ -75,9 +75,8 @@ std::string announced(std::ostream& out, std::string fileName) {
 DATA::DATA(ROM& rom_, std::string fileName_, std::ostream& out)
     : rom(rom_),
       fileName(announced(out, std::move(fileName_))),
-      uasset(loadUasset(rom, fileName + ".uasset")),
-      uexp(extract(rom, fileName + ".uexp")) {
-  loadTable();
+      uasset(loadUasset(rom, fileName + ".uasset")) {
+  loadTable(extract(rom, fileName + ".uexp"));
 }
 
 std::string_view DATA::resolve(uint64_t reference) {
@@ -363,9 +362,10 @@ void DATA::takeShape(ByteView data, size_t first, size_t firstSlot, size_t end) 
   }
 }
 
-void DATA::loadTable() {
+void DATA::loadTable(Bytes uexp) {
   table.rows_.clear();  // no row views source_ any more (see Row)
   loaded_ = false;
+  released_ = false;
   table.indexed_ = false;
   slots_.clear();
   rowSlots_.clear();
@@ -374,31 +374,15 @@ void DATA::loadTable() {
   rowNameLeft_ = 0;
   kinds_.assign(uasset.entries().size(), Kind::Unclassified);
   shape_.valid = false;
+  // The rows view the bytes in place (see Row).
+  source_ = std::move(uexp);
   const std::string where = fileName + ".uexp";
-  require(uexp.data.size() >= TableHeader::kEncodedSize, where, ": ", uexp.data.size(),
+  require(source_.size() >= TableHeader::kEncodedSize, where, ": ", source_.size(),
           " bytes cannot hold the row count at ", TableHeader::kRowCountAt);
-  require(uexp.data.size() <= std::numeric_limits<uint32_t>::max(), where, " is too large");
-  // The rows view a private copy of the .uexp. It is made a stretch at a time just ahead of
-  // the decoding, which then reads bytes the copy has just brought into the caches.
-  const ByteView data(uexp.data);
-  if (sourceCapacity_ < data.size()) {
-    sourceCapacity_ = sourceSize_ = 0;
-    source_.reset();
-    source_ = uninitializedArray<uint8_t>(data.size());
-    sourceCapacity_ = data.size();
-  }
-  sourceSize_ = data.size();
-  size_t copied = 0;
-  constexpr size_t kCopyStep = 32 * 1024;
-  const auto copyUpTo = [&](size_t at) {
-    if (at <= copied) return;
-    const size_t until = std::min(data.size(), std::max(at, copied + kCopyStep));
-    std::memcpy(source_.get() + copied, data.data() + copied, until - copied);
-    copied = until;
-  };
+  require(source_.size() <= std::numeric_limits<uint32_t>::max(), where, " is too large");
+  const ByteView data(source_);
   const int64_t count = TableHeader::read(data).rowCount;
   require(count >= 0, where, ": row count ", count, " is negative");
-  header_.assign(data.begin(), data.begin() + TableHeader::kEncodedSize);
 
   Cursor cursor(data, TableHeader::kEncodedSize);
   table.rows_.reserve(static_cast<size_t>(std::min<uint64_t>(
@@ -408,7 +392,6 @@ void DATA::loadTable() {
       const size_t rowAt = cursor.pos();
       std::string_view name;
       try {
-        copyUpTo(rowAt + kCopyStep / 2);
         const uint64_t rowReference = cursor.readU(kRef, "row name");
         name = rowName(rowReference);
         const size_t first = cursor.pos();
@@ -442,7 +425,7 @@ void DATA::loadTable() {
         }
         Table::Entry& entry = table.rows_.emplace_back(name, rowReference);
         // The slots are pointed at once they all stand (the vector still grows).
-        entry.row.bytes_ = source_.get() + first;
+        entry.row.bytes_ = source_.data() + first;
         entry.row.size_ = static_cast<uint32_t>(cursor.pos() - kRef - first);
         if (matched != 0) {
           rowSlots_.push_back(static_cast<uint32_t>(shape_.firstSlot));
@@ -463,7 +446,7 @@ void DATA::loadTable() {
     table.rows_.clear();
     throw;
   }
-  copyUpTo(data.size());
+  slots_.shrink_to_fit();  // it grew by doubling, and lives as long as the table
   for (size_t i = 0; i < table.rows_.size(); ++i)
     table.rows_[i].row.slots_ = slots_.data() + rowSlots_[i];
   footerAt_ = cursor.pos();

@@ -10,9 +10,9 @@
 #include "run/world.h"
 #include "support/paths.h"
 #include "support/resources.h"
-#include "tables/game_schema.h"
 #include "support/setting_keys.h"
 #include "support/utf8.h"
+#include "tables/game_schema.h"
 #include "tables/job_tables.h"
 #include "tables/text_tables.h"
 
@@ -40,23 +40,17 @@ std::unique_ptr<Table> decode(const schema::TablePath& path, GameCheck& check, A
 // them: the game reads the same damaged bytes.
 void checkReadEntries(ROM& rom, GameCheck& check) {
   for (const CachedFile& file : rom.data()) {
-    ROM* archive = &rom;
-    for (const auto& patch : rom.patches()) {
-      if (patch->findEntry(file.path) != nullptr) {
-        archive = patch.get();
-        break;
-      }
-    }
-    const PakEntry* entry = archive->findEntry(file.path);
+    ROM& archive = rom.servingArchive(file.path);
+    const PakEntry* entry = archive.findEntry(file.path);
     if (entry == nullptr) continue;
     std::string fault;
     try {
-      if (!archive->storedDigestMatches(*entry)) fault = "digest does not match the stored bytes";
+      if (!archive.storedDigestMatches(*entry)) fault = "digest does not match the stored bytes";
     } catch (const std::exception& e) {
       fault = e.what();
     }
     if (!fault.empty()) {
-      check.findings.push_back({Level::error, "archive " + archive->description() + ": " +
+      check.findings.push_back({Level::error, "archive " + archive.description() + ": " +
                                                   shownName(file.path) + ": " + fault});
     }
   }

@@ -5,6 +5,7 @@
 #include "archive/pak_writer.h"
 #include "support/error.h"
 #include "support/setting_keys.h"
+#include "tables/game_schema.h"
 
 namespace orvanta {
 
@@ -47,7 +48,9 @@ ordered_json spoilerDocument(const SpoilerReport& report, std::string_view hash,
   doc["hash"] = hash;
   doc["code"] = code.empty() ? ordered_json(nullptr) : ordered_json(code);
   doc["release"] = settingText(settings, keys::kRelease);
-  doc["edition"] = system == "Steam" ? "pc" : system == "Switch" ? "console" : system;
+  doc["edition"] = system == schema::kPcEdition.system        ? "pc"
+                   : system == schema::kConsoleEdition.system ? "console"
+                                                              : system;
   // The switches alone: the window's own variables (the game folder among them) stay out.
   ordered_json switches = ordered_json::object();
   for (const auto& [key, value] : settings.items()) {

@@ -122,12 +122,14 @@ void WORLD::spoilerLog() {
 }
 
 void WORLD::writeTablesBack() {
-  for (DATA* table : tables_) table->update();
+  for (DATA* table : tables_) table->writeBack();
 }
 
 void WORLD::dump() {
-  writeTablesBack();
+  // The logs read the tables, so they come first; each table is then written back and
+  // released, and the run holds each table's bytes once, in the table or, changed, in the ROM.
   spoilerLog();
+  writeTablesBack();
   writeHjsonFile(outPath / "settings.json", settings);
 }
 

@@ -59,10 +59,10 @@ class WORLD {
   // The spoiler logs of the three randomizers, into the output folder, and their rows into
   // spoiler; nothing with race-seed on.
   void spoilerLog();
-  // Writes the tables back into the ROM in schema::kTables' order, then the logs and the
-  // settings file; the editions then write the patch archive.
+  // Writes the logs, then the tables back into the ROM (releasing each: no table can be read
+  // afterwards), then the settings file; the editions then write the patch archive.
   virtual void dump();
-  // Writes every table back into the ROM (the first step of dump()).
+  // Writes every table back into the ROM in schema::kTables' order and releases it.
   void writeTablesBack();
 
   Settings settings;

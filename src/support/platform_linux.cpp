@@ -44,6 +44,16 @@ void ReadOnlyFile::read(uint64_t pos, std::span<uint8_t> out) const {
   if (!out.empty()) std::memcpy(out.data(), data_ + pos, out.size());
 }
 
+void ReadOnlyFile::release(uint64_t pos, uint64_t n) const {
+  if (data_ == nullptr || pos > size_ || n > size_ - pos) return;
+  const auto page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+  const uint64_t first = (pos + page - 1) / page * page;
+  const uint64_t end = (pos + n) / page * page;
+  // Dropping pages of a private mapping that was never written loses nothing: they are read
+  // from the file again when touched. A failure only leaves them where they were.
+  if (first < end) ::madvise(const_cast<uint8_t*>(data_) + first, end - first, MADV_DONTNEED);
+}
+
 std::filesystem::path executablePath() {
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);

@@ -44,6 +44,9 @@ void ReadOnlyFile::read(uint64_t pos, std::span<uint8_t> out) const {
   }
 }
 
+// Nothing is mapped: the bytes read by ranges belong to their callers.
+void ReadOnlyFile::release(uint64_t, uint64_t) const {}
+
 // The module's own folder: json/ is embedded below it.
 std::filesystem::path executablePath() { return "/app/orvanta-engine"; }
 

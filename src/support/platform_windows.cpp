@@ -86,6 +86,13 @@ void ReadOnlyFile::read(uint64_t pos, std::span<uint8_t> out) const {
   if (!out.empty()) std::memcpy(out.data(), data_ + pos, out.size());
 }
 
+void ReadOnlyFile::release(uint64_t pos, uint64_t n) const {
+  if (data_ == nullptr || pos > size_ || n > size_ - pos || n == 0) return;
+  // Unlocking pages that were never locked takes them out of the working set (and reports
+  // ERROR_NOT_LOCKED); the view keeps them, read from the file again when touched.
+  VirtualUnlock(const_cast<uint8_t*>(data_ + pos), static_cast<SIZE_T>(n));
+}
+
 std::filesystem::path executablePath() {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
