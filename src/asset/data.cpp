@@ -194,9 +194,8 @@ Bytes DATA::rebuild() const {
   const ByteView footer = ByteView(source_).subspan(footerAt_);
   size_t total = header.size() + footer.size();
   for (const Table::Entry& entry : table) total += kEmptyRowSize + entry.row.size_;
-  Bytes out;
+  Bytes out(header.begin(), header.end());
   out.reserve(total);
-  appendBytes(out, header);
   // Rows that still view source_ under the references they were read from are copied from it
   // with their name and terminator, adjacent ones in one piece.
   const uint8_t* runBegin = nullptr;
