@@ -436,6 +436,7 @@ async function loadSettings(file) {
 // ------------------------------------------------------------------ randomize, download
 
 let download = null;  // {name, blob} of the last run
+let spoilerPage = null;  // its spoiler.html, a Blob; none with "Race seed: no spoiler"
 
 async function randomize() {
   if (!game.loaded) {
@@ -466,6 +467,11 @@ async function randomize() {
       $('download').textContent = `Download ${answer.folder}.zip`;
       $('download').hidden = false;
       $('download').dataset.files = entries.map((e) => e.name.slice(prefix.length)).join('\n');
+      const spoiler = entries.find((e) => e.name === prefix + 'spoiler.html');
+      if (spoiler) {
+        spoilerPage = new Blob([spoiler.data], {type: 'text/html'});
+        $('open-spoiler').hidden = false;
+      }
     } catch (error) {
       status.line(error.message, 'red');
     }
@@ -480,7 +486,17 @@ async function randomize() {
 
 function forgetDownload() {
   download = null;
+  spoilerPage = null;
   $('download').hidden = true;
+  $('open-spoiler').hidden = true;
+}
+
+// "Open spoiler", as the window's: the run's spoiler page in a tab of its own, read from memory.
+function openSpoiler() {
+  if (!spoilerPage) return;
+  const url = URL.createObjectURL(spoilerPage);
+  window.open(url, '_blank', 'noopener');
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
 }
 
 function saveDownload() {
@@ -544,6 +560,7 @@ async function start() {
     run(() => loadSettings(file));
   });
   $('download').addEventListener('click', saveDownload);
+  $('open-spoiler').addEventListener('click', openSpoiler);
   await changed();
   document.body.classList.add('ready');
 }

@@ -277,6 +277,15 @@ def main():
             check(lines[1] == ('blue', 'Seed hash: ' + hash_words), f'status {lines}')
             page.element('download').click()
             compare_download(wait_download(page.downloads, 'seed_20261215.zip'), expected[edition][0])
+            # "Open spoiler" shows the run's spoiler page in a tab of its own.
+            tabs = page.driver.window_handles
+            page.element('open-spoiler').click()
+            page.wait(lambda d: len(d.window_handles) > len(tabs), 10, 'no tab for the spoiler')
+            page.driver.switch_to.window([h for h in page.driver.window_handles if h not in tabs][0])
+            page.wait(lambda d: hash_words in d.find_element(By.TAG_NAME, 'body').text, 10,
+                      'the spoiler tab does not show the seed hash')
+            page.driver.close()
+            page.driver.switch_to.window(tabs[0])
         return body
 
     def dependencies():
