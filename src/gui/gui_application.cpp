@@ -7,6 +7,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "gui/window_icon.h"
 #include "run/game_check.h"
 #include "run/open_game.h"
 #include "run/seed_run.h"
@@ -15,7 +16,6 @@
 #include "support/platform.h"
 #include "support/release.h"
 #include "support/resources.h"
-#include "gui/window_icon.h"
 #include "support/utf8.h"
 
 namespace orvanta {
