@@ -78,8 +78,8 @@ std::optional<std::string> scaledFigures(const Tcl& tcl, const std::string& valu
 // the classic widgets the window uses (through the option database), and the paddings, borders
 // and indicators of the theme's styles.
 void scaleTkDefaults(Tcl& tcl) {
-  for (const char* widget : {"button", "label", "entry", "spinbox", "radiobutton", "labelframe",
-                             "canvas"}) {
+  for (const char* widget :
+       {"button", "label", "entry", "spinbox", "radiobutton", "labelframe", "canvas"}) {
     const std::string probe = tcl.uniqueName(".probe");
     tcl.eval({widget, probe});
     const std::string cls = tcl.eval({"winfo", "class", probe});
@@ -101,9 +101,8 @@ void scaleTkDefaults(Tcl& tcl) {
   }
   for (const char* style : {".", "TButton", "TCheckbutton", "TRadiobutton", "TLabel", "TEntry",
                             "TSpinbox", "TNotebook", "TNotebook.Tab", "TLabelframe"}) {
-    for (const char* option : {"-padding", "-borderwidth", "-indicatordiameter",
-                               "-indicatormargin", "-insertwidth", "-selectborderwidth",
-                               "-tabmargins", "-arrowsize"}) {
+    for (const char* option : {"-padding", "-borderwidth", "-indicatordiameter", "-indicatormargin",
+                               "-insertwidth", "-selectborderwidth", "-tabmargins", "-arrowsize"}) {
       if (const auto scaled =
               scaledFigures(tcl, tcl.eval({"ttk::style", "configure", style, option}))) {
         tcl.eval({"ttk::style", "configure", style, option, *scaled});
@@ -118,8 +117,7 @@ double displayScale(double dotsPerInch) {
   return std::max(1.0, std::round(dotsPerInch / 24.0) / 4.0);
 }
 
-GuiApplication::GuiApplication(const std::optional<ordered_json>& file,
-                               std::optional<double> scale)
+GuiApplication::GuiApplication(const std::optional<ordered_json>& file, std::optional<double> scale)
     : gui_(readDescription()),
       layout_(settingsCodeLayout(gui_)),
       tcl_(std::make_unique<Tcl>()),
@@ -285,8 +283,8 @@ void GuiApplication::buildShareFrame() {
             "-padx", tcl.pixels(5), "-pady", 0, "-ipadx", tcl.pixels(5)});
   const std::string label = shareFrame + ".label";
   tcl.eval({"label", label, "-text", "Settings code"});
-  tcl.eval({"grid", label, "-row", 0, "-column", 0, "-sticky", "w", "-padx", tcl.pixels(5),
-            "-pady", tcl.pixels(2)});
+  tcl.eval({"grid", label, "-row", 0, "-column", 0, "-sticky", "w", "-padx", tcl.pixels(5), "-pady",
+            tcl.pixels(2)});
   codeVariable_ = tcl.newVariable(Word(""));
   tcl.eval(
       {"entry", codeDisplay, "-state", "readonly", "-width", 30, "-textvariable", codeVariable_});

@@ -47,16 +47,16 @@ void CreateToolTip::enter() {
   position += std::to_string(y);
   tcl_.eval({"wm", "geometry", window, position});
   const std::string label = window + ".label";
-  tcl_.eval({"label",       label,
-             "-text",       text,
-             "-justify",    "left",
-             "-background", "#ffffff",
-             "-relief",     "solid",
+  tcl_.eval({"label",        label,
+             "-text",        text,
+             "-justify",     "left",
+             "-background",  "#ffffff",
+             "-relief",      "solid",
              "-borderwidth", tcl_.pixels(1),
-             "-wraplength", tcl_.pixels(wraplength),
-             "-font",       {"times", "12", "normal"},
-             "-padx",       tcl_.pixels(4),
-             "-pady",       tcl_.pixels(6)});
+             "-wraplength",  tcl_.pixels(wraplength),
+             "-font",        {"times", "12", "normal"},
+             "-padx",        tcl_.pixels(4),
+             "-pady",        tcl_.pixels(6)});
   tcl_.eval({"pack", label, "-ipadx", tcl_.pixels(1)});
 }
 

@@ -291,7 +291,7 @@ TEST_F(Window, KeepsItsProportionsOnAScaledDisplay) {
 TEST(DisplayScale, IsTheNearestQuarterStepAndNeverBelowOne) {
   const struct {
     double dotsPerInch, scale;
-  } cases[] = {{96, 1.0},  {100, 1.0},  {72, 1.0},  {107, 1.0},  {120, 1.25},
+  } cases[] = {{96, 1.0},  {100, 1.0},   {72, 1.0},   {107, 1.0}, {120, 1.25},
                {144, 1.5}, {143.7, 1.5}, {168, 1.75}, {192, 2.0}, {288, 3.0}};
   for (const auto& c : cases) EXPECT_EQ(displayScale(c.dotsPerInch), c.scale) << c.dotsPerInch;
 }
