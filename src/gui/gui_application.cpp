@@ -2,8 +2,12 @@
 
 #include <tk.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <sstream>
 
+#include "gui/window_icon.h"
 #include "run/game_check.h"
 #include "run/open_game.h"
 #include "run/seed_run.h"
@@ -54,23 +58,80 @@ std::string text(const ordered_json& object, const char* name, const char* what)
 
 ordered_json readDescription() { return readGuiDescription().gui; }
 
+// value, a figure in pixels or a list of them, at the display's scale; nothing when any word
+// is no whole number (a figure in millimetres or points, which Tk's scaling already follows).
+std::optional<std::string> scaledFigures(const Tcl& tcl, const std::string& value) {
+  std::istringstream in(value);
+  std::string out;
+  for (std::string word; in >> word;) {
+    int figure = 0;
+    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), figure);
+    if (ec != std::errc() || end != word.data() + word.size()) return std::nullopt;
+    if (!out.empty()) out += ' ';
+    out += std::to_string(tcl.pixels(figure));
+  }
+  if (out.empty()) return std::nullopt;
+  return out;
+}
+
+// Tk's own figures in pixels at the display's scale: the borders, focus rings and paddings of
+// the classic widgets the window uses (through the option database), and the paddings, borders
+// and indicators of the theme's styles.
+void scaleTkDefaults(Tcl& tcl) {
+  for (const char* widget :
+       {"button", "label", "entry", "spinbox", "radiobutton", "labelframe", "canvas"}) {
+    const std::string probe = tcl.uniqueName(".probe");
+    tcl.eval({widget, probe});
+    const std::string cls = tcl.eval({"winfo", "class", probe});
+    for (const char* option : {"-borderwidth", "-highlightthickness", "-padx", "-pady"}) {
+      std::string spec;
+      try {
+        spec = tcl.eval({probe, "configure", option});  // {-option dbName dbClass default value}
+      } catch (const Error&) {
+        continue;  // the class has no such option
+      }
+      std::istringstream words(spec);
+      std::string name, dbName, dbClass, fallback;
+      words >> name >> dbName >> dbClass >> fallback;
+      if (const auto scaled = scaledFigures(tcl, fallback)) {
+        tcl.eval({"option", "add", "*" + cls + "." + dbName, *scaled, "widgetDefault"});
+      }
+    }
+    tcl.eval({"destroy", probe});
+  }
+  for (const char* style : {".", "TButton", "TCheckbutton", "TRadiobutton", "TLabel", "TEntry",
+                            "TSpinbox", "TNotebook", "TNotebook.Tab", "TLabelframe"}) {
+    for (const char* option : {"-padding", "-borderwidth", "-indicatordiameter", "-indicatormargin",
+                               "-insertwidth", "-selectborderwidth", "-tabmargins", "-arrowsize"}) {
+      if (const auto scaled =
+              scaledFigures(tcl, tcl.eval({"ttk::style", "configure", style, option}))) {
+        tcl.eval({"ttk::style", "configure", style, option, *scaled});
+      }
+    }
+  }
+}
+
 }  // namespace
 
-GuiApplication::GuiApplication(const std::optional<ordered_json>& file)
+double displayScale(double dotsPerInch) {
+  return std::max(1.0, std::round(dotsPerInch / 24.0) / 4.0);
+}
+
+GuiApplication::GuiApplication(const std::optional<ordered_json>& file, std::optional<double> scale)
     : gui_(readDescription()),
       layout_(settingsCodeLayout(gui_)),
       tcl_(std::make_unique<Tcl>()),
       surface_(*tcl_, settingsTab),
       settings(surface_) {
   try {
-    build(file);
+    build(file, scale);
   } catch (...) {
     tcl_.reset();  // as in the destructor: widgets go before the callbacks they name
     throw;
   }
 }
 
-void GuiApplication::build(const std::optional<ordered_json>& file) {
+void GuiApplication::build(const std::optional<ordered_json>& file, std::optional<double> scale) {
   require(!file || file->is_object(), "the settings file does not hold an object");
   chooseFolder = [this]() -> std::optional<std::string> {
     std::string chosen = tcl_->eval({"tk_chooseDirectory", "-parent", master});
@@ -88,19 +149,37 @@ void GuiApplication::build(const std::optional<ordered_json>& file) {
     if (chosen.empty()) return std::nullopt;
     return chosen;
   };
-  tcl_->eval({"wm", "geometry", master, "730x685"});
+  // The layout's figures are for 96 dots per inch. On a display scaled past that, Tk's scaling
+  // (points and millimetres), the fonts sized in pixels, the window, every padding and Tk's own
+  // figures grow by the same factor, so that the window keeps its proportions. At 1.0 Tk's
+  // scaling is that of 96 dots per inch, as Tk finds it on such a display.
+  tcl_->setScale(scale ? *scale
+                       : displayScale(std::stod(tcl_->eval({"winfo", "fpixels", master, "1i"}))));
+  tcl_->eval({"tk", "scaling", Word(Tcl_NewDoubleObj(tcl_->scale() * 96.0 / 72.0))});
+  if (tcl_->scale() != 1.0) scaleTkDefaults(*tcl_);
+  tcl_->eval({"wm", "geometry", master,
+              std::to_string(tcl_->pixels(730)) + "x" + std::to_string(tcl_->pixels(685))});
   // The layout is sized in pixels (the window) and in characters (entries, buttons), and the
   // two meet only with characters about 7 pixels wide and buttons and entries without extra
   // padding or focus rings. Tk's defaults on X11 are wider (a 10-point font with 9-pixel
   // digits, 3 mm of button padding): the Folder and Seed frames alone would need 887 pixels.
   for (const char* font : {"TkDefaultFont", "TkTextFont"}) {
-    tcl_->eval({"font", "configure", font, "-size", -11});
+    tcl_->eval({"font", "configure", font, "-size", -tcl_->pixels(11)});
   }
-  tcl_->eval({"option", "add", "*Button.padX", 1});
+  tcl_->eval({"option", "add", "*Button.padX", tcl_->pixels(1)});
   for (const char* cls : {"*Button", "*Entry", "*Spinbox"}) {
     tcl_->eval({"option", "add", std::string(cls) + ".highlightThickness", 0});
   }
   tcl_->eval({"wm", "title", master, MAIN_TITLE});
+  // The program's icon in the title bar, of this window and of every window it opens.
+  std::vector<Word> iconphoto = {"wm", "iconphoto", master, "-default"};
+  for (const WindowIconImage& image : windowIcon()) {
+    const std::string photo = tcl_->uniqueName("::orvanta::icon");
+    tcl_->eval({"image", "create", "photo", photo, "-format", "png", "-data",
+                Word(Tcl_NewByteArrayObj(image.png, static_cast<int>(image.length)))});
+    iconphoto.push_back(photo);
+  }
+  tcl_->eval(iconphoto);
   initialize_gui();
   settings.initialize_settings(file);
   tcl_->setVariable(codeVariable_, code());
@@ -126,7 +205,8 @@ void GuiApplication::initialize_gui() {
   // The Folder frame.
   tcl.eval({"labelframe", folderFrame, "-text", "Folder", "-font", {"Helvetica", 14, "bold"}});
   tcl.eval({"grid", folderFrame, "-row", 0, "-column", 0, "-columnspan", 2, "-sticky", "nsew",
-            "-padx", 5, "-pady", 5, "-ipadx", 5, "-ipady", 5});
+            "-padx", tcl.pixels(5), "-pady", tcl.pixels(5), "-ipadx", tcl.pixels(5), "-ipady",
+            tcl.pixels(5)});
   tcl.eval({"entry", pathDisplay, "-state", "readonly", "-width", 65, "-textvariable",
             surface_.variableName(keys::kRom)});
   tcl.eval({"grid",
@@ -138,37 +218,40 @@ void GuiApplication::initialize_gui() {
             "-columnspan",
             2,
             "-padx",
-            {10, 0},
+            {tcl.pixels(10), 0},
             "-pady",
-            3});
+            tcl.pixels(3)});
   const std::string pathLabel = folderFrame + ".label";
   tcl.eval({"label", pathLabel, "-text", "Path to \"Paks\" folder"});
-  tcl.eval({"grid", pathLabel, "-row", 1, "-column", 0, "-sticky", "w", "-padx", 5, "-pady", 2});
+  tcl.eval({"grid", pathLabel, "-row", 1, "-column", 0, "-sticky", "w", "-padx", tcl.pixels(5),
+            "-pady", tcl.pixels(2)});
   tcl.eval({"button", browseBtn, "-text", "Browse ...", "-width", 20, "-command",
             tcl.command([this] { getPakPath(); })});
-  tcl.eval({"grid", browseBtn, "-row", 1, "-column", 1, "-sticky", "e", "-padx", 5, "-pady", 2});
+  tcl.eval({"grid", browseBtn, "-row", 1, "-column", 1, "-sticky", "e", "-padx", tcl.pixels(5),
+            "-pady", tcl.pixels(2)});
   surface_.attachTooltip(surface_.adopt(browseBtn, "", false), kBrowseHelp, 500);
   tcl.eval({"ttk::checkbutton", copyBtn, "-text", copyLabel, "-variable",
             surface_.variableName(copyKey)});
-  tcl.eval({"grid", copyBtn, "-row", 2, "-column", 0, "-sticky", "ew", "-padx", 10});
+  tcl.eval({"grid", copyBtn, "-row", 2, "-column", 0, "-sticky", "ew", "-padx", tcl.pixels(10)});
   settings.buildToolTip(surface_.adopt(copyBtn, copyKey, true), romEntry);
 
   // The Seed frame; the first seed is drawn before its spin box exists.
   tcl.eval({"labelframe", seedFrame, "-text", "Seed", "-font", {"Helvetica", 14, "bold"}});
   tcl.eval({"grid", seedFrame, "-row", 0, "-column", 2, "-columnspan", 2, "-sticky", "nsew",
-            "-padx", 5, "-pady", 5, "-ipadx", 5, "-ipady", 5});
+            "-padx", tcl.pixels(5), "-pady", tcl.pixels(5), "-ipadx", tcl.pixels(5), "-ipady",
+            tcl.pixels(5)});
   randomSeed();
   tcl.eval({"spinbox", seedBox, "-from", kRandomSeedLow, "-to", kRandomSeedHigh, "-increment", 1,
             "-width", 9, "-textvariable", surface_.variableName(keys::kSeed)});
-  tcl.eval({"grid", seedBox, "-row", 2, "-column", 0, "-sticky", "e", "-padx", 60});
+  tcl.eval({"grid", seedBox, "-row", 2, "-column", 0, "-sticky", "e", "-padx", tcl.pixels(60)});
   tcl.eval({"button", randomSeedBtn, "-text", "Random Seed", "-width", 12, "-height", 1, "-command",
             tcl.command([this] { randomSeed(); })});
   tcl.eval({"grid", randomSeedBtn, "-row", 3, "-column", 0, "-columnspan", 1, "-sticky", "ew",
-            "-padx", 30, "-ipadx", 30});
+            "-padx", tcl.pixels(30), "-ipadx", tcl.pixels(30)});
   tcl.eval({"button", randomizeBtn, "-text", "Randomize", "-height", 1, "-command",
             tcl.command([this] { randomize(); })});
   tcl.eval({"grid", randomizeBtn, "-row", 4, "-column", 0, "-columnspan", 1, "-sticky", "ew",
-            "-padx", 30, "-ipadx", 30});
+            "-padx", tcl.pixels(30), "-ipadx", tcl.pixels(30)});
 
   buildShareFrame();
 
@@ -188,7 +271,7 @@ void GuiApplication::initialize_gui() {
 
   // The status area.
   tcl.eval({"canvas", canvas});
-  tcl.eval({"grid", canvas, "-row", 6, "-column", 0, "-columnspan", 20, "-pady", 10});
+  tcl.eval({"grid", canvas, "-row", 6, "-column", 0, "-columnspan", 20, "-pady", tcl.pixels(10)});
 }
 
 // The Share frame, between the Folder and Seed frames and the notebook: the code of the
@@ -197,14 +280,16 @@ void GuiApplication::buildShareFrame() {
   Tcl& tcl = *tcl_;
   tcl.eval({"labelframe", shareFrame, "-text", "Share", "-font", {"Helvetica", 14, "bold"}});
   tcl.eval({"grid", shareFrame, "-row", 1, "-column", 0, "-columnspan", 4, "-sticky", "nsew",
-            "-padx", 5, "-pady", 0, "-ipadx", 5});
+            "-padx", tcl.pixels(5), "-pady", 0, "-ipadx", tcl.pixels(5)});
   const std::string label = shareFrame + ".label";
   tcl.eval({"label", label, "-text", "Settings code"});
-  tcl.eval({"grid", label, "-row", 0, "-column", 0, "-sticky", "w", "-padx", 5, "-pady", 2});
+  tcl.eval({"grid", label, "-row", 0, "-column", 0, "-sticky", "w", "-padx", tcl.pixels(5), "-pady",
+            tcl.pixels(2)});
   codeVariable_ = tcl.newVariable(Word(""));
   tcl.eval(
       {"entry", codeDisplay, "-state", "readonly", "-width", 30, "-textvariable", codeVariable_});
-  tcl.eval({"grid", codeDisplay, "-row", 0, "-column", 1, "-padx", 5, "-pady", 2});
+  tcl.eval({"grid", codeDisplay, "-row", 0, "-column", 1, "-padx", tcl.pixels(5), "-pady",
+            tcl.pixels(2)});
   const struct {
     const std::string& path;
     const char* text;
@@ -224,8 +309,8 @@ void GuiApplication::buildShareFrame() {
   int column = 2;
   for (const auto& button : buttons) {
     tcl.eval({"button", button.path, "-text", button.text, "-command", tcl.command(button.action)});
-    tcl.eval({"grid", button.path, "-row", 0, "-column", column++, "-sticky", "ew", "-padx", 5,
-              "-pady", 2});
+    tcl.eval({"grid", button.path, "-row", 0, "-column", column++, "-sticky", "ew", "-padx",
+              tcl.pixels(5), "-pady", tcl.pixels(2)});
     surface_.attachTooltip(surface_.adopt(button.path, "", false), button.help, 200);
   }
 }
@@ -308,7 +393,7 @@ void GuiApplication::loadSettings() {
   // Room for three lines below the notebook; the rest are counted.
   constexpr size_t kShown = 3;
   for (size_t i = 0; i < lines.size() && i < kShown; ++i) {
-    bottomLabel(fitted(oneLine(lines[i]), kStatusWidth), "red", static_cast<int>(i) + 1);
+    bottomLabel(statusLine(lines[i]), "red", static_cast<int>(i) + 1);
   }
   if (lines.size() > kShown) {
     bottomLabel("... and " + std::to_string(lines.size() - kShown) + " more warnings.", "red",
@@ -316,9 +401,13 @@ void GuiApplication::loadSettings() {
   }
 }
 
+std::string GuiApplication::statusLine(const std::string& text) {
+  return fitted(oneLine(text), tcl_->pixels(kStatusWidth));
+}
+
 void GuiApplication::showProblem(const std::string& problem) {
   clearBottomLabels();
-  bottomLabel(fitted(oneLine(problem), kStatusWidth), "red", 0);
+  bottomLabel(statusLine(problem), "red", 0);
   failureTip_ = std::make_unique<CreateToolTip>(*tcl_, warnings_.back(), problem, 500);
 }
 
@@ -359,7 +448,7 @@ void GuiApplication::getPakPath() {
   // Warnings of the reference data show nothing; Randomize stays possible either way.
   const std::string whole = referenceDataErrors(*rom_);
   if (whole.empty()) return;
-  bottomLabel(fitted(oneLine(whole), kStatusWidth), "red", 2);
+  bottomLabel(statusLine(whole), "red", 2);
   failureTip_ = std::make_unique<CreateToolTip>(*tcl_, warnings_.back(), whole, 500);
 }
 
@@ -390,13 +479,14 @@ void GuiApplication::randomize() {
       spoilerPage_ = std::filesystem::absolute(run.spoilerPage);
       tcl_->eval({"button", spoilerBtn, "-text", "Open spoiler", "-command",
                   tcl_->command([this] { openSpoiler(); })});
-      tcl_->eval({"grid", spoilerBtn, "-row", 2, "-column", 0, "-columnspan", 20, "-pady", 2});
+      tcl_->eval({"grid", spoilerBtn, "-row", 2, "-column", 0, "-columnspan", 20, "-pady",
+                  tcl_->pixels(2)});
     }
   } else {
     bottomLabel(std::string(kRunFailedLine), "red", 0);
     // There may be no console to read the reason on (the Windows program has none): the
     // window shows it, shortened to one line that fits, whole in the line's tooltip.
-    bottomLabel(fitted(oneLine(reason), kStatusWidth), "red", 1);
+    bottomLabel(statusLine(reason), "red", 1);
     failureTip_ = std::make_unique<CreateToolTip>(*tcl_, warnings_.back(), reason, 500);
   }
 }
@@ -406,7 +496,7 @@ void GuiApplication::openSpoiler() {
     platform::openWithSystem(spoilerPage_);
   } catch (const std::exception& e) {
     const std::string problem = std::string("Cannot open the spoiler: ") + e.what();
-    bottomLabel(fitted(oneLine(problem), kStatusWidth), "red", 3);
+    bottomLabel(statusLine(problem), "red", 3);
     failureTip_ = std::make_unique<CreateToolTip>(*tcl_, warnings_.back(), problem, 500);
   }
 }

@@ -27,14 +27,20 @@ extern const std::string MAIN_TITLE;
 // The tooltip of "Browse ...", nine lines.
 extern const std::string kBrowseHelp;
 
+// The window's scale on a display of dotsPerInch: the nearest quarter step (as the systems
+// offer them: 1.25, 1.5, 2), and never below 1.0, the scale of the layout's own figures.
+double displayScale(double dotsPerInch);
+
 class GuiApplication {
  public:
   // Reads the GUI description "json/gui.json" (through get_filename) before anything of the
   // window exists, opens the window, builds it, then presets it from the settings file's
   // mapping (every switch off without one). Throws when the description cannot be read or
   // lacks what the window needs, when a settings file holds no object, or when Tk cannot open
-  // a window; nothing has been shown then.
-  explicit GuiApplication(const std::optional<ordered_json>& file = std::nullopt);
+  // a window; nothing has been shown then. The layout is drawn at scale, or at the display's
+  // (displayScale of its dots per inch) without one.
+  explicit GuiApplication(const std::optional<ordered_json>& file = std::nullopt,
+                          std::optional<double> scale = std::nullopt);
   ~GuiApplication();
   GuiApplication(const GuiApplication&) = delete;
   GuiApplication& operator=(const GuiApplication&) = delete;
@@ -72,7 +78,8 @@ class GuiApplication {
   // The start of text, cut between characters and ended by an ellipsis, that is at most
   // pixels wide in the status labels' font; text itself when it fits.
   std::string fitted(const std::string& text, int pixels);
-  // How wide a status line may be: the window's start width less a margin.
+  // How wide a status line may be: the window's start width less a margin (a figure of the
+  // layout, drawn at the display's scale).
   static constexpr int kStatusWidth = 700;
   // The tooltip of the red line that gives a failed run's reason, or the reference data's
   // errors found after Browse, while it is shown.
@@ -115,10 +122,12 @@ class GuiApplication {
   const std::string spoilerBtn = ".status.spoiler";
 
  private:
-  void build(const std::optional<ordered_json>& file);
+  void build(const std::optional<ordered_json>& file, std::optional<double> scale);
   void initialize_gui();
 
   void buildShareFrame();
+  // text on one line, shortened to fit a status line.
+  std::string statusLine(const std::string& text);
   // Shows text in red on row 0 (whole in its tooltip when shortened), after clearing.
   void showProblem(const std::string& text);
 

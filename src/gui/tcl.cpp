@@ -3,6 +3,7 @@
 #include <tk.h>
 
 #include <climits>
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
@@ -149,6 +150,8 @@ std::string Tcl::commandWithArgs(std::function<void(std::span<Tcl_Obj* const>)> 
 std::string Tcl::command(std::function<void()> fn) {
   return commandWithArgs([fn = std::move(fn)](std::span<Tcl_Obj* const>) { fn(); });
 }
+
+int Tcl::pixels(int figure) const { return static_cast<int>(std::lround(figure * scale_)); }
 
 std::string Tcl::newVariable(const Word& value) {
   const std::string name = "::orvanta::v" + std::to_string(nextId_++);

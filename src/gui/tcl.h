@@ -68,6 +68,13 @@ class Tcl {
   // The variable's value. Throws when it does not exist.
   Word getVariable(const std::string& name) const;
 
+  // The display's scale: the layout's figures in pixels are for a display of 96 dots per inch
+  // (1.0), and the window draws them multiplied by this (1.5 at 144 dots per inch).
+  double scale() const { return scale_; }
+  void setScale(double scale) { scale_ = scale; }
+  // A figure of the layout in pixels, at the display's scale (rounded to whole pixels).
+  int pixels(int figure) const;
+
   // prefix followed by a number not handed out before, for window paths.
   std::string uniqueName(const std::string& prefix) { return prefix + std::to_string(nextId_++); }
 
@@ -81,6 +88,7 @@ class Tcl {
 
   Tcl_Interp* interp_;
   size_t nextId_ = 0;
+  double scale_ = 1.0;
   std::vector<std::string> backgroundErrors_;
 };
 

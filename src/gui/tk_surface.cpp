@@ -90,8 +90,9 @@ WidgetId TkSurface::adopt(const std::string& path, const std::string& key, bool 
 WidgetId TkSurface::addFrame(const std::string& title, size_t column) {
   const std::string frame = tcl_.uniqueName(tab_ + ".frame");
   tcl_.eval({"labelframe", frame, "-text", title, "-font", {"Helvetica", 14, "bold"}});
-  tcl_.eval({"grid", frame, "-row", 0, "-column", column, "-padx", 10, "-pady", 5, "-ipadx", 30,
-             "-ipady", 5, "-sticky", "nsew"});
+  tcl_.eval({"grid", frame, "-row", 0, "-column", column, "-padx", tcl_.pixels(10), "-pady",
+             tcl_.pixels(5), "-ipadx", tcl_.pixels(30), "-ipady", tcl_.pixels(5), "-sticky",
+             "nsew"});
   return add(frame, "", false);
 }
 
@@ -102,8 +103,8 @@ WidgetId TkSurface::addCheckButton(WidgetId frame, size_t row, const std::string
   tcl_.eval({"ttk::checkbutton", button, "-text", label, "-variable", variableName(key)});
   if (onClick) tcl_.eval({button, "configure", "-command", tcl_.command(std::move(onClick))});
   if (!enabled) tcl_.eval({button, "state", "disabled"});
-  tcl_.eval({"grid", button, "-row", row, "-column", 0, "-padx", indent ? 30 : 10, "-sticky",
-             indent ? "w" : "ew"});
+  tcl_.eval({"grid", button, "-row", row, "-column", 0, "-padx", tcl_.pixels(indent ? 30 : 10),
+             "-sticky", indent ? "w" : "ew"});
   return add(button, key, true);
 }
 
@@ -111,7 +112,7 @@ WidgetId TkSurface::addSpinbox(WidgetId frame, size_t row, const std::string& la
                                const std::string& key, int64_t min, int64_t max) {
   const std::string text = tcl_.uniqueName(path(frame) + ".label");
   tcl_.eval({"ttk::label", text, "-text", label});
-  tcl_.eval({"grid", text, "-row", row, "-column", 0, "-padx", 10, "-sticky", "w"});
+  tcl_.eval({"grid", text, "-row", row, "-column", 0, "-padx", tcl_.pixels(10), "-sticky", "w"});
   const std::string box = tcl_.uniqueName(path(frame) + ".spinbox");
   tcl_.eval({"spinbox", box, "-from", min, "-to", max, "-width", 3, "-state", "readonly",
              "-textvariable", variableName(key)});
@@ -123,8 +124,8 @@ WidgetId TkSurface::addRadioButton(WidgetId frame, size_t row, const std::string
                                    const std::string& optionKey, const std::string& value) {
   const std::string button = tcl_.uniqueName(path(frame) + ".radio");
   tcl_.eval({"radiobutton", button, "-text", label, "-variable", variableName(optionKey), "-value",
-             value, "-padx", 15, "-state", "disabled"});
-  tcl_.eval({"grid", button, "-row", row, "-column", 0, "-padx", 14, "-sticky", "w"});
+             value, "-padx", tcl_.pixels(15), "-state", "disabled"});
+  tcl_.eval({"grid", button, "-row", row, "-column", 0, "-padx", tcl_.pixels(14), "-sticky", "w"});
   return add(button, optionKey, false);
 }
 

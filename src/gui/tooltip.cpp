@@ -33,8 +33,8 @@ void CreateToolTip::enter() {
     std::istringstream box(tcl_.eval({widget, "bbox", "insert"}));
     box >> bx >> by;
   }
-  const int x = toInt(tcl_.eval({"winfo", "rootx", widget})) + 25 + bx;
-  const int y = toInt(tcl_.eval({"winfo", "rooty", widget})) + 20 + by;
+  const int x = toInt(tcl_.eval({"winfo", "rootx", widget})) + tcl_.pixels(25) + bx;
+  const int y = toInt(tcl_.eval({"winfo", "rooty", widget})) + tcl_.pixels(20) + by;
 
   const std::string window = tcl_.uniqueName(".tooltip");
   tcl_.eval({"toplevel", window});
@@ -47,12 +47,17 @@ void CreateToolTip::enter() {
   position += std::to_string(y);
   tcl_.eval({"wm", "geometry", window, position});
   const std::string label = window + ".label";
-  tcl_.eval({"label",       label,      "-text",        text,
-             "-justify",    "left",     "-background",  "#ffffff",
-             "-relief",     "solid",    "-borderwidth", 1,
-             "-wraplength", wraplength, "-font",        {"times", "12", "normal"},
-             "-padx",       4,          "-pady",        6});
-  tcl_.eval({"pack", label, "-ipadx", 1});
+  tcl_.eval({"label",        label,
+             "-text",        text,
+             "-justify",     "left",
+             "-background",  "#ffffff",
+             "-relief",      "solid",
+             "-borderwidth", tcl_.pixels(1),
+             "-wraplength",  tcl_.pixels(wraplength),
+             "-font",        {"times", "12", "normal"},
+             "-padx",        tcl_.pixels(4),
+             "-pady",        tcl_.pixels(6)});
+  tcl_.eval({"pack", label, "-ipadx", tcl_.pixels(1)});
 }
 
 void CreateToolTip::close() {

@@ -51,6 +51,14 @@ std::string samplePaks(Edition edition) {
   return it->second.string();
 }
 
+// The elements of a Tcl list whose elements hold no blanks (window paths, image names).
+std::vector<std::string> words(const std::string& list) {
+  std::vector<std::string> out;
+  std::istringstream in(list);
+  for (std::string word; in >> word;) out.push_back(word);
+  return out;
+}
+
 struct Status {
   std::string text, colour;
   int row;
@@ -89,8 +97,9 @@ class Window : public ::testing::Test {
     std::ofstream("json/gui.json") << description;
   }
 
-  GuiApplication& open(const std::optional<ordered_json>& file = std::nullopt) {
-    app = std::make_unique<GuiApplication>(file);
+  GuiApplication& open(const std::optional<ordered_json>& file = std::nullopt,
+                       std::optional<double> scale = std::nullopt) {
+    app = std::make_unique<GuiApplication>(file, scale);
     app->out = &log;
     app->chooseFolder = [this] { return chosen; };
     app->chooseSettingsFile = [this] { return chosenFile; };
@@ -180,6 +189,20 @@ TEST_F(Window, StartsFromTheShippedDescriptionWithEverySwitchOff) {
   EXPECT_EQ(eval({"wm", "title", "."}), MAIN_TITLE);
   EXPECT_EQ(eval({"winfo", "width", "."}), "730");
   EXPECT_EQ(eval({"winfo", "height", "."}), "685");
+  // The title bar's icon: the program's own images, read by Tk at every size. At the middle
+  // of the die's top face is its amber pip.
+  std::vector<int> sizes;
+  std::string pip;
+  for (const std::string& image : words(eval({"image", "names"}))) {
+    if (!image.starts_with("::orvanta::icon")) continue;
+    sizes.push_back(std::stoi(eval({"image", "width", image})));
+    if (sizes.back() == 32) pip = eval({image, "get", 16, 9});
+  }
+  std::sort(sizes.begin(), sizes.end());
+  EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48, 64, 128}));
+  int red = 0, green = 0, blue = 0;
+  std::istringstream(pip) >> red >> green >> blue;
+  EXPECT_TRUE(red > 200 && green > 120 && blue < 100) << pip;
 
   // The window hands a run exactly the mapping the command line builds: same keys, order and
   // values.
@@ -217,6 +240,60 @@ TEST_F(Window, StartsFromTheShippedDescriptionWithEverySwitchOff) {
         std::stoi(eval({"winfo", "rootx", "."})) + 730)
         << title;
   }
+}
+
+// On a display scaled to 150 % the window is the window of 100 % grown by half: its size,
+// Tk's scaling, the fonts and what every part asks for, so that nothing is cut off or crowded.
+TEST_F(Window, KeepsItsProportionsOnAScaledDisplay) {
+  struct Measures {
+    std::vector<std::pair<int, int>> asked;  // each frame's requested size, in frames' order
+    int width, height, lineSpace;
+  };
+  const auto measure = [&](double scale) {
+    open(std::nullopt, scale);
+    Measures m;
+    m.width = std::stoi(eval({"winfo", "width", "."}));
+    m.height = std::stoi(eval({"winfo", "height", "."}));
+    m.lineSpace = std::stoi(eval({"font", "metrics", "TkDefaultFont", "-linespace"}));
+    std::vector<std::string> frames = {app->folderFrame, app->seedFrame, app->shareFrame,
+                                       app->notebook};
+    for (const std::string& frame : words(eval({"winfo", "children", app->settingsTab}))) {
+      frames.push_back(frame);
+    }
+    for (const std::string& frame : frames) {
+      m.asked.emplace_back(std::stoi(eval({"winfo", "reqwidth", frame})),
+                           std::stoi(eval({"winfo", "reqheight", frame})));
+      // The window holds all it asks for.
+      EXPECT_LE(m.asked.back().first, m.width) << scale << " " << frame;
+      EXPECT_LE(m.asked.back().second, m.height) << scale << " " << frame;
+    }
+    app.reset();
+    return m;
+  };
+  // Tk keeps its display, and the scaling a window sets on it, for the whole process: the
+  // window of 1.0 comes last, so that later windows find the display as it was.
+  const Measures scaled = measure(1.5);
+  const Measures plain = measure(1.0);
+  EXPECT_EQ(plain.width, 730);
+  EXPECT_EQ(plain.height, 685);
+  EXPECT_EQ(scaled.width, 1095);
+  EXPECT_EQ(scaled.height, 1028);
+  const auto grown = [](int before, int after) { return after / static_cast<double>(before); };
+  EXPECT_NEAR(grown(plain.lineSpace, scaled.lineSpace), 1.5, 0.1);
+  ASSERT_EQ(plain.asked.size(), scaled.asked.size());
+  for (size_t i = 0; i < plain.asked.size(); ++i) {
+    // Text is drawn in whole pixels, so a part grows by about half, never exactly.
+    EXPECT_NEAR(grown(plain.asked[i].first, scaled.asked[i].first), 1.5, 0.08) << i;
+    EXPECT_NEAR(grown(plain.asked[i].second, scaled.asked[i].second), 1.5, 0.08) << i;
+  }
+}
+
+TEST(DisplayScale, IsTheNearestQuarterStepAndNeverBelowOne) {
+  const struct {
+    double dotsPerInch, scale;
+  } cases[] = {{96, 1.0},  {100, 1.0},   {72, 1.0},   {107, 1.0}, {120, 1.25},
+               {144, 1.5}, {143.7, 1.5}, {168, 1.75}, {192, 2.0}, {288, 3.0}};
+  for (const auto& c : cases) EXPECT_EQ(displayScale(c.dotsPerInch), c.scale) << c.dotsPerInch;
 }
 
 TEST_F(Window, LaysOutEachKindOfItem) {

@@ -2,6 +2,7 @@
  *   x11-window wait TITLE SECONDS   prints the id of a viewable window named TITLE, once one is
  *                                   there (exit 1 when none appears in time), and moves the
  *                                   pointer out of its way
+ *   x11-window size ID              prints the window's width and height ("WIDTHxHEIGHT")
  *   x11-window close ID             asks the window to close (WM_DELETE_WINDOW) */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -70,6 +71,12 @@ int main(int argc, char** argv) {
     }
     return 1;
   }
+  if (argc == 3 && strcmp(argv[1], "size") == 0) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, (Window)strtoul(argv[2], NULL, 0), &a)) return 1;
+    printf("%dx%d\n", a.width, a.height);
+    return 0;
+  }
   if (argc == 3 && strcmp(argv[1], "close") == 0) {
     Window w = (Window)strtoul(argv[2], NULL, 0);
     XEvent e;
@@ -85,6 +92,6 @@ int main(int argc, char** argv) {
     XCloseDisplay(d);
     return 0;
   }
-  fprintf(stderr, "usage: x11-window wait TITLE SECONDS | x11-window close ID\n");
+  fprintf(stderr, "usage: x11-window wait TITLE SECONDS | x11-window size ID | x11-window close ID\n");
   return 2;
 }
