@@ -18,6 +18,9 @@ Per game it prints:
   timed in the page itself;
 - the desktop: `CLI randomize` wall time, a whole process;
 - the ratios of the page's times to the desktop's;
+- the CPU time of both, every thread (the page's renderer processes over choosing the folder and
+  Randomize, whose compilers of WebAssembly count too; the desktop process): on a loaded
+  machine wall times stretch with the load, CPU times far less;
 - memory: the engine's WebAssembly memory after the run (it only grows: its peak), the page's
   JavaScript heap (Chromium tells it to the page, not to the worker), the renderer process's
   peak resident memory (the whole page: browser engine, compiled code and all), the desktop's
@@ -41,7 +44,8 @@ MB = 1e6
 
 
 def desktop_run(cli, paks, workdir):
-    """One `orvanta-cli randomize` in a fresh folder: its wall seconds and peak RSS in bytes."""
+    """One `orvanta-cli randomize` in a fresh folder: its wall seconds, its CPU seconds and
+    its peak RSS in bytes."""
     workdir.mkdir(parents=True)
     start = time.monotonic()
     process = subprocess.Popen([cli, 'randomize', '--paks', str(paks), '--settings',
@@ -52,7 +56,7 @@ def desktop_run(cli, paks, workdir):
     if process.returncode != 0:
         sys.exit(f'bench_web_page: {cli} randomize --paks {paks} failed')
     shutil.rmtree(workdir)
-    return seconds, usage.ru_maxrss * 1024
+    return seconds, usage.ru_utime + usage.ru_stime, usage.ru_maxrss * 1024
 
 
 def table_bytes(cli, paks):
@@ -121,20 +125,33 @@ def descendants(pid):
     return found
 
 
-def renderer_peak(page):
-    """The largest peak resident memory (VmHWM) among the page's renderer processes, bytes."""
-    peak = 0
+def renderer_files(page, name):
+    """The text of /proc/PID/name of each of the page's renderer processes (the page, its
+    worker and their compilers run there)."""
+    texts = []
     for pid in descendants(page.driver.service.process.pid):
         try:
-            if b'--type=renderer' not in pathlib.Path(f'/proc/{pid}/cmdline').read_bytes():
-                continue
-            status = pathlib.Path(f'/proc/{pid}/status').read_text()
+            if b'--type=renderer' in pathlib.Path(f'/proc/{pid}/cmdline').read_bytes():
+                texts.append(pathlib.Path(f'/proc/{pid}/{name}').read_text())
         except OSError:
-            continue
-        match = re.search(r'^VmHWM:\s+(\d+) kB$', status, re.M)
-        if match:
-            peak = max(peak, int(match.group(1)) * 1024)
-    return peak
+            pass
+    return texts
+
+
+def renderer_peak(page):
+    """The largest peak resident memory (VmHWM) among the page's renderer processes, bytes."""
+    peaks = [re.search(r'^VmHWM:\s+(\d+) kB$', status, re.M)
+             for status in renderer_files(page, 'status')]
+    return max([int(m.group(1)) * 1024 for m in peaks if m], default=0)
+
+
+def renderer_cpu(page):
+    """The CPU seconds (user and system, every thread) the page's renderers have used."""
+    ticks = 0
+    for stat in renderer_files(page, 'stat'):
+        fields = stat[stat.rindex(')') + 2:].split()
+        ticks += int(fields[11]) + int(fields[12])  # utime, stime
+    return ticks / os.sysconf('SC_CLK_TCK')
 
 
 def web_run(page_url, paks, downloads):
@@ -144,6 +161,7 @@ def web_run(page_url, paks, downloads):
         page.choose('settings-file', EVERYTHING)
         page.wait_status('Settings loaded from everything.json.')
         page.driver.execute_script(HOOKS)
+        cpu = renderer_cpu(page)
         page.choose('paks', paks)
         page.wait(lambda d: d.execute_script('return window.benchMarks.opened'), 600,
                   'the folder did not open')
@@ -152,6 +170,7 @@ def web_run(page_url, paks, downloads):
             'const m = window.benchMarks; return m.done ? m : null'), 600, 'the run did not end')
         if marks['line'] != 'Randomizing...done! Good luck!':
             sys.exit(f'bench_web_page: the page\'s run failed: {page.status()}')
+        cpu = renderer_cpu(page) - cpu
         memory = page.driver.execute_async_script("""
             const done = arguments[arguments.length - 1];
             engine.call('memory').then(done, (e) => done({error: String(e)}));""")
@@ -162,6 +181,7 @@ def web_run(page_url, paks, downloads):
         return {
             'open': (marks['opened'] - marks['chose']) / 1000,
             'randomize': (marks['done'] - marks['clicked']) / 1000,
+            'cpu': cpu,
             'wasm': memory['wasm'],
             'page_heap': page_heap,
             'renderer': renderer_peak(page),
@@ -187,7 +207,9 @@ def bench(name, page_url, cli, paks, work, runs):
         downloads = pathlib.Path(tempfile.mkdtemp(dir=work, prefix='downloads-'))
         web.append(web_run(page_url, paks, downloads))
         shutil.rmtree(downloads)
-    d = median([s for s, _ in desktop])
+    d = median([s for s, _, _ in desktop])
+    d_cpu = median([c for _, c, _ in desktop])
+    cpu = median([r['cpu'] for r in web])
     opened = median([r['open'] for r in web])
     alone = median([r['randomize'] for r in web])
     whole = median([r['open'] + r['randomize'] for r in web])
@@ -197,10 +219,12 @@ def bench(name, page_url, cli, paks, work, runs):
           f'both {whole:.3f} s', flush=True)
     print(f'  desktop: orvanta-cli randomize {d:.3f} s', flush=True)
     print(f'  page / desktop: both {whole / d:.2f}, Randomize alone {alone / d:.2f}', flush=True)
+    print(f'  CPU time (every thread): page, both {cpu:.3f} s; desktop {d_cpu:.3f} s; '
+          f'ratio {cpu / d_cpu:.2f}', flush=True)
     print(f'  memory: WebAssembly {mb(wasm)} (largest {mb(max(r["wasm"] for r in web))}), '
           f'the page\'s JavaScript heap {mb(median([r["page_heap"] for r in web]))}; '
           f'renderer process peak {mb(median([r["renderer"] for r in web]))}; '
-          f'desktop peak {mb(median([p for _, p in desktop]))}', flush=True)
+          f'desktop peak {mb(median([p for _, _, p in desktop]))}', flush=True)
     print(f'  ceiling: 2 x {mb(tables)} of tables + 30 MB = {mb(2 * tables + 30 * MB)}',
           flush=True)
 
