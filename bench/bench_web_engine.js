@@ -2,7 +2,11 @@
 // a fresh process (the desktop's orvanta-cli randomize; node loading the engine module, opening
 // the game and randomizing, as a page's worker does), several times each. Prints the medians of
 // the wall time and of the peak memory (process RSS; for the engine also the WebAssembly
-// memory), and the ratio of the times.
+// memory), and the ratio of the times. The engine's wall time holds more than the desktop's:
+// node's start, decoding and compiling the WebAssembly (and compiling its hot functions again,
+// optimised, while it runs: most of a small run's CPU time), and the reference check that
+// opening a game runs (as the window's Browse does; orvanta-cli randomize does not), so its
+// open and its randomize are also given apart.
 //   node bench/bench_web_engine.js ENGINE_NODE_JS ORVANTA_CLI PAKS SETTINGS_FILE [RUNS]
 // ENGINE_NODE_JS is build-web/orvanta-engine-node.js; PAKS a Paks folder (orvanta-cli
 // sample-game, or build/far-game for an archive larger than 4 GiB).
@@ -23,12 +27,13 @@ async function engineRun(enginePath, paks, settingsFile) {
   const start = process.hrtime.bigint();
   const opened = call('orvanta_open', paks);
   if (!opened.ok) throw new Error(opened.lines.join(' '));
+  const open = Number(process.hrtime.bigint() - start) / 1e9;
   const settings = call('orvanta_preset', fs.readFileSync(settingsFile, 'utf8'), '').settings;
   Object.assign(settings, { system: opened.system, rom: paks, seed });
   const result = call('orvanta_randomize', JSON.stringify(settings));
   if (!result.done) throw new Error(result.error);
   const seconds = Number(process.hrtime.bigint() - start) / 1e9;
-  console.log(JSON.stringify({ seconds, heap: engine.HEAP8.length }));
+  console.log(JSON.stringify({ seconds, open, heap: engine.HEAP8.length }));
 }
 
 const median = (values) => {
@@ -68,7 +73,9 @@ function main() {
   const webWall = median(web.map((r) => r.wall));
   console.log(`game: ${paks}, ${runs} runs each, medians`);
   console.log(`desktop: ${desktopWall.toFixed(2)} s, peak RSS ${mib(median(desktop.map((r) => r.rss)))} MiB`);
-  console.log(`web (node): ${webWall.toFixed(2)} s (open + randomize ${median(web.map((r) => r.seconds)).toFixed(2)} s),` +
+  console.log(`web (node): ${webWall.toFixed(2)} s (open with the reference check ` +
+    `${median(web.map((r) => r.open)).toFixed(2)} s, randomize ` +
+    `${median(web.map((r) => r.seconds - r.open)).toFixed(2)} s),` +
     ` peak RSS ${mib(median(web.map((r) => r.rss)))} MiB,` +
     ` WebAssembly memory ${(median(web.map((r) => r.heap)) / 1048576).toFixed(1)} MiB`);
   console.log(`web / desktop time: ${(webWall / desktopWall).toFixed(2)}`);

@@ -211,6 +211,8 @@ TEST(ShownName, EscapesControlsAndTheBackslash) {
     const char* shown;
   } cases[] = {
       {"G/plain ゲーム.uexp", "G/plain ゲーム.uexp"},
+      {"G/Row_01 (plain~).uexp", "G/Row_01 (plain~).uexp"},
+      {"G/del\x7f", "G/del\\x7f"},
       {"G/a\nb\tc\rd", "G/a\\nb\\tc\\rd"},
       {"G/\x1b[31mred\x7f", "G/\\x1b[31mred\\x7f"},
       {"G/csi\xC2\x9B"

@@ -50,6 +50,10 @@ const handlers = {
   decode: (engine, code) => call(engine, 'orvanta_decode', code),
   preset: (engine, text) => call(engine, 'orvanta_preset', text),
 
+  // The engine's WebAssembly memory in bytes. It only grows, so its size is the engine's peak
+  // so far. The page never asks; the page's benchmark does (bench/bench_web_page.py).
+  memory: (engine) => ({wasm: engine.HEAP8.buffer.byteLength}),
+
   // Mounts the chosen folder at /paks/<number>/<folder>, each choice under a number of its
   // own, and opens it. The game loaded before stays mounted until another one opens, so that
   // a folder that is no game, or a game that fails to open, leaves the loaded one in use.

@@ -44,6 +44,9 @@ class ReadOnlyFile {
   // The system's handles (a descriptor, or a file and a mapping handle).
   intptr_t file_ = -1;
   [[maybe_unused]] intptr_t mapping_ = -1;  // Windows only
+  // The web only: the bytes read last, from windowPos_ (see platform_web.cpp).
+  mutable std::vector<uint8_t> window_;
+  mutable uint64_t windowPos_ = 0;
 };
 
 // The running program's own file, or an empty path where the system cannot tell.

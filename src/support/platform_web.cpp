@@ -5,6 +5,7 @@
 // run needs. The rest of the layer is platform_posix.cpp.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -24,12 +25,20 @@ ReadOnlyFile::ReadOnlyFile(const std::filesystem::path& path) : path_(path) {
 
 ReadOnlyFile::~ReadOnlyFile() { ::close(static_cast<int>(file_)); }
 
-void ReadOnlyFile::read(uint64_t pos, std::span<uint8_t> out) const {
-  // A seek, then reads: Emscripten's positioned read (pread) drops the high 32 bits of its
-  // position, its seek keeps all 64. The program reads from one thread.
-  const int fd = static_cast<int>(file_);
+namespace {
+
+// Reading from a player's file is a round trip to the browser that costs a few milliseconds
+// however few bytes it brings, while an archive is read block by block (blocks of some ten
+// kilobytes, each following the last). A read outside the window of bytes read before brings
+// this many bytes from its position on, so that the blocks after it come from memory; a read
+// at least this long goes straight into its caller's buffer.
+constexpr uint64_t kReadAhead = uint64_t{512} << 10;
+
+// A seek, then reads: Emscripten's positioned read (pread) drops the high 32 bits of its
+// position, its seek keeps all 64. The program reads from one thread.
+void readRange(int fd, const std::filesystem::path& path, uint64_t pos, std::span<uint8_t> out) {
   if (::lseek(fd, static_cast<off_t>(pos), SEEK_SET) != static_cast<off_t>(pos)) {
-    throw Error("cannot read " + utf8Of(path_) + " at " + std::to_string(pos) + ": " +
+    throw Error("cannot read " + utf8Of(path) + " at " + std::to_string(pos) + ": " +
                 std::strerror(errno));
   }
   size_t done = 0;
@@ -37,11 +46,35 @@ void ReadOnlyFile::read(uint64_t pos, std::span<uint8_t> out) const {
     const ssize_t got = ::read(fd, out.data() + done, out.size() - done);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
-      throw Error("cannot read " + utf8Of(path_) + " at " + std::to_string(pos + done) + ": " +
+      throw Error("cannot read " + utf8Of(path) + " at " + std::to_string(pos + done) + ": " +
                   (got == 0 ? "the file ends early" : std::strerror(errno)));
     }
     done += static_cast<size_t>(got);
   }
+}
+
+}  // namespace
+
+void ReadOnlyFile::read(uint64_t pos, std::span<uint8_t> out) const {
+  const int fd = static_cast<int>(file_);
+  if (pos >= windowPos_ && pos - windowPos_ <= window_.size() &&
+      out.size() <= window_.size() - (pos - windowPos_)) {
+    std::copy_n(window_.data() + (pos - windowPos_), out.size(), out.data());
+    return;
+  }
+  if (out.empty() || out.size() >= kReadAhead || pos >= size_ || out.size() > size_ - pos) {
+    readRange(fd, path_, pos, out);
+    return;
+  }
+  window_.resize(static_cast<size_t>(std::min(kReadAhead, size_ - pos)));
+  windowPos_ = pos;
+  try {
+    readRange(fd, path_, pos, window_);
+  } catch (...) {
+    window_.clear();
+    throw;
+  }
+  std::copy_n(window_.data(), out.size(), out.data());
 }
 
 // Nothing is mapped: the bytes read by ranges belong to their callers.

@@ -94,6 +94,15 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
 namespace orvanta {
 
 std::string shownName(std::string_view name) {
+  // Most names (every row and property name of the game's tables) are printable ASCII with no
+  // backslash and come back unchanged: one copy, no walk character by character. Lookups build
+  // the names of their messages up front, so this is on the tables' hot paths.
+  if (std::all_of(name.begin(), name.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c >= 0x20 && c < 0x7F && c != '\\';
+      })) {
+    return std::string(name);
+  }
   static constexpr char kHex[] = "0123456789abcdef";
   const auto hex = [&](std::string& out, const char* prefix, unsigned char c) {
     out.append(prefix).push_back(kHex[c >> 4]);

@@ -86,7 +86,7 @@ async function main() {
       const opened = call('orvanta_open', paks);
       assert.strictEqual(opened.ok, true, JSON.stringify(opened));
       assert.strictEqual(opened.edition, name === 'console' ? 'console' : 'pc');
-      assert.strictEqual(opened.check.errors, 0, opened.check.first);
+      assert.strictEqual(opened.check, "", opened.check);
       process.chdir(web);
       const result = call('orvanta_randomize', settings);
       assert.strictEqual(result.done, true, result.error);

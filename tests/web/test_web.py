@@ -3,8 +3,9 @@
 folder, preset the switches, randomize, download; and compares what the page gives with the
 command-line program's output for the same game, settings and seed.
 
-usage: test_web.py PAGE CLI WORKDIR [--big PAKS_DIR] [--timing N]
+usage: test_web.py PAGE CLI WORKDIR [--big PAKS_DIR] [--screenshots FOLDER]
 Prints one line per case and "web: N passed, N failed"; exits 1 when any case failed.
+bench/bench_web_page.py times the page with the Page driver below.
 """
 import argparse
 import json
@@ -12,7 +13,6 @@ import os
 import pathlib
 import re
 import shutil
-import statistics
 import subprocess
 import sys
 import tempfile
@@ -212,7 +212,6 @@ def main():
     parser.add_argument('cli')
     parser.add_argument('workdir')
     parser.add_argument('--big', help='the Paks folder of a game whose archive exceeds 4 GiB')
-    parser.add_argument('--timing', type=int, default=0, help='runs of each front end to time')
     parser.add_argument('--screenshots', help='folder for the screenshots')
     args = parser.parse_args()
     page_url = pathlib.Path(args.page).resolve().as_uri()
@@ -433,27 +432,10 @@ def main():
         page.close()
         pages.clear()
 
-    if args.timing:
-        page = new_page()
-        page.choose('settings-file', EVERYTHING)
-        page.wait_status('Settings loaded from everything.json.')
-        page.choose('paks', games['pc'])
-        page.wait_status('Loading Paks....')
-        web = [randomize(page)[1] for _ in range(args.timing)]
-        page.close()
-        pages.clear()
-        desktop = []
-        for i in range(args.timing):
-            start = time.monotonic()
-            cli_run(cli, games['pc'], work / f'timing-{i}', EVERYTHING)
-            desktop.append(time.monotonic() - start)
-        w, d = statistics.median(web), statistics.median(desktop)
-        print(f'timing (median of {args.timing}): web {w:.3f} s, desktop {d:.3f} s, '
-              f'ratio {w / d:.2f}', flush=True)
-
     passed = sum(results)
     print(f'web: {passed} passed, {len(results) - passed} failed')
     return 0 if passed == len(results) else 1
 
 
-sys.exit(main())
+if __name__ == '__main__':
+    sys.exit(main())
