@@ -48,7 +48,8 @@ const handlers = {
   randomSeed: (engine) => call(engine, 'orvanta_random_seed'),
   code: (engine, settingsJson) => call(engine, 'orvanta_code', settingsJson),
   decode: (engine, code) => call(engine, 'orvanta_decode', code),
-  preset: (engine, text) => call(engine, 'orvanta_preset', text),
+  // Without the page's current settings ("") the engine presets from every switch off.
+  preset: (engine, text, current = '') => call(engine, 'orvanta_preset', text, current),
 
   // The engine's WebAssembly memory in bytes. It only grows, so its size is the engine's peak
   // so far. The page never asks; the page's benchmark does (bench/bench_web_page.py).

@@ -343,6 +343,20 @@ def main():
                 check(on and enabled, f'{key} is not on and enabled')
         check(before != state, 'nothing changed')
 
+    def partial_settings_file():
+        # As the window's "Load settings": a key the file lacks keeps its current value.
+        page = new_page()
+        page.element('opt-stats').click()
+        partial = work / 'partial' / 'settings.json'
+        partial.parent.mkdir(parents=True, exist_ok=True)
+        partial.write_text('{"items": true, "seed": 77}\n')
+        page.choose('settings-file', partial)
+        page.wait_status('Settings loaded from settings.json.')
+        state = page.controls()
+        check(state['stats'] == [True, True], f'stats {state["stats"]}: the file lacks it')
+        check(state['items'] == [True, True], f'items {state["items"]}')
+        check(state['seed'] == '77', f'seed {state["seed"]}')
+
     def refused_inputs():
         page = new_page()
         page.choose('settings-file', EVERYTHING)
@@ -411,6 +425,7 @@ def main():
          everything('console'))
     case('the switches depend on each other as in the window', dependencies)
     case('a pasted code presets every switch and the seed', pasted_code)
+    case('a settings file without a key keeps that switch as it was', partial_settings_file)
     case('a bad code and a folder that is no game give red lines and change nothing',
          refused_inputs)
     case('the policy refuses every request', no_network)
