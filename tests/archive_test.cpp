@@ -115,7 +115,7 @@ TEST(PakRoundTrip, BlockCountAndBlockSizeFollowTheFileLength) {
     SCOPED_TRACE(c.length);
     const PakEntry* e = rom.findEntry("F" + std::to_string(c.length));
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->count, c.blocks);
+    EXPECT_EQ(e->blockCount, static_cast<uint32_t>(c.blocks));
     const auto headerSize =
         static_cast<int64_t>(PakEntryRecord::encodedSize(true, static_cast<uint64_t>(c.blocks)));
     Bytes field(PakEntryRecord::kBlockSizeSize);

@@ -602,6 +602,47 @@ TEST(Data, AReleasedTableKeepsWhatItWroteBackAndCannotBeReadAgain) {
   }
 }
 
+// Written back, a table is rebuilt inside the buffer it was decoded from; the bytes must be
+// those a copy gives, whichever way records move and whether or not the buffer has room.
+TEST(Data, WritingBackInPlaceGivesTheBytesOfARebuiltCopy) {
+  // Lengthens (n > 0) or shortens (n < 0) the row's Text record by n bytes.
+  const auto resize = [](DATA& d, const char* name, int n) {
+    Row& row = d.table.at(name);
+    Bytes text(row.at("Text").begin(), row.at("Text").end());
+    if (n > 0) text.insert(text.end() - 1, static_cast<size_t>(n), '!');
+    if (n < 0) text.resize(text.size() - static_cast<size_t>(-n));
+    row.replace(*row.find("Text"), text);
+  };
+  const std::pair<const char*, std::function<void(DATA&)>> edits[] = {
+      {"the first row grows a little", [&](DATA& d) { resize(d, "Alpha", 3); }},
+      // Further than a row's name and terminator: the moved records overlap those of the next.
+      {"the first row grows by more than a row's framing",
+       [&](DATA& d) { resize(d, "Alpha", 100); }},
+      {"the first row shrinks", [&](DATA& d) { resize(d, "Alpha", -5); }},
+      {"the last row grows by more than the room",
+       [&](DATA& d) { resize(d, "Gamma", static_cast<int>(ROM::kRoomFloor) * 2); }},
+      {"one row grows, the next shrinks",
+       [&](DATA& d) { resize(d, "Alpha", 9), resize(d, "Row_3", -7); }},
+      {"one row shrinks, the next grows",
+       [&](DATA& d) { resize(d, "Alpha", -7), resize(d, "Gamma", 9); }},
+      {"a row takes a copy of another", [](DATA& d) { d.table.at("Alpha") = d.table.at("Gamma"); }},
+      {"values change in place", [](DATA& d) { d.patchInt("Row_3", "Price", 11); }},
+  };
+  for (const bool exactBuffer : {false, true}) {
+    for (const auto& [label, edit] : edits) {
+      SCOPED_TRACE(std::string(label) + (exactBuffer ? ", buffer without room" : ""));
+      OpenTable t(testing::everyTypeTable());
+      // As extracted, the buffer has room to grow; a buffer of the file's exact size has none.
+      if (exactBuffer) t.data.loadTable(Bytes(t.pair.uexp.begin(), t.pair.uexp.end()));
+      edit(t.data);
+      const Bytes expected = t.data.buildTable();
+      t.data.writeBack();
+      ASSERT_TRUE(t.rom.isPatched(kUexp));
+      EXPECT_EQ(t.rom.cached(kUexp)->bytes, expected);
+    }
+  }
+}
+
 TEST(Data, AMissingFileIsNamed) {
   const PackagePair pair = writeDataTable(oneRow({}));
   ROM rom(testing::makePak({{"Game/Content/Table.uasset", pair.uasset, false}}));

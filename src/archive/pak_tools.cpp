@@ -35,7 +35,7 @@ std::optional<std::string> checkInlineHeader(ROM& rom, const PakEntry& e) {
     const PakEntryRecord h = PakEntryRecord::read(c);
     const auto blocks = rom.blocks(e);
     same = h.offset == 0 && h.size == e.size && h.decompSize == e.decompSize &&
-           h.compression == e.isComp && h.sha1 == e.sha1 &&
+           h.compression == e.isComp && h.sha1 == rom.digest(e) &&
            (e.isComp == 0 || std::equal(h.blocks.begin(), h.blocks.end(), blocks.begin(),
                                         blocks.end(), [](const BlockRange& a, const BlockRange& b) {
                                           return a.start == b.start && a.end == b.end;

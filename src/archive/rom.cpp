@@ -318,6 +318,8 @@ void ROM::readFileEntry(Cursor& index, NameKeys& keys) {
   // Built in place: the vector's memory is written once.
   PakEntry& entry = entries_.emplace_back();
   entry.name = name;
+  entry.recordAt = index.pos();
+  int32_t count = 0;  // number of compression blocks
   // The fields up to the blocks, read in place when the index holds them all.
   using R = PakEntryRecord;
   if (index.remaining() >= R::kBlocksAt) {
@@ -326,8 +328,7 @@ void ROM::readFileEntry(Cursor& index, NameKeys& keys) {
     entry.size = static_cast<int64_t>(le::load(p + R::kSizeAt, 8));
     entry.decompSize = static_cast<int64_t>(le::load(p + R::kDecompSizeAt, 8));
     entry.isComp = static_cast<int32_t>(static_cast<uint32_t>(le::load(p + R::kCompressionAt, 4)));
-    std::memcpy(entry.sha1.data(), p + R::kDigestAt, entry.sha1.size());
-    entry.count = static_cast<int32_t>(static_cast<uint32_t>(le::load(p + R::kBlockCountAt, 4)));
+    count = static_cast<int32_t>(static_cast<uint32_t>(le::load(p + R::kBlockCountAt, 4)));
     index.skip(R::kBlocksAt);
   } else {
     // A short record: field by field, so that the error names the field that is cut off.
@@ -335,28 +336,24 @@ void ROM::readFileEntry(Cursor& index, NameKeys& keys) {
     entry.size = index.readS(8, "entry size");
     entry.decompSize = index.readS(8, "entry uncompressed size");
     entry.isComp = static_cast<int32_t>(index.readS(4, "entry compression"));
-    ByteView sha = index.readBytes(20, "entry digest");
-    std::copy(sha.begin(), sha.end(), entry.sha1.begin());
-    entry.count = static_cast<int32_t>(index.readS(4, "entry block count"));
+    index.readBytes(Sha1().size(), "entry digest");
+    count = static_cast<int32_t>(index.readS(4, "entry block count"));
   }
   entry.firstBlock = static_cast<uint32_t>(blocks_.size());
   if (entry.isComp != 0) {
-    require(entry.count >= 0 &&
-                static_cast<uint64_t>(entry.count) * R::kBlockRangeSize + R::tailSize(true) <=
-                    index.remaining(),
-            "entry ", shownName(name), " lists ", entry.count,
-            " blocks, more than the index holds");
-    for (int32_t i = 0; i < entry.count; ++i) {
+    require(count >= 0 && static_cast<uint64_t>(count) * R::kBlockRangeSize + R::tailSize(true) <=
+                              index.remaining(),
+            "entry ", shownName(name), " lists ", count, " blocks, more than the index holds");
+    for (int32_t i = 0; i < count; ++i) {
       BlockRange block;
       block.start = index.readS(8, "block start");
       block.end = index.readS(8, "block end");
       blocks_.push_back(block);
     }
-    entry.blockCount = static_cast<uint32_t>(entry.count);
+    entry.blockCount = static_cast<uint32_t>(count);
     index.skip(R::tailSize(true), "entry tail");
   } else {
-    require(entry.count == 0, "stored entry ", shownName(name), " has a block count of ",
-            entry.count);
+    require(count == 0, "stored entry ", shownName(name), " has a block count of ", count);
     index.skip(R::tailSize(false), "entry tail");
     BlockRange block;
     require(!addOverflows(entry.base, kStoredHeaderSize, &block.start) &&
@@ -371,11 +368,13 @@ void ROM::indexNames(const NameKeys& keys) {
   const size_t n = entries_.size();
   // Full paths. The table is filled in groups, not in index order, so the repeated name
   // reported is found afterwards: the first entry, in index order, whose path came before.
+  // The table serves only this check.
   size_t firstRepeat = n;
-  files_.insertGrouped(keys.paths, fullPathOf(),
-                       [&](uint32_t position, PositionTable::Slot&, bool inserted) {
-                         if (!inserted) firstRepeat = std::min<size_t>(firstRepeat, position);
-                       });
+  PositionTable files;
+  files.insertGrouped(keys.paths, fullPathOf(),
+                      [&](uint32_t position, PositionTable::Slot&, bool inserted) {
+                        if (!inserted) firstRepeat = std::min<size_t>(firstRepeat, position);
+                      });
   if (firstRepeat != n)
     throw Error(message("the index names ", shownName(entries_[firstRepeat].name), " twice"));
   // Base names from the last entry back: each entry goes in front of its chain, which so
@@ -389,8 +388,21 @@ void ROM::indexNames(const NameKeys& keys) {
 }
 
 const PakEntry* ROM::findEntry(std::string_view fullPath) const {
-  const PositionTable::Slot* slot = files_.find(fullPath, fullPathOf());
-  return slot == nullptr ? nullptr : &entries_[slot->value()];
+  const PositionTable::Slot* slot = baseNames_.find(baseName(fullPath), baseNameOf());
+  if (slot == nullptr) return nullptr;
+  for (uint32_t i = slot->value(); i != PositionTable::kNone; i = entries_[i].nextSameBase) {
+    if (entries_[i].name == fullPath) return &entries_[i];
+  }
+  return nullptr;
+}
+
+Sha1 ROM::digest(const PakEntry& entry) const {
+  // The record was read whole when the index was opened.
+  Sha1 sha1;
+  const ByteView at =
+      index_.subspan(static_cast<size_t>(entry.recordAt) + PakEntryRecord::kDigestAt, sha1.size());
+  std::copy(at.begin(), at.end(), sha1.begin());
+  return sha1;
 }
 
 std::vector<std::string_view> ROM::fileNames(std::string_view base) const {
@@ -489,14 +501,30 @@ Bytes ROM::readEntry(const PakEntry& entry) {
   return bytes;
 }
 
+namespace {
+
+// An empty buffer with room for a file of size bytes, the growth room (see ROM::kRoomShare)
+// and the one byte past the limit that inflating looks for.
+Bytes withRoomFor(uint64_t size) {
+  Bytes bytes;
+  bytes.reserve(static_cast<size_t>(size + size / ROM::kRoomShare + ROM::kRoomFloor + 1));
+  return bytes;
+}
+
+}  // namespace
+
 Bytes ROM::readRanges(const PakEntry& entry) {
   const std::span<const BlockRange> ranges = rangesInFile(entry);
   if (entry.isComp == 0) {
     const auto start = static_cast<uint64_t>(ranges.front().start);
     const auto size = static_cast<uint64_t>(entry.size);
     spend(size);
-    if (auto view = source_->view(start, size)) return Bytes(view->begin(), view->end());
-    Bytes bytes(static_cast<size_t>(size));
+    Bytes bytes = withRoomFor(size);
+    if (auto view = source_->view(start, size)) {
+      bytes.assign(view->begin(), view->end());
+      return bytes;
+    }
+    bytes.resize(static_cast<size_t>(size));
     source_->read(start, bytes);
     return bytes;
   }
@@ -509,9 +537,7 @@ Bytes ROM::readRanges(const PakEntry& entry) {
                             ? std::min<uint64_t>({static_cast<uint64_t>(entry.decompSize),
                                                   stored * kMaxInflateRatio + 64, extractLimit_})
                             : 0;
-  // One byte of room past the limit tells a file that ends at it from one that goes on.
-  Bytes out;
-  out.reserve(static_cast<size_t>(hint) + 1);
+  Bytes out = withRoomFor(hint);
   try {
     inflateBlocks(ranges, &out, hint);
     return out;
@@ -523,7 +549,7 @@ Bytes ROM::readRanges(const PakEntry& entry) {
   // growing it would cost up to twice the limit.
   out = Bytes();
   const uint64_t size = inflateBlocks(ranges, nullptr, extractLimit_);
-  out.reserve(static_cast<size_t>(size) + 1);
+  out = withRoomFor(size);
   inflateBlocks(ranges, &out, size);
   return out;
 }
@@ -535,16 +561,17 @@ uint64_t ROM::inflatedSize(const PakEntry& entry) {
 }
 
 bool ROM::storedDigestMatches(const PakEntry& e) {
-  if (e.isComp == 0) return checkSHA(e.base + kStoredHeaderSize, e.size, e.sha1);
-  Sha1Stream digest;
+  const Sha1 sha1 = digest(e);
+  if (e.isComp == 0) return checkSHA(e.base + kStoredHeaderSize, e.size, sha1);
+  Sha1Stream hash;
   int64_t total = 0;
   Bytes chunk;
   for (const BlockRange& b : blocks(e)) {
     if (!inFile(b)) return false;
-    digest.update(blockBytes(b, chunk));
+    hash.update(blockBytes(b, chunk));
     total += b.end - b.start;
   }
-  return total == e.size && digest.finish() == e.sha1;
+  return total == e.size && hash.finish() == sha1;
 }
 
 void ROM::record(const std::string& fullPath, uint64_t size, const Sha1& digest) {
@@ -626,18 +653,18 @@ bool ROM::checkSHA(int64_t base, int64_t size, const Sha1& sha1) {
     return false;
   }
   spend(static_cast<uint64_t>(size));
-  Sha1Stream digest;
+  Sha1Stream hash;
   Bytes chunk;
   uint64_t pos = static_cast<uint64_t>(base);
   uint64_t left = static_cast<uint64_t>(size);
   while (left > 0) {
     chunk.resize(static_cast<size_t>(std::min<uint64_t>(left, 1 << 20)));
     source_->read(pos, chunk);
-    digest.update(chunk);
+    hash.update(chunk);
     pos += chunk.size();
     left -= chunk.size();
   }
-  return digest.finish() == sha1;
+  return hash.finish() == sha1;
 }
 
 void ROM::buildPak(const std::filesystem::path& output) const { orvanta::buildPak(*this, output); }

@@ -66,10 +66,12 @@ struct PakEntry {
   int64_t base = 0;       // absolute position of the inline header
   int64_t size = 0;       // bytes stored (compressed length when compressed)
   int64_t decompSize = 0;
+  // Where the entry's record starts, after its name, counted from the start of the archive
+  // index; its digest (ROM::digest) is read from there when asked for, so that the entries
+  // held in memory stay small.
+  uint64_t recordAt = 0;
   int32_t isComp = 0;  // 0: stored; anything else: zlib blocks
-  Sha1 sha1{};
-  int32_t count = 0;  // number of compression blocks
-  // [firstBlock, firstBlock + count) indexes ROM::blocks(); for a stored entry one range
+  // [firstBlock, firstBlock + blockCount) indexes ROM::blocks(); for a stored entry one range
   // (base + PakEntryRecord::kStoredSize, base + PakEntryRecord::kStoredSize + size) is recorded
   // there.
   uint32_t firstBlock = 0;
@@ -105,6 +107,11 @@ class ROM {
   // share blocks could otherwise make a small archive take hours.
   static constexpr uint64_t kWorkPerArchiveByte = 3 * kMaxInflateRatio;
   static constexpr uint64_t kWorkFloor = uint64_t{16} << 20;
+  // Extracted bytes come with room to grow by 1/kRoomShare of their size plus kRoomFloor
+  // without moving, so that a caller rebuilding the file inside its own buffer (a table written
+  // back) rarely needs a second one. The room is only reserved: its pages stay untouched.
+  static constexpr uint64_t kRoomShare = 64;
+  static constexpr uint64_t kRoomFloor = 4096;
   // From this index size on, opening computes the index digest on a second thread while it
   // reads the records; below it, starting a thread costs more than it saves.
   static constexpr size_t kDigestBesideFrom = size_t{256} << 10;
@@ -141,6 +148,8 @@ class ROM {
   void clean();
   // True when the SHA-1 of the size bytes at base equals sha1.
   bool checkSHA(int64_t base, int64_t size, const Sha1& sha1);
+  // The digest the index records for the entry's stored bytes.
+  Sha1 digest(const PakEntry& entry) const;
   // True when the entry's digest matches its stored bytes (the stored file, or its blocks
   // one after another).
   bool storedDigestMatches(const PakEntry& entry);
@@ -200,7 +209,7 @@ class ROM {
   // Reads the mount point and the entry records; does not check the digest.
   void readIndex();
   void readFileEntry(Cursor& index, NameKeys& keys);
-  // Fills the full-path and base-name tables from entries_; fails on a name listed twice.
+  // Fills the base-name table from entries_; fails on a name listed twice.
   void indexNames(const NameKeys& keys);
   std::string_view keepName(std::string text);
   auto fullPathOf() const {
@@ -241,8 +250,9 @@ class ROM {
   std::vector<std::unique_ptr<std::string>> convertedNames_;  // names decoded from UTF-16
   std::vector<PakEntry> entries_;
   std::vector<BlockRange> blocks_;
-  PositionTable files_;      // full path -> position in entries_
-  PositionTable baseNames_;  // base name -> first entry of its chain through nextSameBase
+  // Base name -> first entry of its chain through nextSameBase. A full path is found along its
+  // base name's chain, as getFullPath lists it: no table of full paths is kept.
+  PositionTable baseNames_;
 
   std::deque<CachedFile> cache_;  // a deque: cached() hands out stable pointers
   std::unordered_map<std::string, size_t> cacheIndex_;

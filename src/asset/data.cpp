@@ -1,6 +1,7 @@
 #include "asset/data.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
@@ -205,10 +206,7 @@ Bytes DATA::rebuild() const {
     runBegin = runEnd = nullptr;
   };
   for (const Table::Entry& entry : table) {
-    // Row names are written as getIndex encodes their text, which is mostly the reference
-    // they were read from.
-    const uint64_t reference =
-        uasset.reencodes(entry.reference) ? entry.reference : uasset.getIndex(entry.name);
+    const uint64_t reference = writtenReference(entry);
     const Row& row = entry.row;
     if (row.views()) {
       const uint8_t* begin = row.bytes_ - NameReference::kEncodedSize;
@@ -233,13 +231,74 @@ Bytes DATA::rebuild() const {
   return out;
 }
 
+uint64_t DATA::writtenReference(const Table::Entry& entry) const {
+  // Row names are written as getIndex encodes their text, which is mostly the reference they
+  // were read from.
+  return uasset.reencodes(entry.reference) ? entry.reference : uasset.getIndex(entry.name);
+}
+
+Bytes DATA::rebuildInPlace() {
+  constexpr size_t kRef = NameReference::kEncodedSize;
+  const uint64_t terminator = uasset.getIndex(Tag::kNone);
+  require(loaded_, fileName, ".uexp was not decoded; there is no table to rebuild");
+  const size_t footerSize = source_.size() - footerAt_;
+  // Every row is written as its name, its records and the terminator, whatever it views. The
+  // references are taken once here, so that nothing fails once bytes have moved.
+  size_t total = TableHeader::kEncodedSize + footerSize;
+  for (const Table::Entry& entry : table) {
+    (void)writtenReference(entry);
+    total += kEmptyRowSize + entry.row.size_;
+  }
+  if (total > source_.capacity()) return rebuild();
+  if (total > source_.size()) source_.resize(total);  // within capacity: the rows stay put
+  uint8_t* const base = source_.data();
+  // The records of viewing rows, and the footer, move inside the buffer: those that move
+  // towards the start first, front to back, then those that move towards the end, back to
+  // front. Neither kind then overwrites bytes still to be moved, as the rows lie in file
+  // order on both sides. The header stays where it is.
+  const auto move = [&](size_t to, const uint8_t* from, size_t length, bool forward) {
+    const auto at = static_cast<size_t>(from - base);
+    if (to != at && (to < at) == forward) std::memmove(base + to, from, length);
+  };
+  for (const bool forward : {true, false}) {
+    if (!forward) move(total - footerSize, base + footerAt_, footerSize, forward);
+    size_t to = forward ? TableHeader::kEncodedSize : total - footerSize;
+    const auto step = [&](const Table::Entry& entry) {
+      const Row& row = entry.row;
+      if (!forward) to -= kEmptyRowSize + row.size_;
+      if (row.views()) move(to + kRef, row.bytes_, row.size_, forward);
+      if (forward) to += kEmptyRowSize + row.size_;
+    };
+    if (forward) {
+      for (const Table::Entry& entry : table) step(entry);
+      move(total - footerSize, base + footerAt_, footerSize, forward);
+    } else {
+      for (auto it = table.rows_.rbegin(); it != table.rows_.rend(); ++it) step(*it);
+    }
+  }
+  // Then what does not come from the buffer: the names, the terminators and the records of
+  // rows with storage of their own.
+  size_t to = TableHeader::kEncodedSize;
+  for (const Table::Entry& entry : table) {
+    const Row& row = entry.row;
+    le::set(std::span<uint8_t>(base + to, kRef), 0, writtenReference(entry), kRef);
+    if (!row.views() && row.size_ > 0) std::memcpy(base + to + kRef, row.bytes_, row.size_);
+    to += kRef + row.size_;
+    le::set(std::span<uint8_t>(base + to, kRef), 0, terminator, kRef);
+    to += kRef;
+  }
+  source_.resize(total);
+  loaded_ = false;
+  return std::move(source_);
+}
+
 void DATA::update() {
   require(!released_, fileName, " was written back and released; it can no longer be rebuilt");
   writeFiles();
 }
 
-void DATA::writeFiles() {
-  Bytes uexp = rebuild();
+void DATA::writeFiles(bool inPlace) {
+  Bytes uexp = inPlace ? rebuildInPlace() : rebuild();
   uasset.setExportDataSize(uexp.size() - 4);
   uasset.build();
   rom.patchFile(uasset.data, fileName + ".uasset");
@@ -262,6 +321,10 @@ void DATA::dropLookups() {
   dropAll(table.index_);
   table.indexed_ = false;
   dropAll(slots_);
+  dropDecodingState();
+}
+
+void DATA::dropDecodingState() {
   dropAll(rowSlots_);
   dropAll(kinds_);
   dropAll(shape_.compared);
@@ -280,7 +343,7 @@ void DATA::release() {
 void DATA::writeBack() {
   require(!released_, fileName, " was written back and released; it can no longer be rebuilt");
   dropLookups();
-  writeFiles();
+  writeFiles(true);
   release();
 }
 

@@ -265,10 +265,19 @@ class DATA {
   bool released_ = false;
   // buildTable without its check.
   Bytes rebuild() const;
-  // update without its check.
-  void writeFiles();
+  // The same bytes as rebuild(), built inside source_'s own storage and handed out, so that
+  // the file is not held twice; the rows view nothing afterwards and the table must be
+  // released. Copies as rebuild() does when the result would not fit source_'s capacity.
+  Bytes rebuildInPlace();
+  // The name reference a row's name is written as.
+  uint64_t writtenReference(const Table::Entry& entry) const;
+  // update without its check; rebuilding in place when the table is released afterwards.
+  void writeFiles(bool inPlace = false);
   // Drops the slots and the lookup tables, and marks the table released.
   void dropLookups();
+  // Drops what only decoding uses (the row slot positions, the name kinds, the shape), once
+  // the rows stand.
+  void dropDecodingState();
   // The slots of the viewing rows: each row's own, or those of the row whose shape it shares.
   std::vector<Row::Slot> slots_;
   // Per row, where its slots start in slots_.

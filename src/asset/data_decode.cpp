@@ -449,6 +449,7 @@ void DATA::loadTable(Bytes uexp) {
   slots_.shrink_to_fit();  // it grew by doubling, and lives as long as the table
   for (size_t i = 0; i < table.rows_.size(); ++i)
     table.rows_[i].row.slots_ = slots_.data() + rowSlots_[i];
+  dropDecodingState();
   footerAt_ = cursor.pos();
   loaded_ = true;
 }

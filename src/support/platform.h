@@ -32,9 +32,11 @@ class ReadOnlyFile {
   // Copies the out.size() bytes at pos, which the caller has checked lie inside the file, into
   // out. Throws Error naming the file when the system cannot read them.
   void read(uint64_t pos, std::span<uint8_t> out) const;
-  // Lets the system take the whole pages inside the n bytes at pos out of this process's
-  // memory, for bytes read once and rarely again. They stay mapped: a later read brings them
-  // back from the file. A range outside the file, or a file read by ranges, is left alone.
+  // Lets the system take the pages holding the n bytes at pos (on Linux widened to the pages
+  // around them that reading may have brought in) out of this process's memory, for bytes read
+  // once and rarely again. They stay mapped: a later read
+  // brings them back from the file. A range outside the file, or a file read by ranges, is
+  // left alone.
   void release(uint64_t pos, uint64_t n) const;
 
  private:

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -45,13 +46,17 @@ void ReadOnlyFile::read(uint64_t pos, std::span<uint8_t> out) const {
 }
 
 void ReadOnlyFile::release(uint64_t pos, uint64_t n) const {
-  if (data_ == nullptr || pos > size_ || n > size_ - pos) return;
-  const auto page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
-  const uint64_t first = (pos + page - 1) / page * page;
-  const uint64_t end = (pos + n) / page * page;
+  if (data_ == nullptr || pos > size_ || n > size_ - pos || n == 0) return;
   // Dropping pages of a private mapping that was never written loses nothing: they are read
-  // from the file again when touched. A failure only leaves them where they were.
-  if (first < end) ::madvise(const_cast<uint8_t*>(data_) + first, end - first, MADV_DONTNEED);
+  // from the file again when touched. So the range is widened to whole pages, and further, to
+  // the aligned 64 KiB around it: a fault maps the pages of that window that the system has
+  // cached (fault-around), and those would otherwise stay. A failure only leaves them where
+  // they were.
+  constexpr uint64_t kFaultAround = 64 * 1024;
+  const uint64_t unit = std::max(kFaultAround, static_cast<uint64_t>(::sysconf(_SC_PAGESIZE)));
+  const uint64_t first = pos / unit * unit;
+  const uint64_t end = std::min<uint64_t>((pos + n + unit - 1) / unit * unit, size_);
+  ::madvise(const_cast<uint8_t*>(data_) + first, end - first, MADV_DONTNEED);
 }
 
 std::filesystem::path executablePath() {
