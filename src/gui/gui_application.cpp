@@ -84,13 +84,13 @@ void scaleTkDefaults(Tcl& tcl) {
     tcl.eval({widget, probe});
     const std::string cls = tcl.eval({"winfo", "class", probe});
     for (const char* option : {"-borderwidth", "-highlightthickness", "-padx", "-pady"}) {
-      std::string spec;
+      std::string configured;  // {-option dbName dbClass default value}
       try {
-        spec = tcl.eval({probe, "configure", option});  // {-option dbName dbClass default value}
+        configured = tcl.eval({probe, "configure", option});
       } catch (const Error&) {
         continue;  // the class has no such option
       }
-      std::istringstream words(spec);
+      std::istringstream words(configured);
       std::string name, dbName, dbClass, fallback;
       words >> name >> dbName >> dbClass >> fallback;
       if (const auto scaled = scaledFigures(tcl, fallback)) {
