@@ -138,17 +138,8 @@ EMSCRIPTEN_KEEPALIVE const char* orvanta_code(const char* settingsJson) {
 
 // Paste code: the mapping the code stands for, or the window's red line.
 EMSCRIPTEN_KEEPALIVE const char* orvanta_decode(const char* code) {
-  std::string text = code;
-  const size_t start = text.find_first_not_of(" \t\r\n");
-  text = start == std::string::npos
-             ? ""
-             : text.substr(start, text.find_last_not_of(" \t\r\n") - start + 1);
-  if (text.empty()) {
-    return answer(
-        {{"ok", false}, {"lines", ordered_json::array({"The clipboard holds no settings code."})}});
-  }
   try {
-    return answer({{"ok", true}, {"settings", orvanta::decodeSettingsCode(codeLayout(), text)}});
+    return answer({{"ok", true}, {"settings", orvanta::decodePastedCode(codeLayout(), code)}});
   } catch (const std::exception& e) {
     return answer({{"ok", false}, {"lines", ordered_json::array({e.what()})}});
   }

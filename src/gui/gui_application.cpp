@@ -344,17 +344,9 @@ void GuiApplication::pasteCode() {
   } catch (const Error&) {
     // Nothing on the clipboard, or nothing that is text.
   }
-  const size_t start = text.find_first_not_of(" \t\r\n");
-  text = start == std::string::npos
-             ? ""
-             : text.substr(start, text.find_last_not_of(" \t\r\n") - start + 1);
-  if (text.empty()) {
-    showProblem("The clipboard holds no settings code.");
-    return;
-  }
   ordered_json decoded;
   try {
-    decoded = decodeSettingsCode(layout_, text);
+    decoded = decodePastedCode(layout_, text);
     settings.snapshot();  // a seed field that is no number would stop presetting midway
   } catch (const Error& e) {
     showProblem(e.what());

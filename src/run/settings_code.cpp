@@ -376,4 +376,11 @@ ordered_json decodeSettingsCode(const SettingsCodeLayout& layout, std::string_vi
   return settings;
 }
 
+ordered_json decodePastedCode(const SettingsCodeLayout& layout, std::string_view pasted) {
+  const size_t start = pasted.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos) throw Error(std::string(kNoPastedCodeLine));
+  return decodeSettingsCode(layout,
+                            pasted.substr(start, pasted.find_last_not_of(" \t\r\n") - start + 1));
+}
+
 }  // namespace orvanta
