@@ -258,6 +258,21 @@ TEST(PakNames, CandidatesAndErrorsShowNamesEscaped) {
             "'Evil\\x1b]0;pwned\\x07\\nFAKE LINE\\r/DataTable/Item/ItemDB.uasset']\n");
 }
 
+// Serves an archive by reads only, as a file read by ranges does (the web page's): the ROM
+// cannot point into it and holds what it needs of the index itself.
+class ReadsOnly final : public ArchiveSource {
+ public:
+  explicit ReadsOnly(Bytes bytes) : bytes_(std::move(bytes)) {}
+  uint64_t size() const override { return bytes_.size(); }
+  void read(uint64_t pos, std::span<uint8_t> out) override {
+    require(inBounds(bytes_.size(), pos, out.size()), "read past the end");
+    std::copy_n(bytes_.begin() + static_cast<ptrdiff_t>(pos), out.size(), out.begin());
+  }
+
+ private:
+  Bytes bytes_;
+};
+
 TEST(PakReader, NamesStoredAsUtf16AreFound) {
   // A hand-made archive whose one entry name is stored as UTF-16.
   const Bytes payload = text("utf16 named");
@@ -278,11 +293,51 @@ TEST(PakReader, NamesStoredAsUtf16AreFound) {
   pak.push_back(PakFooter::kIndexNotEncrypted);
   footer.write(pak);
 
-  ROM rom(pak);
-  EXPECT_EQ(rom.baseDir, "");
-  const std::optional<Bytes> bytes = rom.extractFile("D/\xC3\xA9");
-  ASSERT_TRUE(bytes.has_value());
-  EXPECT_EQ(*bytes, payload);
+  // Also through a source that lends no views, where the name is kept apart from the index.
+  ROM mapped(pak);
+  ROM read(std::make_unique<ReadsOnly>(pak), {}, "read by ranges");
+  for (ROM* rom : {&mapped, &read}) {
+    SCOPED_TRACE(rom->description());
+    EXPECT_EQ(rom->baseDir, "");
+    const std::optional<Bytes> bytes = rom->extractFile("D/\xC3\xA9");
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(*bytes, payload);
+    EXPECT_TRUE(rom->storedDigestMatches(rom->entries().front()));
+  }
+}
+
+TEST(PakReader, ASourceWithoutViewsKeepsEveryNameAndDigest) {
+  // Names of several lengths, stored and compressed files.
+  std::vector<FixtureFile> files = {
+      {"G/A.bin", patternBytes(1000, 1), true},
+      {"G/Deeper/Folder/B.bin", patternBytes(70000, 2), false},
+      {"G/Empty.stored", {}, false},
+      {"G/C/Big.bin", patternBytes(300000, 5), true},
+  };
+  for (int i = 0; i < 40; ++i) {
+    files.push_back({"G/Many/" + std::string(static_cast<size_t>(i), 'x') + ".bin",
+                     patternBytes(static_cast<size_t>(100 + i), static_cast<uint8_t>(i)),
+                     i % 2 == 0});
+  }
+  const Bytes pak = makePak(files);
+  ROM mapped(pak);
+  ROM read(std::make_unique<ReadsOnly>(pak), {}, "read by ranges");
+  ASSERT_EQ(read.entries().size(), mapped.entries().size());
+  for (size_t i = 0; i < mapped.entries().size(); ++i) {
+    const PakEntry& m = mapped.entries()[i];
+    const PakEntry& r = read.entries()[i];
+    SCOPED_TRACE(m.name);
+    EXPECT_EQ(r.name, m.name);
+    EXPECT_EQ(read.digest(r), mapped.digest(m));
+    EXPECT_TRUE(read.storedDigestMatches(r));
+    EXPECT_EQ(read.findEntry(m.name), &r);
+  }
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    EXPECT_EQ(read.extractFile(f.name), f.bytes);
+  }
+  EXPECT_EQ(read.fileNames("B.bin"), std::vector<std::string_view>{"G/Deeper/Folder/B.bin"});
+  EXPECT_TRUE(checkPak(read).empty());
 }
 
 // ---------------------------------------------------------------- cache and update archives

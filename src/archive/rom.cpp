@@ -10,6 +10,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <tuple>
 
 #include "archive/pak_writer.h"
 #include "formats/counted_string.h"
@@ -205,6 +206,7 @@ ROM::~ROM() = default;
 
 void ROM::load() {
   readFooterAndIndex();
+  if (!indexCopy_.empty()) keepNamesAndDigests();
   // Everything is taken out of the index now; its names are read again only to tell apart
   // paths that hash alike.
   source_->release(static_cast<uint64_t>(fileSectionStart), static_cast<uint64_t>(fileSectionSize));
@@ -318,7 +320,7 @@ void ROM::readFileEntry(Cursor& index, NameKeys& keys) {
   // Built in place: the vector's memory is written once.
   PakEntry& entry = entries_.emplace_back();
   entry.name = name;
-  entry.recordAt = index.pos();
+  entry.digestAt = index.pos() + PakEntryRecord::kDigestAt;
   int32_t count = 0;  // number of compression blocks
   // The fields up to the blocks, read in place when the index holds them all.
   using R = PakEntryRecord;
@@ -387,6 +389,33 @@ void ROM::indexNames(const NameKeys& keys) {
                            });
 }
 
+void ROM::keepNamesAndDigests() {
+  // Names decoded from UTF-16 are kept apart (keepName); the rest point into the index.
+  const auto inIndex = [this](std::string_view name) {
+    const auto at = reinterpret_cast<uintptr_t>(name.data());
+    const auto begin = reinterpret_cast<uintptr_t>(index_.data());
+    return !name.empty() && at >= begin && at - begin < index_.size();
+  };
+  constexpr size_t kDigestSize = std::tuple_size_v<Sha1>;
+  uint64_t kept = 0;
+  for (const PakEntry& e : entries_) kept += (inIndex(e.name) ? e.name.size() : 0) + kDigestSize;
+  Bytes names(static_cast<size_t>(kept));
+  size_t at = 0;
+  for (PakEntry& e : entries_) {
+    if (inIndex(e.name)) {
+      std::copy(e.name.begin(), e.name.end(), names.begin() + static_cast<ptrdiff_t>(at));
+      e.name = std::string_view(reinterpret_cast<const char*>(names.data() + at), e.name.size());
+      at += e.name.size();
+    }
+    std::copy_n(index_.begin() + static_cast<ptrdiff_t>(e.digestAt), kDigestSize,
+                names.begin() + static_cast<ptrdiff_t>(at));
+    e.digestAt = at;
+    at += kDigestSize;
+  }
+  indexCopy_ = std::move(names);
+  index_ = indexCopy_;
+}
+
 const PakEntry* ROM::findEntry(std::string_view fullPath) const {
   const PositionTable::Slot* slot = baseNames_.find(baseName(fullPath), baseNameOf());
   if (slot == nullptr) return nullptr;
@@ -399,8 +428,7 @@ const PakEntry* ROM::findEntry(std::string_view fullPath) const {
 Sha1 ROM::digest(const PakEntry& entry) const {
   // The record was read whole when the index was opened.
   Sha1 sha1;
-  const ByteView at =
-      index_.subspan(static_cast<size_t>(entry.recordAt) + PakEntryRecord::kDigestAt, sha1.size());
+  const ByteView at = index_.subspan(static_cast<size_t>(entry.digestAt), sha1.size());
   std::copy(at.begin(), at.end(), sha1.begin());
   return sha1;
 }

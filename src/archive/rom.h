@@ -66,10 +66,9 @@ struct PakEntry {
   int64_t base = 0;       // absolute position of the inline header
   int64_t size = 0;       // bytes stored (compressed length when compressed)
   int64_t decompSize = 0;
-  // Where the entry's record starts, after its name, counted from the start of the archive
-  // index; its digest (ROM::digest) is read from there when asked for, so that the entries
-  // held in memory stay small.
-  uint64_t recordAt = 0;
+  // Where the entry's digest lies in the index bytes the ROM holds (ROM::digest reads it from
+  // there when asked for, so that the entries held in memory stay small).
+  uint64_t digestAt = 0;
   int32_t isComp = 0;  // 0: stored; anything else: zlib blocks
   // [firstBlock, firstBlock + blockCount) indexes ROM::blocks(); for a stored entry one range
   // (base + PakEntryRecord::kStoredSize, base + PakEntryRecord::kStoredSize + size) is recorded
@@ -211,6 +210,8 @@ class ROM {
   void readFileEntry(Cursor& index, NameKeys& keys);
   // Fills the base-name table from entries_; fails on a name listed twice.
   void indexNames(const NameKeys& keys);
+  // Replaces indexCopy_ with the names and digests that entries point into, one after another.
+  void keepNamesAndDigests();
   std::string_view keepName(std::string text);
   auto fullPathOf() const {
     return [this](uint32_t i) { return entries_[i].name; };
@@ -245,8 +246,11 @@ class ROM {
   uint64_t workLeft_ = 0;              // see kWorkPerArchiveByte
   std::unique_ptr<uint8_t[]> window_;  // what inflatedSize counts through, made on first use
 
-  Bytes indexCopy_;  // the index, when the source cannot lend a view of it
-  ByteView index_;   // the archive index; UTF-8 names point into it
+  // The archive index, a view lent by the source; UTF-8 names and digests point into it. A
+  // source that cannot lend one (a file read by ranges) has it read into indexCopy_, which
+  // after opening keeps only the names and digests (keepNamesAndDigests).
+  Bytes indexCopy_;
+  ByteView index_;
   std::vector<std::unique_ptr<std::string>> convertedNames_;  // names decoded from UTF-16
   std::vector<PakEntry> entries_;
   std::vector<BlockRange> blocks_;
