@@ -328,39 +328,60 @@ fs::path rewrittenGame(const fs::path& folder,
 }
 
 // A table whose stored bytes no longer match the entry's digest: a run reads them all the same
-// and carries them into the patch, so check names the archive and the entry.
+// and carries them into the patch, so check names the archive and the entry. Both kinds of
+// entry: a stored one with a byte changed, a compressed one whose recorded digest changed.
 TEST_F(Check, AnEntryARunReadsWithAWrongDigestIsAnError) {
-  const fs::path paks = dir / "Game/Orvanta/Content/Paks";
-  fs::create_directories(paks);
-  const fs::path archive = paks / "Orvanta-WindowsNoEditor.pak";
-  fs::copy_file(samplePaks(Edition::pc) / "Orvanta-WindowsNoEditor.pak", archive);
-  const std::string entryName = "Orvanta/Content/DataTable/Database/AbilityData.uasset";
-  uint64_t flipped = 0;
-  {
-    ROM rom(archive);
-    const PakEntry& e = *rom.findEntry(entryName);
-    ASSERT_EQ(e.isComp, 0);
-    const Bytes stored = rom.readEntry(e);
-    // A byte of the name table's hashes, which decoding does not read.
-    const std::string_view name("AbilityData\0", 12);
-    const auto at = std::search(stored.begin(), stored.end(), name.begin(), name.end());
-    ASSERT_NE(at, stored.end());
-    flipped = static_cast<uint64_t>(e.base + ROM::kStoredHeaderSize + (at - stored.begin()) + 12);
+  const struct {
+    const char* entry;
+    bool compressed;
+    std::function<void(ROM&, const PakEntry&, Bytes& pak)> change;
+  } cases[] = {
+      {"Orvanta/Content/DataTable/Database/AbilityData.uasset", false,
+       [](ROM& rom, const PakEntry& e, Bytes& pak) {
+         // A byte of the name table's hashes, which decoding does not read.
+         const Bytes stored = rom.readEntry(e);
+         const std::string_view name("AbilityData\0", 12);
+         const auto at = std::search(stored.begin(), stored.end(), name.begin(), name.end());
+         ASSERT_NE(at, stored.end());
+         pak[static_cast<size_t>(e.base + ROM::kStoredHeaderSize + (at - stored.begin()) + 12)] ^=
+             1;
+       }},
+      {"Orvanta/Content/DataTable/Database/AbilityData.uexp", true,
+       [](ROM& rom, const PakEntry& e, Bytes& pak) {
+         const Sha1 recorded = rom.digest(e);
+         const auto index = pak.begin() + rom.fileSectionStart;
+         const auto at =
+             std::search(index, index + rom.fileSectionSize, recorded.begin(), recorded.end());
+         ASSERT_NE(at, index + rom.fileSectionSize);
+         *at ^= 1;
+         testing::reseal(pak);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    const fs::path paks =
+        dir / (std::string("Game-") + (c.compressed ? "z" : "s")) / "Orvanta/Content/Paks";
+    fs::create_directories(paks);
+    const fs::path archive = paks / "Orvanta-WindowsNoEditor.pak";
+    const std::string original =
+        testing::readFile(samplePaks(Edition::pc) / "Orvanta-WindowsNoEditor.pak");
+    Bytes pak(original.begin(), original.end());
+    {
+      ROM rom(pak);
+      const PakEntry& e = *rom.findEntry(c.entry);
+      ASSERT_EQ(e.isComp != 0, c.compressed);
+      c.change(rom, e, pak);
+    }
+    std::ofstream(archive, std::ios::binary)
+        .write(reinterpret_cast<const char*>(pak.data()), static_cast<std::streamsize>(pak.size()));
+    const auto check = checkGame(paks.string());
+    ASSERT_TRUE(check.has_value());
+    const Finding expected{Level::error, "archive " + archive.string() + ": " + c.entry +
+                                             ": digest does not match the stored bytes"};
+    EXPECT_NE(std::find(check->findings.begin(), check->findings.end(), expected),
+              check->findings.end())
+        << ::testing::PrintToString(check->findings);
   }
-  {
-    std::fstream file(archive, std::ios::in | std::ios::out | std::ios::binary);
-    file.seekg(static_cast<std::streamoff>(flipped));
-    const char byte = static_cast<char>(file.get() ^ 1);
-    file.seekp(static_cast<std::streamoff>(flipped));
-    file.put(byte);
-  }
-  const auto check = checkGame(paks.string());
-  ASSERT_TRUE(check.has_value());
-  const Finding expected{Level::error, "archive " + archive.string() + ": " + entryName +
-                                           ": digest does not match the stored bytes"};
-  EXPECT_NE(std::find(check->findings.begin(), check->findings.end(), expected),
-            check->findings.end())
-      << ::testing::PrintToString(check->findings);
 }
 
 // Tables that decode but that a run refuses when it writes them back: check rehearses the

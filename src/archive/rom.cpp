@@ -510,18 +510,23 @@ std::span<const BlockRange> ROM::rangesInFile(const PakEntry& entry) const {
   return ranges;
 }
 
-uint64_t ROM::inflateBlocks(std::span<const BlockRange> ranges, Bytes* out, uint64_t limit) {
+uint64_t ROM::inflateBlocks(std::span<const BlockRange> ranges, Bytes* out, uint64_t limit,
+                            Sha1Stream* stored) {
   if (out == nullptr && !window_) window_ = uninitializedArray<uint8_t>(kInflateStep);
   Bytes raw;
   uint64_t size = 0;
   for (size_t i = 0; i < ranges.size(); ++i) {
-    size = inflateBlock(blockBytes(ranges[i], raw), out, window_.get(), size, limit, i, workLeft_);
+    const ByteView block = blockBytes(ranges[i], raw);
+    if (stored != nullptr) stored->update(block);
+    size = inflateBlock(block, out, window_.get(), size, limit, i, workLeft_);
   }
   return size;
 }
 
-Bytes ROM::readEntry(const PakEntry& entry) {
-  Bytes bytes = readRanges(entry);
+Bytes ROM::readEntry(const PakEntry& entry) { return readEntry(entry, nullptr); }
+
+Bytes ROM::readEntry(const PakEntry& entry, std::optional<bool>* digestMatched) {
+  Bytes bytes = readRanges(entry, digestMatched);
   // The file is read once a run: the archive's bytes of it need not stay in memory.
   for (const BlockRange& b : blocks(entry)) {
     source_->release(static_cast<uint64_t>(b.start), static_cast<uint64_t>(b.end - b.start));
@@ -541,7 +546,7 @@ Bytes withRoomFor(uint64_t size) {
 
 }  // namespace
 
-Bytes ROM::readRanges(const PakEntry& entry) {
+Bytes ROM::readRanges(const PakEntry& entry, std::optional<bool>* digestMatched) {
   const std::span<const BlockRange> ranges = rangesInFile(entry);
   if (entry.isComp == 0) {
     const auto start = static_cast<uint64_t>(ranges.front().start);
@@ -550,10 +555,11 @@ Bytes ROM::readRanges(const PakEntry& entry) {
     Bytes bytes = withRoomFor(size);
     if (auto view = source_->view(start, size)) {
       bytes.assign(view->begin(), view->end());
-      return bytes;
+    } else {
+      bytes.resize(static_cast<size_t>(size));
+      source_->read(start, bytes);
     }
-    bytes.resize(static_cast<size_t>(size));
-    source_->read(start, bytes);
+    if (digestMatched != nullptr) *digestMatched = getSHA(bytes) == digest(entry);
     return bytes;
   }
   // The recorded size is only a hint, trusted no further than the blocks can produce and the
@@ -567,7 +573,12 @@ Bytes ROM::readRanges(const PakEntry& entry) {
                             : 0;
   Bytes out = withRoomFor(hint);
   try {
-    inflateBlocks(ranges, &out, hint);
+    std::optional<Sha1Stream> hash;
+    if (digestMatched != nullptr) hash.emplace();
+    inflateBlocks(ranges, &out, hint, hash ? &*hash : nullptr);
+    if (hash)
+      *digestMatched =
+          stored == static_cast<uint64_t>(entry.size) && hash->finish() == digest(entry);
     return out;
   } catch (const PastLimit&) {
     if (hint >= extractLimit_) throw;
@@ -602,7 +613,8 @@ bool ROM::storedDigestMatches(const PakEntry& e) {
   return total == e.size && hash.finish() == sha1;
 }
 
-void ROM::record(const std::string& fullPath, uint64_t size, const Sha1& digest) {
+void ROM::record(const std::string& fullPath, uint64_t size, const Sha1& digest,
+                 std::optional<bool> storedDigestMatched) {
   auto it = cacheIndex_.find(fullPath);
   if (it == cacheIndex_.end()) {
     it = cacheIndex_.emplace(fullPath, cache_.size()).first;
@@ -613,6 +625,12 @@ void ROM::record(const std::string& fullPath, uint64_t size, const Sha1& digest)
   file.digest = digest;
   file.isPatched = false;
   file.bytes = Bytes();
+  file.storedDigestMatched = storedDigestMatched;
+}
+
+void ROM::checkDigestsWhileReading(bool on) {
+  checkDigests_ = on;
+  for (auto& patch : patches_) patch->checkDigestsWhileReading(on);
 }
 
 ROM& ROM::servingArchive(std::string_view fullPath) {
@@ -630,17 +648,18 @@ std::optional<Bytes> ROM::extractFile(std::string_view fileName) {
     require(bytes.has_value(), "update archive ", archive.description(), " lost ",
             shownName(*fullPath));
     const CachedFile& served = *archive.cached(*fullPath);
-    record(*fullPath, served.size, served.digest);
+    record(*fullPath, served.size, served.digest, served.storedDigestMatched);
     return bytes;
   }
   const PakEntry* entry = findEntry(*fullPath);
   Bytes bytes;
+  std::optional<bool> digestMatched;
   try {
-    bytes = readEntry(*entry);
+    bytes = readEntry(*entry, checkDigests_ ? &digestMatched : nullptr);
   } catch (const Error& e) {
     throw Error(shownName(*fullPath) + ": " + e.what());
   }
-  record(*fullPath, bytes.size(), getSHA(bytes));
+  record(*fullPath, bytes.size(), getSHA(bytes), digestMatched);
   return bytes;
 }
 

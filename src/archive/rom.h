@@ -86,6 +86,9 @@ struct CachedFile {
   Sha1 digest{};
   bool isPatched = false;
   Bytes bytes;  // the replacement when isPatched; empty otherwise
+  // Whether the stored bytes matched the digest the index records for them, when extraction
+  // checked it (ROM::checkDigestsWhileReading); empty otherwise.
+  std::optional<bool> storedDigestMatched;
 };
 
 class ROM {
@@ -163,6 +166,11 @@ class ROM {
   void buildPak(const std::filesystem::path& output) const;
   std::pair<std::string, std::string> getBaseDir() const;
 
+  // While on, extracting a file also hashes the stored bytes it reads and records whether they
+  // match the index's digest (CachedFile::storedDigestMatched), so that a check of the files
+  // read needs no second pass over them. In this archive and its update archives.
+  void checkDigestsWhileReading(bool on);
+
   // Largest file extraction may produce (kMaxExtractedSize unless set).
   void setExtractLimit(uint64_t bytes) { extractLimit_ = bytes; }
 
@@ -220,7 +228,8 @@ class ROM {
     return [this](uint32_t i) { return baseName(entries_[i].name); };
   }
   // Records the file as extracted with bytes of that size and digest, not patched.
-  void record(const std::string& fullPath, uint64_t size, const Sha1& digest);
+  void record(const std::string& fullPath, uint64_t size, const Sha1& digest,
+              std::optional<bool> storedDigestMatched);
   // kWorkPerArchiveByte for each byte of the archive, plus kWorkFloor.
   uint64_t workBudget() const;
   // Takes bytes from the work left; throws once it would run out.
@@ -232,11 +241,15 @@ class ROM {
   // The bytes of a range inside the archive, after spending them from the work left: a view
   // when the source is mapped, else read into scratch.
   ByteView blockBytes(const BlockRange& range, Bytes& scratch);
+  // readEntry, telling in digestMatched, when given, whether the stored bytes match the
+  // entry's digest (left empty when that would take a second pass).
+  Bytes readEntry(const PakEntry& entry, std::optional<bool>* digestMatched);
   // readEntry's reading, before it lets the source release the entry's bytes.
-  Bytes readRanges(const PakEntry& entry);
+  Bytes readRanges(const PakEntry& entry, std::optional<bool>* digestMatched);
   // Inflates the blocks one after another into out, or only counts them without out; the file
-  // may not pass limit. Returns its size.
-  uint64_t inflateBlocks(std::span<const BlockRange> ranges, Bytes* out, uint64_t limit);
+  // may not pass limit. Returns its size. The stored bytes also go to stored, when given.
+  uint64_t inflateBlocks(std::span<const BlockRange> ranges, Bytes* out, uint64_t limit,
+                         Sha1Stream* stored = nullptr);
 
   std::unique_ptr<ArchiveSource> source_;
   std::vector<std::unique_ptr<ROM>> patches_;
@@ -244,6 +257,7 @@ class ROM {
   std::ostream* out_;
   uint64_t extractLimit_ = kMaxExtractedSize;
   uint64_t workLeft_ = 0;              // see kWorkPerArchiveByte
+  bool checkDigests_ = false;          // see checkDigestsWhileReading
   std::unique_ptr<uint8_t[]> window_;  // what inflatedSize counts through, made on first use
 
   // The archive index, a view lent by the source; UTF-8 names and digests point into it. A

@@ -36,18 +36,24 @@ std::unique_ptr<Table> decode(const schema::TablePath& path, GameCheck& check, A
 }
 
 // The digest of every entry that the tables were read from, in the archive that served it (an
-// update archive before the base archive). A run keeps digests as they are and never checks
-// them: the game reads the same damaged bytes.
+// update archive before the base archive): as extraction found it (see
+// ROM::checkDigestsWhileReading), else read again. A run keeps digests as they are and never
+// checks them: the game reads the same damaged bytes.
 void checkReadEntries(ROM& rom, GameCheck& check) {
+  constexpr const char* kMismatch = "digest does not match the stored bytes";
   for (const CachedFile& file : rom.data()) {
     ROM& archive = rom.servingArchive(file.path);
-    const PakEntry* entry = archive.findEntry(file.path);
-    if (entry == nullptr) continue;
     std::string fault;
-    try {
-      if (!archive.storedDigestMatches(*entry)) fault = "digest does not match the stored bytes";
-    } catch (const std::exception& e) {
-      fault = e.what();
+    if (file.storedDigestMatched.has_value()) {
+      if (!*file.storedDigestMatched) fault = kMismatch;
+    } else {
+      const PakEntry* entry = archive.findEntry(file.path);
+      if (entry == nullptr) continue;
+      try {
+        if (!archive.storedDigestMatches(*entry)) fault = kMismatch;
+      } catch (const std::exception& e) {
+        fault = e.what();
+      }
     }
     if (!fault.empty()) {
       check.findings.push_back({Level::error, "archive " + archive.description() + ": " +
@@ -102,6 +108,12 @@ size_t GameCheck::count(Finding::Level level) const {
 
 void checkReferenceData(ROM& rom, GameCheck& check) {
   std::ostream quiet(nullptr);
+  // The tables' stored bytes are checked as they are read (checkReadEntries).
+  struct DigestsWhileReading {
+    ROM& rom;
+    explicit DigestsWhileReading(ROM& r) : rom(r) { rom.checkDigestsWhileReading(true); }
+    ~DigestsWhileReading() { rom.checkDigestsWhileReading(false); }
+  } whileChecking(rom);
   const auto gameText = decode<GAMETEXT>(schema::gametext::kTable, check, rom, quiet);
   const auto talkData = decode<TALKDATA>(schema::talk::kTable, check, rom, quiet);
   const auto objectData = decode<OBJECTS>(schema::objects::kTable, check, rom, quiet);
