@@ -33,6 +33,9 @@ namespace {
 // this many bytes from its position on, so that the blocks after it come from memory; a read
 // at least this long goes straight into its caller's buffer.
 constexpr uint64_t kReadAhead = uint64_t{512} << 10;
+// A new window keeps the bytes it shares with the old one from this many on; fewer cost less
+// to read again than the second read their keeping takes.
+constexpr uint64_t kLeastShared = kReadAhead / 4;
 
 // A seek, then reads: Emscripten's positioned read (pread) drops the high 32 bits of its
 // position, its seek keeps all 64. The program reads from one thread.
@@ -57,8 +60,8 @@ void readRange(int fd, const std::filesystem::path& path, uint64_t pos, std::spa
 
 void ReadOnlyFile::read(uint64_t pos, std::span<uint8_t> out) const {
   const int fd = static_cast<int>(file_);
-  if (pos >= windowPos_ && pos - windowPos_ <= window_.size() &&
-      out.size() <= window_.size() - (pos - windowPos_)) {
+  const uint64_t windowEnd = windowPos_ + window_.size();
+  if (pos >= windowPos_ && pos <= windowEnd && out.size() <= windowEnd - pos) {
     std::copy_n(window_.data() + (pos - windowPos_), out.size(), out.data());
     return;
   }
@@ -66,10 +69,27 @@ void ReadOnlyFile::read(uint64_t pos, std::span<uint8_t> out) const {
     readRange(fd, path_, pos, out);
     return;
   }
-  window_.resize(static_cast<size_t>(std::min(kReadAhead, size_ - pos)));
-  windowPos_ = pos;
+  // A new window from pos. Files are not always read in the order they lie in (a table's
+  // .uexp may come before its .uasset), so the new window often shares bytes with the old one:
+  // those are moved, and only the bytes before and after them are read.
+  const uint64_t length = std::min(kReadAhead, size_ - pos);
+  const uint64_t sharedFrom = std::max(pos, windowPos_);
+  const uint64_t sharedTo = std::min(pos + length, windowEnd);
   try {
-    readRange(fd, path_, pos, window_);
+    if (sharedTo >= sharedFrom + kLeastShared) {
+      window_.resize(static_cast<size_t>(std::max<uint64_t>(length, window_.size())));
+      std::memmove(window_.data() + (sharedFrom - pos), window_.data() + (sharedFrom - windowPos_),
+                   static_cast<size_t>(sharedTo - sharedFrom));
+      window_.resize(static_cast<size_t>(length));
+      windowPos_ = pos;
+      readRange(fd, path_, pos, std::span(window_).first(static_cast<size_t>(sharedFrom - pos)));
+      readRange(fd, path_, sharedTo,
+                std::span(window_).subspan(static_cast<size_t>(sharedTo - pos)));
+    } else {
+      window_.resize(static_cast<size_t>(length));
+      windowPos_ = pos;
+      readRange(fd, path_, pos, window_);
+    }
   } catch (...) {
     window_.clear();
     throw;
