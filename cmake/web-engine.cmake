@@ -6,9 +6,11 @@
 # The page's carries the program's json/ folder at /app/json, the module's own folder. Under
 # NODERAWFS nothing can be embedded: the node engine finds json/ in its working directory, as
 # the program finds a player's own reference data there first.
+# Texts reach the engine through its heap (_malloc): ccall's own strings go on its stack.
 set(orvanta_engine_options
     -sMODULARIZE=1 -sEXPORT_NAME=createOrvanta -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1
-    -sMAXIMUM_MEMORY=4GB -sEXPORTED_RUNTIME_METHODS=ccall,FS -sEXIT_RUNTIME=0)
+    -sMAXIMUM_MEMORY=4GB -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+    -sEXPORTED_RUNTIME_METHODS=ccall,FS,lengthBytesUTF8,stringToUTF8 -sEXIT_RUNTIME=0)
 
 add_executable(orvanta-engine ${CMAKE_SOURCE_DIR}/app/web_main.cpp)
 target_compile_options(orvanta-engine PRIVATE ${ORVANTA_WARNINGS})

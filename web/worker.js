@@ -36,9 +36,22 @@ function ensureDir(FS, path) {
   if (!FS.analyzePath(path).exists) FS.mkdir(path);
 }
 
+// Calls an entry point with text arguments. They are copied into the engine's heap: ccall's own
+// strings go on the engine's stack, which a large settings file would overflow.
 function call(engine, name, ...args) {
-  const text = engine.ccall(name, 'string', args.map(() => 'string'), args);
-  return JSON.parse(text);
+  const pointers = [];
+  try {
+    for (const text of args) {
+      const size = engine.lengthBytesUTF8(text) + 1;
+      const pointer = engine._malloc(size);
+      if (!pointer) throw new Error(`the engine has no room for ${size} bytes`);
+      pointers.push(pointer);
+      engine.stringToUTF8(text, pointer, size);
+    }
+    return JSON.parse(engine.ccall(name, 'string', args.map(() => 'number'), pointers));
+  } finally {
+    for (const pointer of pointers) engine._free(pointer);
+  }
 }
 
 const handlers = {

@@ -353,9 +353,22 @@ def main():
         page.choose('settings-file', partial)
         page.wait_status('Settings loaded from settings.json.')
         state = page.controls()
+        before_code = state['code']
         check(state['stats'] == [True, True], f'stats {state["stats"]}: the file lacks it')
         check(state['items'] == [True, True], f'items {state["items"]}')
         check(state['seed'] == '77', f'seed {state["seed"]}')
+        # A file of megabytes (a player's notes in it) loads the same way, and the engine still
+        # answers afterwards: texts once went through its small stack and overflowed it.
+        large = work / 'large' / 'notes.json'
+        large.parent.mkdir(parents=True, exist_ok=True)
+        large.write_text(json.dumps({'seed': 78, 'items': False, 'notes': 'x' * (4 << 20)}))
+        page.choose('settings-file', large)
+        page.wait_status('Settings loaded from notes.json.')
+        state = page.wait(lambda d: (lambda s: s if s['code'] and s['code'] != before_code
+                                     else None)(page.controls()), 30, 'no code after the file')
+        check(state['seed'] == '78' and state['items'][0] is False,
+              f'seed {state["seed"]}, items {state["items"]}')
+        check(state['stats'] == [True, True], f'stats {state["stats"]}: the file lacks it')
 
     def refused_inputs():
         page = new_page()
@@ -425,7 +438,8 @@ def main():
          everything('console'))
     case('the switches depend on each other as in the window', dependencies)
     case('a pasted code presets every switch and the seed', pasted_code)
-    case('a settings file without a key keeps that switch as it was', partial_settings_file)
+    case('a settings file without a key keeps that switch as it was, one of megabytes loads',
+         partial_settings_file)
     case('a bad code and a folder that is no game give red lines and change nothing',
          refused_inputs)
     case('the policy refuses every request', no_network)
