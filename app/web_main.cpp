@@ -6,10 +6,13 @@
 //
 // Like the window, this front end only gathers input, calls run/ and reports what it answers.
 #include <emscripten.h>
+#include <emscripten/heap.h>
+#include <malloc.h>  // mallinfo: the allocator's peak footprint (usmblks)
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -96,6 +99,17 @@ EMSCRIPTEN_KEEPALIVE const char* orvanta_description() {
   }
 }
 
+// The engine's memory, for the benchmark: the size of its WebAssembly memory (which only
+// grows) and the most of it ever in use, the static data and the stack below the heap plus
+// the allocator's peak footprint. The memory grows in steps, so the first can pass the second
+// by up to one step.
+EMSCRIPTEN_KEEPALIVE const char* orvanta_memory() {
+  extern unsigned char __heap_base;
+  const auto belowHeap = reinterpret_cast<uintptr_t>(&__heap_base);
+  return answer({{"wasm", emscripten_get_heap_size()},
+                 {"peak", uint64_t{belowHeap} + static_cast<uint32_t>(mallinfo().usmblks)}});
+}
+
 EMSCRIPTEN_KEEPALIVE const char* orvanta_random_seed() {
   return answer({{"seed", orvanta::drawSeed(orvanta::rng())}});
 }
@@ -121,11 +135,12 @@ EMSCRIPTEN_KEEPALIVE const char* orvanta_open(const char* paksDir) {
   } catch (const std::exception& e) {
     checkLine = e.what();
   }
-  return answer({{"ok", true},
-                 {"edition", systemName == orvanta::schema::kConsoleEdition.system ? "console" : "pc"},
-                 {"system", systemName},
-                 {"lines", ordered_json::array({"Loading Paks....", "Done."})},
-                 {"check", checkLine}});
+  return answer(
+      {{"ok", true},
+       {"edition", systemName == orvanta::schema::kConsoleEdition.system ? "console" : "pc"},
+       {"system", systemName},
+       {"lines", ordered_json::array({"Loading Paks....", "Done."})},
+       {"check", checkLine}});
 }
 
 EMSCRIPTEN_KEEPALIVE const char* orvanta_code(const char* settingsJson) {

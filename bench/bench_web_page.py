@@ -21,8 +21,9 @@ Per game it prints:
 - the CPU time of both, every thread (the page's renderer processes over choosing the folder and
   Randomize, whose compilers of WebAssembly count too; the desktop process): on a loaded
   machine wall times stretch with the load, CPU times far less;
-- memory: the engine's WebAssembly memory after the run (it only grows: its peak), the page's
-  JavaScript heap (Chromium tells it to the page, not to the worker), the renderer process's
+- memory: the engine's peak (the most of its WebAssembly memory ever in use: static data,
+  stack and the allocator's peak footprint) and the size of that memory after the run (it only
+  grows, in steps of 4 MiB, so it is the peak rounded up to a step), the page's JavaScript heap (Chromium tells it to the page, not to the worker), the renderer process's
   peak resident memory (the whole page: browser engine, compiled code and all), the desktop's
   peak, and the ceiling, 2 x the bytes of the table files a run reads + 30 MB.
 """
@@ -183,6 +184,7 @@ def web_run(page_url, paks, downloads):
             'randomize': (marks['done'] - marks['clicked']) / 1000,
             'cpu': cpu,
             'wasm': memory['wasm'],
+            'peak': memory['peak'],
             'page_heap': page_heap,
             'renderer': renderer_peak(page),
         }
@@ -214,6 +216,7 @@ def bench(name, page_url, cli, paks, work, runs):
     alone = median([r['randomize'] for r in web])
     whole = median([r['open'] + r['randomize'] for r in web])
     wasm = median([r['wasm'] for r in web])
+    peak = median([r['peak'] for r in web])
     print(f'{name}: {runs} runs each, medians', flush=True)
     print(f'  page: choose the folder {opened:.3f} s, Randomize {alone:.3f} s, '
           f'both {whole:.3f} s', flush=True)
@@ -221,7 +224,8 @@ def bench(name, page_url, cli, paks, work, runs):
     print(f'  page / desktop: both {whole / d:.2f}, Randomize alone {alone / d:.2f}', flush=True)
     print(f'  CPU time (every thread): page, both {cpu:.3f} s; desktop {d_cpu:.3f} s; '
           f'ratio {cpu / d_cpu:.2f}', flush=True)
-    print(f'  memory: WebAssembly {mb(wasm)} (largest {mb(max(r["wasm"] for r in web))}), '
+    print(f'  memory: engine peak {mb(peak)} (largest {mb(max(r["peak"] for r in web))}), '
+          f'WebAssembly memory {mb(wasm)}, '
           f'the page\'s JavaScript heap {mb(median([r["page_heap"] for r in web]))}; '
           f'renderer process peak {mb(median([r["renderer"] for r in web]))}; '
           f'desktop peak {mb(median([p for _, _, p in desktop]))}', flush=True)

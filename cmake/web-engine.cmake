@@ -6,10 +6,14 @@
 # The page's carries the program's json/ folder at /app/json, the module's own folder. Under
 # NODERAWFS nothing can be embedded: the node engine finds json/ in its working directory, as
 # the program finds a player's own reference data there first.
-# Texts reach the engine through its heap (_malloc): ccall's own strings go on its stack.
+# The memory grows by 4 MiB at a time (not by a fifth of its size), so that it stays close to
+# what the engine uses: WebAssembly memory never shrinks. The stack holds 2 MiB, four times the
+# deepest a run, a check and the deepest settings file go (measured with a 512 KiB stack and
+# -sSTACK_OVERFLOW_CHECK=2); texts reach the engine through its heap (_malloc), not its stack.
 set(orvanta_engine_options
     -sMODULARIZE=1 -sEXPORT_NAME=createOrvanta -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1
-    -sMAXIMUM_MEMORY=4GB -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+    -sMAXIMUM_MEMORY=4GB -sMEMORY_GROWTH_LINEAR_STEP=4MB -sTOTAL_STACK=2MB
+    -sEXPORTED_FUNCTIONS=_main,_malloc,_free
     -sEXPORTED_RUNTIME_METHODS=ccall,FS,lengthBytesUTF8,stringToUTF8 -sEXIT_RUNTIME=0)
 
 add_executable(orvanta-engine ${CMAKE_SOURCE_DIR}/app/web_main.cpp)

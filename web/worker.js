@@ -64,9 +64,9 @@ const handlers = {
   // Without the page's current settings ("") the engine presets from every switch off.
   preset: (engine, text, current = '') => call(engine, 'orvanta_preset', text, current),
 
-  // The engine's WebAssembly memory in bytes. It only grows, so its size is the engine's peak
-  // so far. The page never asks; the page's benchmark does (bench/bench_web_page.py).
-  memory: (engine) => ({wasm: engine.HEAP8.buffer.byteLength}),
+  // The engine's memory in bytes: {wasm, peak} (ENGINE_API.md). The page never asks; the
+  // page's benchmark does (bench/bench_web_page.py).
+  memory: (engine) => call(engine, 'orvanta_memory'),
 
   // Mounts the chosen folder at /paks/<number>/<folder>, each choice under a number of its
   // own, and opens it. The game loaded before stays mounted until another one opens, so that
