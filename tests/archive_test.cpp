@@ -314,15 +314,20 @@ TEST(PakReader, ASourceWithoutViewsKeepsEveryNameAndDigest) {
       {"G/Empty.stored", {}, false},
       {"G/C/Big.bin", patternBytes(300000, 5), true},
   };
-  for (int i = 0; i < 40; ++i) {
-    files.push_back({"G/Many/" + std::string(static_cast<size_t>(i), 'x') + ".bin",
-                     patternBytes(static_cast<size_t>(100 + i), static_cast<uint8_t>(i)),
-                     i % 2 == 0});
+  // Enough of them that the index spans several 4 KiB chunks (digests are read by such chunks),
+  // one of the digests lying across two of them.
+  for (int i = 0; i < 120; ++i) {
+    files.push_back(
+        {"G/Many/" + std::string(static_cast<size_t>(i % 50), 'x') + std::to_string(i) + ".bin",
+         patternBytes(static_cast<size_t>(100 + i), static_cast<uint8_t>(i)), i % 2 == 0});
   }
   const Bytes pak = makePak(files);
   ROM mapped(pak);
   ROM read(std::make_unique<ReadsOnly>(pak), {}, "read by ranges");
   ASSERT_EQ(read.entries().size(), mapped.entries().size());
+  ASSERT_TRUE(std::any_of(mapped.entries().begin(), mapped.entries().end(), [](const PakEntry& e) {
+    return e.digestAt / 4096 != (e.digestAt + 19) / 4096;
+  }));
   for (size_t i = 0; i < mapped.entries().size(); ++i) {
     const PakEntry& m = mapped.entries()[i];
     const PakEntry& r = read.entries()[i];

@@ -46,6 +46,11 @@ class FileSource final : public ArchiveSource {
             " passes the end of ", path_);
     file_.read(pos, out);
   }
+  void readAlone(uint64_t pos, std::span<uint8_t> out) override {
+    require(inBounds(file_.size(), pos, out.size()), "read of ", out.size(), " bytes at ", pos,
+            " passes the end of ", path_);
+    file_.readAlone(pos, out);
+  }
   std::optional<ByteView> view(uint64_t pos, uint64_t n) const override {
     if (file_.data() == nullptr) return std::nullopt;
     require(inBounds(file_.size(), pos, n), "view of ", n, " bytes at ", pos, " passes the end of ",
@@ -206,7 +211,7 @@ ROM::~ROM() = default;
 
 void ROM::load() {
   readFooterAndIndex();
-  if (!indexCopy_.empty()) keepNamesAndDigests();
+  if (!indexCopy_.empty()) keepNames();
   // Everything is taken out of the index now; its names are read again only to tell apart
   // paths that hash alike.
   source_->release(static_cast<uint64_t>(fileSectionStart), static_cast<uint64_t>(fileSectionSize));
@@ -389,31 +394,25 @@ void ROM::indexNames(const NameKeys& keys) {
                            });
 }
 
-void ROM::keepNamesAndDigests() {
+void ROM::keepNames() {
   // Names decoded from UTF-16 are kept apart (keepName); the rest point into the index.
   const auto inIndex = [this](std::string_view name) {
     const auto at = reinterpret_cast<uintptr_t>(name.data());
     const auto begin = reinterpret_cast<uintptr_t>(index_.data());
     return !name.empty() && at >= begin && at - begin < index_.size();
   };
-  constexpr size_t kDigestSize = std::tuple_size_v<Sha1>;
   uint64_t kept = 0;
-  for (const PakEntry& e : entries_) kept += (inIndex(e.name) ? e.name.size() : 0) + kDigestSize;
+  for (const PakEntry& e : entries_) kept += inIndex(e.name) ? e.name.size() : 0;
   Bytes names(static_cast<size_t>(kept));
   size_t at = 0;
   for (PakEntry& e : entries_) {
-    if (inIndex(e.name)) {
-      std::copy(e.name.begin(), e.name.end(), names.begin() + static_cast<ptrdiff_t>(at));
-      e.name = std::string_view(reinterpret_cast<const char*>(names.data() + at), e.name.size());
-      at += e.name.size();
-    }
-    std::copy_n(index_.begin() + static_cast<ptrdiff_t>(e.digestAt), kDigestSize,
-                names.begin() + static_cast<ptrdiff_t>(at));
-    e.digestAt = at;
-    at += kDigestSize;
+    if (!inIndex(e.name)) continue;
+    std::copy(e.name.begin(), e.name.end(), names.begin() + static_cast<ptrdiff_t>(at));
+    e.name = std::string_view(reinterpret_cast<const char*>(names.data() + at), e.name.size());
+    at += e.name.size();
   }
   indexCopy_ = std::move(names);
-  index_ = indexCopy_;
+  index_ = ByteView();
 }
 
 const PakEntry* ROM::findEntry(std::string_view fullPath) const {
@@ -428,6 +427,30 @@ const PakEntry* ROM::findEntry(std::string_view fullPath) const {
 Sha1 ROM::digest(const PakEntry& entry) const {
   // The record was read whole when the index was opened.
   Sha1 sha1;
+  if (index_.empty()) {
+    // Read from the archive by chunks of the index: the files a run reads lie in a few
+    // folders, and their records side by side.
+    const uint64_t chunkAt = entry.digestAt / kDigestChunk * kDigestChunk;
+    if (digestChunk_.empty() || digestChunkAt_ != chunkAt) {
+      const uint64_t length =
+          std::min<uint64_t>(kDigestChunk, static_cast<uint64_t>(fileSectionSize) - chunkAt);
+      digestChunk_.assign(static_cast<size_t>(length), 0);
+      digestChunkAt_ = chunkAt;
+      try {
+        source_->readAlone(static_cast<uint64_t>(fileSectionStart) + chunkAt, digestChunk_);
+      } catch (...) {
+        digestChunk_.clear();
+        throw;
+      }
+    }
+    const uint64_t at = entry.digestAt - chunkAt;
+    if (at + sha1.size() <= digestChunk_.size()) {
+      std::copy_n(digestChunk_.begin() + static_cast<ptrdiff_t>(at), sha1.size(), sha1.begin());
+    } else {  // the digest runs past the chunk's end
+      source_->readAlone(static_cast<uint64_t>(fileSectionStart) + entry.digestAt, sha1);
+    }
+    return sha1;
+  }
   const ByteView at = index_.subspan(static_cast<size_t>(entry.digestAt), sha1.size());
   std::copy(at.begin(), at.end(), sha1.begin());
   return sha1;

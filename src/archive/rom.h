@@ -37,6 +37,9 @@ class ArchiveSource {
   virtual uint64_t size() const = 0;
   // Reads exactly out.size() bytes at pos; throws Error when they are not all there.
   virtual void read(uint64_t pos, std::span<uint8_t> out) = 0;
+  // The same for a few bytes read alone, which no read of the bytes after them follows: a
+  // source that reads ahead need not.
+  virtual void readAlone(uint64_t pos, std::span<uint8_t> out) { read(pos, out); }
   // The n bytes at pos without a copy, valid for the source's life, when the source holds
   // them in memory (a mapped file, a buffer); an empty optional otherwise. The range must lie
   // inside the source.
@@ -66,8 +69,8 @@ struct PakEntry {
   int64_t base = 0;       // absolute position of the inline header
   int64_t size = 0;       // bytes stored (compressed length when compressed)
   int64_t decompSize = 0;
-  // Where the entry's digest lies in the index bytes the ROM holds (ROM::digest reads it from
-  // there when asked for, so that the entries held in memory stay small).
+  // Where the entry's digest lies, counted from the start of the archive index; ROM::digest
+  // reads it from there when asked for, so that the entries held in memory stay small.
   uint64_t digestAt = 0;
   int32_t isComp = 0;  // 0: stored; anything else: zlib blocks
   // [firstBlock, firstBlock + blockCount) indexes ROM::blocks(); for a stored entry one range
@@ -218,8 +221,9 @@ class ROM {
   void readFileEntry(Cursor& index, NameKeys& keys);
   // Fills the base-name table from entries_; fails on a name listed twice.
   void indexNames(const NameKeys& keys);
-  // Replaces indexCopy_ with the names and digests that entries point into, one after another.
-  void keepNamesAndDigests();
+  // Replaces indexCopy_ with the names that entries point into, one after another; digests are
+  // read from the archive from then on.
+  void keepNames();
   std::string_view keepName(std::string text);
   auto fullPathOf() const {
     return [this](uint32_t i) { return entries_[i].name; };
@@ -260,11 +264,16 @@ class ROM {
   bool checkDigests_ = false;          // see checkDigestsWhileReading
   std::unique_ptr<uint8_t[]> window_;  // what inflatedSize counts through, made on first use
 
-  // The archive index, a view lent by the source; UTF-8 names and digests point into it. A
-  // source that cannot lend one (a file read by ranges) has it read into indexCopy_, which
-  // after opening keeps only the names and digests (keepNamesAndDigests).
+  // The archive index, a view lent by the source; UTF-8 names point into it and digests are
+  // read from it. A source that cannot lend one (a file read by ranges) has it read into
+  // indexCopy_, which after opening keeps only the names (keepNames); index_ is then empty and
+  // a digest is read from the source.
   Bytes indexCopy_;
   ByteView index_;
+  // The chunk of the index that digests were read from last, when index_ is empty.
+  static constexpr uint64_t kDigestChunk = 4096;
+  mutable Bytes digestChunk_;
+  mutable uint64_t digestChunkAt_ = 0;
   std::vector<std::unique_ptr<std::string>> convertedNames_;  // names decoded from UTF-16
   std::vector<PakEntry> entries_;
   std::vector<BlockRange> blocks_;

@@ -32,6 +32,9 @@ class ReadOnlyFile {
   // Copies the out.size() bytes at pos, which the caller has checked lie inside the file, into
   // out. Throws Error naming the file when the system cannot read them.
   void read(uint64_t pos, std::span<uint8_t> out) const;
+  // The same for a few bytes read alone (a record of the archive's index), which no read of
+  // the bytes after them follows: where reading brings bytes ahead (the web), this one does not.
+  void readAlone(uint64_t pos, std::span<uint8_t> out) const;
   // Lets the system take the pages holding the n bytes at pos (on Linux widened to the pages
   // around them that reading may have brought in) out of this process's memory, for bytes read
   // once and rarely again. They stay mapped: a later read

@@ -45,6 +45,8 @@ void ReadOnlyFile::read(uint64_t pos, std::span<uint8_t> out) const {
   if (!out.empty()) std::memcpy(out.data(), data_ + pos, out.size());
 }
 
+void ReadOnlyFile::readAlone(uint64_t pos, std::span<uint8_t> out) const { read(pos, out); }
+
 void ReadOnlyFile::release(uint64_t pos, uint64_t n) const {
   if (data_ == nullptr || pos > size_ || n > size_ - pos || n == 0) return;
   // Dropping pages of a private mapping that was never written loses nothing: they are read

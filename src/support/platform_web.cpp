@@ -97,6 +97,10 @@ void ReadOnlyFile::read(uint64_t pos, std::span<uint8_t> out) const {
   std::copy_n(window_.data(), out.size(), out.data());
 }
 
+void ReadOnlyFile::readAlone(uint64_t pos, std::span<uint8_t> out) const {
+  readRange(static_cast<int>(file_), path_, pos, out);
+}
+
 // Nothing is mapped: the bytes read by ranges belong to their callers.
 void ReadOnlyFile::release(uint64_t, uint64_t) const {}
 
