@@ -76,6 +76,9 @@ DATA::DATA(ROM& rom_, std::string fileName_, std::ostream& out)
     : rom(rom_),
       fileName(announced(out, std::move(fileName_))),
       uasset(loadUasset(rom, fileName + ".uasset")) {
+  // The package stands split into its parts now (header, names, footers), and writing the
+  // table joins them again (UASSET::build): its whole bytes would only hold it twice.
+  Bytes().swap(uasset.data);
   loadTable(extract(rom, fileName + ".uexp"));
 }
 
