@@ -111,11 +111,11 @@ constexpr const char* kTooMuchWork =
     "share or overlap their blocks";
 
 // Inflates one block, a complete zlib stream, as part of a file of which `had` bytes came
-// before it. Bytes after the stream's end are ignored. With out (which then holds the `had`
-// bytes and has room for limit + 1, so that it never moves), the bytes are appended to it;
-// without, they only pass through window (kInflateStep bytes) and are counted. Returns the file's
-// size so far. Fails when the stream is damaged or incomplete, when the file would pass limit
-// (PastLimit), or when the bytes produced would pass the work left, from which they are taken.
+// before it. Bytes after the stream's end are ignored. They pass through window (kInflateStep
+// bytes) and are appended to out, when given (which then holds the `had` bytes and has room for
+// limit + 1, so that it never moves), or else only counted. Returns the file's size so far. Fails
+// when the stream is damaged or incomplete, when the file would pass limit (PastLimit), or when the
+// bytes produced would pass the work left, from which they are taken.
 uint64_t inflateBlock(ByteView in, Bytes* out, uint8_t* window, uint64_t had, uint64_t limit,
                       size_t blockNumber, uint64_t& work) {
   z_stream z{};
@@ -131,19 +131,13 @@ uint64_t inflateBlock(ByteView in, Bytes* out, uint8_t* window, uint64_t had, ui
   for (;;) {
     // One byte of room past the limit tells a stream that ends at it from one that goes on.
     const size_t room = static_cast<size_t>(std::min<uint64_t>(limit + 1 - size, kInflateStep));
-    uint8_t* at = window;
-    if (out != nullptr) {
-      // The room is zeroed before zlib writes it, so it is handed out a step at a time:
-      // zeroing the whole reserved rest for every block would cost the square of the block
-      // count.
-      out->resize(out->size() + room);
-      at = out->data() + out->size() - room;
-    }
-    z.next_out = at;
+    // Through the window, not straight into out: out's room would have to be zeroed first, a
+    // whole step of it for a block that mostly fills a quarter.
+    z.next_out = window;
     z.avail_out = static_cast<uInt>(room);
     const int rc = inflate(&z, Z_NO_FLUSH);
-    if (out != nullptr) out->resize(out->size() - z.avail_out);
     const size_t got = room - z.avail_out;
+    if (out != nullptr) out->insert(out->end(), window, window + got);
     size += got;
     if (got > work) throw TooMuchWork(kTooMuchWork);
     work -= got;
@@ -535,7 +529,7 @@ std::span<const BlockRange> ROM::rangesInFile(const PakEntry& entry) const {
 
 uint64_t ROM::inflateBlocks(std::span<const BlockRange> ranges, Bytes* out, uint64_t limit,
                             Sha1Stream* stored) {
-  if (out == nullptr && !window_) window_ = uninitializedArray<uint8_t>(kInflateStep);
+  if (!window_) window_ = uninitializedArray<uint8_t>(kInflateStep);
   Bytes raw;
   uint64_t size = 0;
   for (size_t i = 0; i < ranges.size(); ++i) {

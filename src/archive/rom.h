@@ -262,7 +262,7 @@ class ROM {
   uint64_t extractLimit_ = kMaxExtractedSize;
   uint64_t workLeft_ = 0;              // see kWorkPerArchiveByte
   bool checkDigests_ = false;          // see checkDigestsWhileReading
-  std::unique_ptr<uint8_t[]> window_;  // what inflatedSize counts through, made on first use
+  std::unique_ptr<uint8_t[]> window_;  // what blocks inflate through, made on first use
 
   // The archive index, a view lent by the source; UTF-8 names point into it and digests are
   // read from it. A source that cannot lend one (a file read by ranges) has it read into
