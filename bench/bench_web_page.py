@@ -15,14 +15,15 @@ Per game it prints:
   choosing the folder (from the chooser's change to the "Done." line; it opens the game and
   checks the reference data), Randomize alone (from the click to "Randomizing...done! Good
   luck!"; it runs the seed and hands the folder's files to the page), and both together,
-  timed in the page itself;
+  timed in the page itself; then Randomize once more with the next seed in the same page, as a
+  player makes a second seed (the engine compiled, the game open);
 - the desktop: `CLI randomize` wall time, a whole process;
 - the ratios of the page's times to the desktop's;
 - the CPU time of both, every thread (the page's renderer processes over choosing the folder and
   Randomize, whose compilers of WebAssembly count too; the desktop process): on a loaded
   machine wall times stretch with the load, CPU times far less;
 - memory: the engine's peak (the most of its WebAssembly memory ever in use: static data,
-  stack and the allocator's peak footprint) and the size of that memory after the run (it only
+  stack and the allocator's peak footprint) and the size of that memory after the runs (it only
   grows, in steps of 4 MiB, so it is the peak rounded up to a step), the page's JavaScript heap (Chromium tells it to the page, not to the worker), the renderer process's
   peak resident memory (the whole page: browser engine, compiled code and all), the desktop's
   peak, and the ceiling, 2 x the bytes of the table files a run reads + 30 MB.
@@ -172,6 +173,18 @@ def web_run(page_url, paks, downloads):
         if marks['line'] != 'Randomizing...done! Good luck!':
             sys.exit(f'bench_web_page: the page\'s run failed: {page.status()}')
         cpu = renderer_cpu(page) - cpu
+        # A second seed in the same page, as a player makes one after another: the engine is
+        # compiled and the game open.
+        page.driver.execute_script("""
+            const seed = document.getElementById('seed');
+            seed.value = String(BigInt(seed.value) + 1n);
+            seed.dispatchEvent(new Event('input', {bubbles: true}));
+            window.benchMarks.clicked = window.benchMarks.done = null;""")
+        page.element('randomize').click()
+        again = page.wait(lambda d: d.execute_script(
+            'const m = window.benchMarks; return m.done ? m : null'), 600, 'the second run did not end')
+        if again['line'] != 'Randomizing...done! Good luck!':
+            sys.exit(f'bench_web_page: the page\'s second run failed: {page.status()}')
         memory = page.driver.execute_async_script("""
             const done = arguments[arguments.length - 1];
             engine.call('memory').then(done, (e) => done({error: String(e)}));""")
@@ -182,6 +195,7 @@ def web_run(page_url, paks, downloads):
         return {
             'open': (marks['opened'] - marks['chose']) / 1000,
             'randomize': (marks['done'] - marks['clicked']) / 1000,
+            'again': (again['done'] - again['clicked']) / 1000,
             'cpu': cpu,
             'wasm': memory['wasm'],
             'peak': memory['peak'],
@@ -214,6 +228,7 @@ def bench(name, page_url, cli, paks, work, runs):
     cpu = median([r['cpu'] for r in web])
     opened = median([r['open'] for r in web])
     alone = median([r['randomize'] for r in web])
+    again = median([r['again'] for r in web])
     whole = median([r['open'] + r['randomize'] for r in web])
     wasm = median([r['wasm'] for r in web])
     peak = median([r['peak'] for r in web])
@@ -221,7 +236,9 @@ def bench(name, page_url, cli, paks, work, runs):
     print(f'  page: choose the folder {opened:.3f} s, Randomize {alone:.3f} s, '
           f'both {whole:.3f} s', flush=True)
     print(f'  desktop: orvanta-cli randomize {d:.3f} s', flush=True)
-    print(f'  page / desktop: both {whole / d:.2f}, Randomize alone {alone / d:.2f}', flush=True)
+    print(f'  page, a second seed in the same page: Randomize {again:.3f} s', flush=True)
+    print(f'  page / desktop: both {whole / d:.2f}, Randomize alone {alone / d:.2f}, '
+          f'a second seed {again / d:.2f}', flush=True)
     print(f'  CPU time (every thread): page, both {cpu:.3f} s; desktop {d_cpu:.3f} s; '
           f'ratio {cpu / d_cpu:.2f}', flush=True)
     print(f'  memory: engine peak {mb(peak)} (largest {mb(max(r["peak"] for r in web))}), '
