@@ -419,34 +419,26 @@ const PakEntry* ROM::findEntry(std::string_view fullPath) const {
 }
 
 Sha1 ROM::digest(const PakEntry& entry) const {
-  // The record was read whole when the index was opened.
   Sha1 sha1;
+  ByteView bytes = index_;  // the index, when it is held
+  uint64_t at = entry.digestAt;
   if (index_.empty()) {
     // Read from the archive by chunks of the index: the files a run reads lie in a few
-    // folders, and their records side by side.
+    // folders, and their records side by side. A chunk reaches a digest's length past its
+    // 4 KiB, so that every digest starting in it lies whole in it.
     const uint64_t chunkAt = entry.digestAt / kDigestChunk * kDigestChunk;
     if (digestChunk_.empty() || digestChunkAt_ != chunkAt) {
-      const uint64_t length =
-          std::min<uint64_t>(kDigestChunk, static_cast<uint64_t>(fileSectionSize) - chunkAt);
-      digestChunk_.assign(static_cast<size_t>(length), 0);
+      Bytes chunk(static_cast<size_t>(std::min<uint64_t>(
+          kDigestChunk + sha1.size(), static_cast<uint64_t>(fileSectionSize) - chunkAt)));
+      source_->readAlone(static_cast<uint64_t>(fileSectionStart) + chunkAt, chunk);
+      digestChunk_ = std::move(chunk);
       digestChunkAt_ = chunkAt;
-      try {
-        source_->readAlone(static_cast<uint64_t>(fileSectionStart) + chunkAt, digestChunk_);
-      } catch (...) {
-        digestChunk_.clear();
-        throw;
-      }
     }
-    const uint64_t at = entry.digestAt - chunkAt;
-    if (at + sha1.size() <= digestChunk_.size()) {
-      std::copy_n(digestChunk_.begin() + static_cast<ptrdiff_t>(at), sha1.size(), sha1.begin());
-    } else {  // the digest runs past the chunk's end
-      source_->readAlone(static_cast<uint64_t>(fileSectionStart) + entry.digestAt, sha1);
-    }
-    return sha1;
+    bytes = digestChunk_;
+    at -= chunkAt;
   }
-  const ByteView at = index_.subspan(static_cast<size_t>(entry.digestAt), sha1.size());
-  std::copy(at.begin(), at.end(), sha1.begin());
+  const ByteView digestBytes = bytes.subspan(static_cast<size_t>(at), sha1.size());
+  std::copy(digestBytes.begin(), digestBytes.end(), sha1.begin());
   return sha1;
 }
 
@@ -576,7 +568,6 @@ Bytes ROM::readRanges(const PakEntry& entry, std::optional<bool>* digestMatched)
       bytes.resize(static_cast<size_t>(size));
       source_->read(start, bytes);
     }
-    if (digestMatched != nullptr) *digestMatched = getSHA(bytes) == digest(entry);
     return bytes;
   }
   // The recorded size is only a hint, trusted no further than the blocks can produce and the
@@ -676,7 +667,10 @@ std::optional<Bytes> ROM::extractFile(std::string_view fileName) {
   } catch (const Error& e) {
     throw Error(shownName(*fullPath) + ": " + e.what());
   }
-  record(*fullPath, bytes.size(), getSHA(bytes), digestMatched);
+  const Sha1 sha1 = getSHA(bytes);
+  // A stored file's bytes are its stored bytes: their digest is the one just taken.
+  if (checkDigests_ && entry->isComp == 0) digestMatched = sha1 == digest(*entry);
+  record(*fullPath, bytes.size(), sha1, digestMatched);
   return bytes;
 }
 

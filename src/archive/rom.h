@@ -245,8 +245,9 @@ class ROM {
   // The bytes of a range inside the archive, after spending them from the work left: a view
   // when the source is mapped, else read into scratch.
   ByteView blockBytes(const BlockRange& range, Bytes& scratch);
-  // readEntry, telling in digestMatched, when given, whether the stored bytes match the
-  // entry's digest (left empty when that would take a second pass).
+  // readEntry, telling in digestMatched, when given, whether a compressed entry's stored bytes
+  // match its digest (left empty for a stored entry, whose bytes the caller has, and when
+  // telling would take a second pass).
   Bytes readEntry(const PakEntry& entry, std::optional<bool>* digestMatched);
   // readEntry's reading, before it lets the source release the entry's bytes.
   Bytes readRanges(const PakEntry& entry, std::optional<bool>* digestMatched);
