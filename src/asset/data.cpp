@@ -242,8 +242,8 @@ Bytes DATA::rebuildInPlace() {
   const uint64_t terminator = uasset.getIndex(Tag::kNone);
   require(loaded_, fileName, ".uexp was not decoded; there is no table to rebuild");
   const size_t footerSize = source_.size() - footerAt_;
-  // Every row is written as its name, its records and the terminator, whatever it views. The
-  // references are taken once here, so that nothing fails once bytes have moved.
+  // Every row is written as its name, its records and the terminator, whatever it views. Each
+  // reference is taken once here first, so that nothing fails once bytes have moved.
   size_t total = TableHeader::kEncodedSize + footerSize;
   for (const Table::Entry& entry : table) {
     (void)writtenReference(entry);

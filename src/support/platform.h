@@ -37,9 +37,8 @@ class ReadOnlyFile {
   void readAlone(uint64_t pos, std::span<uint8_t> out) const;
   // Lets the system take the pages holding the n bytes at pos (on Linux widened to the pages
   // around them that reading may have brought in) out of this process's memory, for bytes read
-  // once and rarely again. They stay mapped: a later read
-  // brings them back from the file. A range outside the file, or a file read by ranges, is
-  // left alone.
+  // once and rarely again. They stay mapped: a later read brings them back from the file. A
+  // range outside the file, or a file read by ranges, is left alone.
   void release(uint64_t pos, uint64_t n) const;
 
  private:
