@@ -3,12 +3,17 @@
 (examples/everything.json) and seed, several runs each, medians.
 
 usage: bench_web_page.py PAGE CLI WORKDIR [--runs N] [--scales 1 8] [--editions pc console]
-                         [--game PAKS_DIR]
+                         [--game PAKS_DIR] [--browser-flag FLAG ...]
 
 PAGE is dist/orvanta-randomizer.html (scripts/package-web), CLI a desktop build's orvanta-cli.
 It builds nothing: the games are the sample game at each scale, written into WORKDIR by
 `CLI sample-game` (or the Paks folder given with --game). Run it with Debian's /usr/bin/python3,
-which has python3-selenium.
+which has python3-selenium. --browser-flag passes a command-line flag to Chromium, for
+looking into where the page's time goes; a player's browser runs with none. For example,
+`--browser-flag=--js-flags=--no-wasm-lazy-compilation,--no-liftoff` has the browser compile the
+whole engine with its optimizing compiler as the page loads, where it otherwise starts every
+function in its baseline compiler and optimizes a function only once that has run for a while
+(so a fresh page's first run goes mostly through baseline code).
 
 Per game it prints:
 - the page, each run in a fresh page (a cold engine, as each desktop run is a fresh process):
@@ -156,9 +161,9 @@ def renderer_cpu(page):
     return ticks / os.sysconf('SC_CLK_TCK')
 
 
-def web_run(page_url, paks, downloads):
+def web_run(page_url, paks, downloads, browser_flags):
     """One run in a fresh page: its times in seconds and its memory figures in bytes."""
-    page = Page(page_url, downloads)
+    page = Page(page_url, downloads, browser_flags=browser_flags)
     try:
         page.choose('settings-file', EVERYTHING)
         page.wait_status('Settings loaded from everything.json.')
@@ -215,13 +220,13 @@ def mb(value):
     return 'n/a' if value is None else f'{value / MB:.1f} MB'
 
 
-def bench(name, page_url, cli, paks, work, runs):
+def bench(name, page_url, cli, paks, work, runs, browser_flags):
     tables = table_bytes(cli, paks)
     desktop, web = [], []
     for i in range(runs):  # alternated, so that a change of the machine's load hits both
         desktop.append(desktop_run(cli, paks, work / f'desktop-{i}'))
         downloads = pathlib.Path(tempfile.mkdtemp(dir=work, prefix='downloads-'))
-        web.append(web_run(page_url, paks, downloads))
+        web.append(web_run(page_url, paks, downloads, browser_flags))
         shutil.rmtree(downloads)
     d = median([s for s, _, _ in desktop])
     d_cpu = median([c for _, c, _ in desktop])
@@ -232,7 +237,8 @@ def bench(name, page_url, cli, paks, work, runs):
     whole = median([r['open'] + r['randomize'] for r in web])
     wasm = median([r['wasm'] for r in web])
     peak = median([r['peak'] for r in web])
-    print(f'{name}: {runs} runs each, medians', flush=True)
+    flags = f', Chromium run with {" ".join(browser_flags)}' if browser_flags else ''
+    print(f'{name}: {runs} runs each, medians{flags}', flush=True)
     print(f'  page: choose the folder {opened:.3f} s, Randomize {alone:.3f} s, '
           f'both {whole:.3f} s', flush=True)
     print(f'  desktop: orvanta-cli randomize {d:.3f} s', flush=True)
@@ -259,6 +265,8 @@ def main():
     parser.add_argument('--scales', type=int, nargs='+', default=[1, 8])
     parser.add_argument('--editions', nargs='+', default=['pc'], choices=['pc', 'console'])
     parser.add_argument('--game', help='a Paks folder to bench instead of the sample games')
+    parser.add_argument('--browser-flag', action='append', default=[], dest='browser_flags',
+                        help='a command-line flag for Chromium (repeat for more)')
     args = parser.parse_args()
     if args.runs < 1:
         sys.exit('bench_web_page: --runs must be at least 1')
@@ -269,7 +277,8 @@ def main():
     work.mkdir(parents=True)
 
     if args.game:
-        bench(args.game, page_url, cli, pathlib.Path(args.game).resolve(), work, args.runs)
+        bench(args.game, page_url, cli, pathlib.Path(args.game).resolve(), work, args.runs,
+              args.browser_flags)
         return 0
     for edition in args.editions:
         for scale in args.scales:
@@ -278,7 +287,7 @@ def main():
                                   '--scale', str(scale)], capture_output=True, text=True, check=True)
             paks = pathlib.Path(out.stdout.strip().splitlines()[-1])
             bench(f'sample game, {edition} edition, scale {scale}', page_url, cli, paks,
-                  work, args.runs)
+                  work, args.runs, args.browser_flags)
             shutil.rmtree(game)
     return 0
 

@@ -50,11 +50,11 @@ def check(condition, message):
 class Page:
     """One browser with the page loaded, its downloads going to a folder of their own."""
 
-    def __init__(self, url, downloads, width=1280, height=900):
+    def __init__(self, url, downloads, width=1280, height=900, browser_flags=()):
         options = webdriver.ChromeOptions()
         options.binary_location = '/usr/bin/chromium'
         for arg in ('--headless=new', '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage',
-                    f'--window-size={width},{height}', '--hide-scrollbars'):
+                    f'--window-size={width},{height}', '--hide-scrollbars', *browser_flags):
             options.add_argument(arg)
         options.set_capability('goog:loggingPrefs', {'browser': 'ALL', 'performance': 'ALL'})
         options.add_experimental_option('prefs', {
