@@ -34,6 +34,7 @@ Per game it prints:
   peak, and the ceiling, 2 x the bytes of the table files a run reads + 30 MB.
 """
 import argparse
+import json
 import os
 import pathlib
 import re
@@ -50,20 +51,34 @@ from test_web import EVERYTHING, Page  # noqa: E402  (the page's driver, shared 
 MB = 1e6
 
 
+# Starts the desktop run and reports on it from a small process of its own: the peak resident
+# memory the system gives for a process counts the memory of the process that started it (it is
+# carried over when the child becomes the program), and this script's own grows larger than a
+# run's once it has read the archives' listings.
+STARTER = """
+import json, os, subprocess, sys, time
+start = time.monotonic()
+process = subprocess.Popen(sys.argv[2:], cwd=sys.argv[1], stdout=subprocess.DEVNULL)
+_, status, usage = os.wait4(process.pid, 0)
+print(json.dumps({'seconds': time.monotonic() - start, 'status': os.waitstatus_to_exitcode(status),
+                  'cpu': usage.ru_utime + usage.ru_stime, 'peak': usage.ru_maxrss * 1024}))
+"""
+
+
 def desktop_run(cli, paks, workdir):
     """One `orvanta-cli randomize` in a fresh folder: its wall seconds, its CPU seconds and
     its peak RSS in bytes."""
     workdir.mkdir(parents=True)
-    start = time.monotonic()
-    process = subprocess.Popen([cli, 'randomize', '--paks', str(paks), '--settings',
-                                str(EVERYTHING)], cwd=workdir, stdout=subprocess.DEVNULL)
-    _, status, usage = os.wait4(process.pid, 0)
-    seconds = time.monotonic() - start
-    process.returncode = os.waitstatus_to_exitcode(status)
-    if process.returncode != 0:
+    started = subprocess.run([sys.executable, '-c', STARTER, str(workdir), cli, 'randomize',
+                              '--paks', str(paks), '--settings', str(EVERYTHING)],
+                             capture_output=True, text=True)
+    if started.returncode != 0:
+        sys.exit(f'bench_web_page: could not time {cli}: {started.stderr}')
+    run = json.loads(started.stdout)
+    if run['status'] != 0:
         sys.exit(f'bench_web_page: {cli} randomize --paks {paks} failed')
     shutil.rmtree(workdir)
-    return seconds, usage.ru_utime + usage.ru_stime, usage.ru_maxrss * 1024
+    return run['seconds'], run['cpu'], run['peak']
 
 
 def table_bytes(cli, paks):
