@@ -29,9 +29,10 @@ Per game it prints:
   machine wall times stretch with the load, CPU times far less;
 - memory: the engine's peak (the most of its WebAssembly memory ever in use: static data,
   stack and the allocator's peak footprint) and the size of that memory after the runs (it only
-  grows, in steps of 4 MiB, so it is the peak rounded up to a step), the page's JavaScript heap (Chromium tells it to the page, not to the worker), the renderer process's
-  peak resident memory (the whole page: browser engine, compiled code and all), the desktop's
-  peak, and the ceiling, 2 x the bytes of the table files a run reads + 30 MB.
+  grows, in steps of 4 MiB, so it is the peak rounded up to a step), the page's JavaScript heap
+  (Chromium tells it to the page, not to the worker), the renderer process's peak resident memory
+  (the whole page: browser engine, compiled code and all), the desktop's peak, and the ceiling,
+  2 x the bytes of the table files a run reads + 30 MB.
 """
 import argparse
 import json
@@ -43,7 +44,6 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / 'tests' / 'web'))
 from test_web import EVERYTHING, Page  # noqa: E402  (the page's driver, shared with the test)
@@ -176,6 +176,16 @@ def renderer_cpu(page):
     return ticks / os.sysconf('SC_CLK_TCK')
 
 
+def click_randomize(page, what):
+    """Clicks Randomize and waits for the run's line: the page's marks (see HOOKS)."""
+    page.element('randomize').click()
+    marks = page.wait(lambda d: d.execute_script(
+        'const m = window.benchMarks; return m.done ? m : null'), 600, f'the {what} did not end')
+    if marks['line'] != 'Randomizing...done! Good luck!':
+        sys.exit(f'bench_web_page: the page\'s {what} failed: {page.status()}')
+    return marks
+
+
 def web_run(page_url, paks, downloads, browser_flags):
     """One run in a fresh page: its times in seconds and its memory figures in bytes."""
     page = Page(page_url, downloads, browser_flags=browser_flags)
@@ -187,11 +197,7 @@ def web_run(page_url, paks, downloads, browser_flags):
         page.choose('paks', paks)
         page.wait(lambda d: d.execute_script('return window.benchMarks.opened'), 600,
                   'the folder did not open')
-        page.element('randomize').click()
-        marks = page.wait(lambda d: d.execute_script(
-            'const m = window.benchMarks; return m.done ? m : null'), 600, 'the run did not end')
-        if marks['line'] != 'Randomizing...done! Good luck!':
-            sys.exit(f'bench_web_page: the page\'s run failed: {page.status()}')
+        marks = click_randomize(page, 'run')
         cpu = renderer_cpu(page) - cpu
         # A second seed in the same page, as a player makes one after another: the engine is
         # compiled and the game open.
@@ -200,11 +206,7 @@ def web_run(page_url, paks, downloads, browser_flags):
             seed.value = String(BigInt(seed.value) + 1n);
             seed.dispatchEvent(new Event('input', {bubbles: true}));
             window.benchMarks.clicked = window.benchMarks.done = null;""")
-        page.element('randomize').click()
-        again = page.wait(lambda d: d.execute_script(
-            'const m = window.benchMarks; return m.done ? m : null'), 600, 'the second run did not end')
-        if again['line'] != 'Randomizing...done! Good luck!':
-            sys.exit(f'bench_web_page: the page\'s second run failed: {page.status()}')
+        again = click_randomize(page, 'second run')
         memory = page.driver.execute_async_script("""
             const done = arguments[arguments.length - 1];
             engine.call('memory').then(done, (e) => done({error: String(e)}));""")
