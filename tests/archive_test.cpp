@@ -17,6 +17,7 @@
 #include "formats/pak_footer.h"
 #include "pak_fixtures.h"
 #include "randomizers/spoiler_log.h"
+#include "support/files.h"
 #include "support/hjson.h"
 
 namespace orvanta {
