@@ -88,7 +88,7 @@ TEST(PakRoundTrip, EveryKindOfFileReadsBackByteForByte) {
   };
   ROM rom(makePak(files));
   EXPECT_EQ(rom.baseDir, "../../../");
-  EXPECT_EQ(rom.unknown, kPakKeptValue);
+  EXPECT_EQ(rom.footer().keptValue, kPakKeptValue);
   ASSERT_EQ(rom.entries().size(), files.size());
   for (const auto& f : files) {
     SCOPED_TRACE(f.name);
@@ -822,7 +822,7 @@ TEST(PatchArchive, HoldsExactlyTheReplacedFilesAndReadsBack) {
   std::filesystem::remove(out);
 
   EXPECT_EQ(patch.baseDir, "../../../" + dir);
-  EXPECT_EQ(patch.unknown, rom.unknown);
+  EXPECT_EQ(patch.footer().keptValue, rom.footer().keptValue);
   std::vector<std::string> names;
   for (const auto& e : patch.entries()) names.emplace_back(e.name);
   EXPECT_EQ(names,

@@ -119,7 +119,7 @@ Bytes buildPakBytes(const ROM& rom) {
     entries.push_back(
         PakWriteEntry{file.path.substr(common.size()), file.bytes, entry->isComp != 0});
   }
-  return writePak(mountPoint, rom.unknown, entries);
+  return writePak(mountPoint, rom.footer().keptValue, entries);
 }
 
 void buildPak(const ROM& rom, const std::filesystem::path& output) {
