@@ -19,6 +19,8 @@
 #include "randomizers/spoiler_log.h"
 #include "support/files.h"
 #include "support/hjson.h"
+#include "support/paths.h"
+#include "test_helpers.h"
 
 namespace orvanta {
 namespace {
@@ -657,6 +659,44 @@ TEST(PakDamage, EveryTruncationFailsToOpen) {
   const Bytes pak = makePak({{"x/A", patternBytes(3000), true}, {"x/B", text("b"), false}});
   for (size_t length = 0; length < pak.size(); ++length) {
     EXPECT_THROW(ROM(Bytes(pak.begin(), pak.begin() + static_cast<long>(length))), Error) << length;
+  }
+}
+
+// Another program (a launcher updating the game) cuts an opened archive short: every read
+// past the file's new end, the index's names, a file's blocks or stored bytes, fails naming the
+// archive, and nothing stops the program.
+TEST(PakFile, AnArchiveCutShortWhileItIsOpenFailsEachReadNamingIt) {
+  const testing::TempDir dir;
+  const std::filesystem::path path = dir.path() / "cut.pak";
+  struct Case {
+    const char* label;
+    const char* file;
+    // What is left of the archive, given where the file's bytes start.
+    std::function<uint64_t(uint64_t)> keep;
+    std::function<void(ROM&, const PakEntry&)> read;
+  };
+  const Case cases[] = {
+      {"compressed blocks", "x/A.bin", [](uint64_t at) { return at; },
+       [](ROM& rom, const PakEntry& e) { rom.readEntry(e); }},
+      {"stored bytes", "x/S.bin", [](uint64_t at) { return at; },
+       [](ROM& rom, const PakEntry& e) { rom.readEntry(e); }},
+      {"stored bytes hashed", "x/S.bin", [](uint64_t at) { return at; },
+       [](ROM& rom, const PakEntry& e) { rom.storedDigestMatches(e); }},
+      {"names looked up", "x/A.bin", [](uint64_t) { return 0; },
+       [](ROM& rom, const PakEntry&) { rom.extractFile("A.bin"); }},
+      {"a digest", "x/S.bin", [](uint64_t) { return 0; },
+       [](ROM& rom, const PakEntry& e) { rom.digest(e); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    writeWholeFile(path, makePak({{"x/A.bin", patternBytes(300000), true},
+                                  {"x/S.bin", patternBytes(20000, 7), false}}));
+    ROM rom(path);
+    const PakEntry& entry = *rom.findEntry(c.file);
+    std::filesystem::resize_file(path, c.keep(static_cast<uint64_t>(rom.blocks(entry)[0].start)));
+    const std::string error = testing::errorOf([&] { c.read(rom, entry); });
+    EXPECT_NE(error.find(utf8Of(path) + " changed or cut short while it was read"), error.npos)
+        << error;
   }
 }
 

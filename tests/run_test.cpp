@@ -23,6 +23,7 @@
 #include "run/world.h"
 #include "sample/sample_game.h"
 #include "sample_paks.h"
+#include "support/paths.h"
 #include "support/resources.h"
 #include "test_helpers.h"
 
@@ -212,6 +213,23 @@ TEST_F(Run, FailuresRemoveOnlyWhatTheRunCreated) {
         << log.str();
     EXPECT_FALSE(fs::exists("seed_9"));
   }
+}
+
+// A launcher updating the game during a run cuts its archive short: the run fails as any
+// other failure does, naming the archive, and leaves no output folder.
+TEST_F(Run, AnArchiveCutShortDuringTheRunFailsItNamingTheArchive) {
+  const fs::path paks = dir / "game/Orvanta/Content/Paks";
+  fs::create_directories(paks);
+  fs::copy(samplePaks(Edition::pc), paks, fs::copy_options::recursive);
+  const auto folder = checkPath(paks.string());
+  ASSERT_TRUE(folder.has_value());
+  Game game{paks.string(), folder->system, openGame(*folder)};
+  const fs::path archive = paks / "Orvanta-WindowsNoEditor.pak";
+  fs::resize_file(archive, fs::file_size(archive) / 2);
+  EXPECT_FALSE(run(game, settings(game, everything(), 3)));
+  EXPECT_NE(error.find(utf8Of(archive) + " changed or cut short while it was read"), error.npos)
+      << error;
+  EXPECT_FALSE(fs::exists("seed_3"));
 }
 
 TEST_F(Run, AReferenceEntryMissingForAGameRowFailsTheRun) {
