@@ -179,6 +179,9 @@ ROM::ROM(const std::filesystem::path& fileName, const std::vector<std::filesyste
     source_ = std::make_unique<FileSource>(fileName);
     load();
   } catch (const Error& e) {
+    // An error that names the archive already (it changed while it was read) is not prefixed
+    // with its name again.
+    if (std::string_view(e.what()).starts_with(description_)) throw;
     throw Error(description_ + ": " + e.what());
   }
   for (const auto& patch : patches) patches_.push_back(std::make_unique<ROM>(patch));
