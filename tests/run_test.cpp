@@ -214,6 +214,42 @@ TEST_F(Run, FailuresRemoveOnlyWhatTheRunCreated) {
   }
 }
 
+// A key that the mapping lacks fails a run only when a step of that run reads it: a step that
+// does not run, or an edition that never copies, leaves it unread.
+TEST_F(Run, AMissingKeyFailsOnlyTheRunsThatReadIt) {
+  ordered_json vetsOff = everything();
+  vetsOff["scale-vets-cost"] = false;
+  ordered_json separateOff = everything();
+  separateOff["items-separately"] = false;
+  const struct {
+    const char* key;
+    Edition edition;
+    ordered_json file;
+    bool done;
+  } cases[] = {
+      {"copy-pak", Edition::pc, everything(), false},
+      {"copy-pak", Edition::console, everything(), true},
+      {"scale-vets-cost-option", Edition::pc, everything(), false},
+      {"scale-vets-cost-option", Edition::pc, vetsOff, true},
+      {"race-seed", Edition::console, everything(), false},
+      // The treasure randomizer reads its switches whatever the others say.
+      {"items-separate-npc", Edition::pc, separateOff, false},
+      {"skills-capture", Edition::pc, everything(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + (c.edition == Edition::pc ? " pc" : " console"));
+    Game game = open(c.edition);
+    Settings s = settings(game, c.file, 12);
+    s.erase(c.key);
+    EXPECT_EQ(run(game, s), c.done) << error;
+    if (!c.done) {
+      EXPECT_EQ(error, "the settings have no key \"" + std::string(c.key) + "\"");
+      EXPECT_FALSE(fs::exists("seed_12"));
+    }
+    fs::remove_all("seed_12");
+  }
+}
+
 TEST_F(Run, AReferenceEntryMissingForAGameRowFailsTheRun) {
   Game game = open(Edition::pc);
   // A json/ folder in the working directory shadows the installed one, file by file.
