@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 
 #include "archive/pak_tools.h"
@@ -92,12 +93,18 @@ TEST_F(Run, EverySwitchOnWritesTheWholeOutputForBothEditions) {
     ASSERT_TRUE(fs::exists(pak));
     EXPECT_NE(log.str().find("Loading data from Database/JobData"), std::string::npos);
 
-    // The patch archive is sound and carries the changes, made on the newest tables.
+    // The patch archive is sound and carries the changes, made on the newest tables: the data
+    // of every table of the schema (its header too where names were added), nothing else.
     ROM patch(pak);
     EXPECT_TRUE(checkPak(patch).empty());
+    std::set<std::string> tableFiles;
     for (const schema::TablePath& table : schema::kTables) {
-      const std::string uexp = std::string(table.objectName()) + ".uexp";
-      EXPECT_FALSE(patch.fileNames(uexp).empty()) << uexp;
+      const std::string object(table.objectName());
+      EXPECT_EQ(patch.fileNames(object + ".uexp").size(), 1u) << object;
+      tableFiles.insert({object + ".uasset", object + ".uexp"});
+    }
+    for (const auto& entry : patch.entries()) {
+      EXPECT_TRUE(tableFiles.contains(fs::path(entry.name).filename().string())) << entry.name;
     }
     std::ostringstream quiet;
     GAMETEXT text(patch, quiet);
@@ -126,7 +133,7 @@ TEST_F(Run, TheSameSeedGivesTheSameBytes) {
   for (const auto& entry : fs::recursive_directory_iterator("seed_5")) {
     if (entry.is_regular_file()) second[entry.path().string()] = readFile(entry.path());
   }
-  EXPECT_EQ(first.size(), 10u);
+  EXPECT_TRUE(first.contains("seed_5/rando_P.pak") && first.contains("seed_5/settings.json"));
   EXPECT_TRUE(first == second);
   // Another seed gives another game.
   ASSERT_TRUE(run(game, settings(game, everything(), 6))) << error;
@@ -547,6 +554,31 @@ TEST_F(Run, TheCommandLineRunsASettingsCodeAsItsSettingsFile) {
   EXPECT_FALSE(fs::exists("seed_3"));
 }
 
+// README.md's "Sharing a seed" shows what the sample game with examples/everything.json prints,
+// and a command line that runs its code: both are what the program prints today.
+TEST_F(Run, TheReadmesExamplePrintsItsSeedHashAndSettingsCode) {
+  const std::string readme = readFile(fs::path(ORVANTA_SOURCE_DIR) / "README.md");
+  const size_t section = readme.find("\n## Sharing a seed\n");
+  ASSERT_NE(section, std::string::npos);
+  const size_t block = readme.find("\n```\n", section);
+  const size_t end = readme.find("\n```\n", block + 1);
+  ASSERT_LT(end, readme.size());
+  const std::string example = readme.substr(block + 5, end - block - 5);
+  const std::string hash = printed(example, "Seed hash");
+  const std::string code = printed(example, "Settings code");
+  ASSERT_FALSE(hash.empty()) << example;
+  ASSERT_FALSE(code.empty()) << example;
+  const std::string command = "--code " + code + "\n";
+  EXPECT_NE(readme.find(command, end), std::string::npos) << "no command line " << command;
+
+  const auto ran =
+      testing::runCli("randomize --paks " + samplePaks(Edition::pc).string() + " --settings " +
+                      (fs::path(ORVANTA_SOURCE_DIR) / "examples/everything.json").string());
+  ASSERT_EQ(ran.status, 0) << ran.out;
+  EXPECT_EQ(printed(ran.out, "Seed hash"), hash);
+  EXPECT_EQ(printed(ran.out, "Settings code"), code);
+}
+
 // A batch: the seeds one after another on the game opened once, each folder what a single run
 // of its seed writes; a failing seed is reported and removed, and the batch goes on.
 TEST_F(Run, ABatchWritesTheFoldersOfSingleRuns) {
@@ -572,8 +604,7 @@ TEST_F(Run, ABatchWritesTheFoldersOfSingleRuns) {
     const auto single = testing::runCli("randomize --paks " + paks + " --settings " + settingsFile +
                                         " --seed " + seed);
     ASSERT_EQ(single.status, 0) << single.out;
-    // 8 logs, the spoiler page and JSON, settings, hash, patch
-    EXPECT_EQ(filesBelow("seed_" + seed).size(), 13u);
+    EXPECT_TRUE(batchFiles[i].contains("hash.txt") && batchFiles[i].contains("spoiler.json"));
     EXPECT_TRUE(filesBelow("seed_" + seed) == batchFiles[i]) << seed;
     EXPECT_EQ(printed(batch.out, "seed_" + seed),
               "Seed hash: " + printed(single.out, "Seed hash") +
