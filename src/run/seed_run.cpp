@@ -1,8 +1,8 @@
 #include "run/seed_run.h"
 
-#include "archive/pak_writer.h"
 #include "run/seed_hash.h"
 #include "run/world.h"
+#include "support/files.h"
 
 namespace orvanta {
 
@@ -32,8 +32,7 @@ SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, R
   try {
     const std::string words = seedHash(rom);
     const std::string line = words + "\n";
-    writeFileAtomically(folder / "hash.txt",
-                        ByteView(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
+    writeFileAtomically(folder / "hash.txt", bytesOf(line));
     if (spoiler) {
       writeSpoilerFiles(folder, spoilerDocument(*spoiler, words, result.code));
       result.spoilerPage = folder / "spoiler.html";

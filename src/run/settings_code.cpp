@@ -220,7 +220,7 @@ SettingsCodeLayout settingsCodeLayout(const ordered_json& gui) {
     }
   }
   const std::string text = layoutText(layout.fields);
-  const Sha1 digest = getSHA(ByteView(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  const Sha1 digest = getSHA(bytesOf(text));
   const uint64_t bits = (uint64_t{digest[0]} << 8 | digest[1]) >> 1;  // 15 bits
   layout.mark = textOf(symbolsOf(kSettingsCodeFormat, 1)) + textOf(symbolsOf(bits, 3));
   return layout;

@@ -1,8 +1,9 @@
 #include "run/world.h"
 
 #include "archive/pak_writer.h"
-#include "support/numbers.h"
 #include "randomizers/spoiler_log.h"
+#include "support/files.h"
+#include "support/numbers.h"
 #include "support/paths.h"
 #include "support/random.h"
 #include "tables/game_schema.h"
