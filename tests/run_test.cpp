@@ -50,7 +50,7 @@ class Run : public ::testing::Test {
     return {samplePaks(edition).string(), folder->system, openGame(*folder)};
   }
   Settings settings(const Game& game, const std::optional<ordered_json>& file, int64_t seed) {
-    Settings s = headlessSettings(readHjsonFile(get_filename("json/gui.json")), file, seed);
+    Settings s = headlessSettings(readGuiDescription(), file, seed);
     s["system"] = game.system;
     s["rom"] = game.paks;
     s["seed"] = seed;
@@ -435,8 +435,7 @@ bool fiveWords(const std::string& text) {
 // Two players with the same game, release, settings and seed: the same five words, kept in
 // hash.txt; one changed byte of a patched table gives other words.
 TEST_F(Run, TheSeedHashFollowsThePatchBytes) {
-  const SettingsCodeLayout layout =
-      settingsCodeLayout(readHjsonFile(get_filename("json/gui.json")));
+  const SettingsCodeLayout layout = settingsCodeLayout(readGuiDescription().frames);
   for (const Edition edition : {Edition::pc, Edition::console}) {
     SCOPED_TRACE(edition == Edition::pc ? "pc" : "console");
     std::string hashes[2];

@@ -131,7 +131,7 @@ class GuiApplication {
   // Shows text in red on row 0 (whole in its tooltip when shortened), after clearing.
   void showProblem(const std::string& text);
 
-  const ordered_json gui_;
+  const GuiDescription gui_;
   const SettingsCodeLayout layout_;
   std::unique_ptr<Tcl> tcl_;
   TkSurface surface_;
@@ -146,7 +146,7 @@ class GuiApplication {
   Random& random_ = rng();
   std::vector<std::string> warnings_;
   std::unique_ptr<CreateToolTip> failureTip_;
-  std::string codeVariable_;  // the Tcl variable the code display shows
+  std::string codeVariable_;           // the Tcl variable the code display shows
   std::filesystem::path spoilerPage_;  // the last run's spoiler.html
 };
 
