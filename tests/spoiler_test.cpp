@@ -248,8 +248,9 @@ TEST_F(Spoiler, TheJsonHoldsEveryLogRowWithItsValues) {
 
 // Game text in the document cannot end the script element that carries it, or open another.
 TEST_F(Spoiler, TextFromTheGameStaysInsideTheDataElement) {
-  SpoilerReport report;
-  report.settings = {{"release", "0.2.1"}, {"system", "Steam"}, {"seed", 4}, {"items", true}};
+  const Settings settings = {
+      {"release", "0.2.1"}, {"system", "Steam"}, {"seed", 4}, {"items", true}};
+  SpoilerReport report{settings, RunSettings(settings), {}};
   const std::string hostile = "</script><script>alert(1)</script><!-- & \"q\" 'a' <b>Étoile</b>";
   report.rows.treasures.push_back(
       {"chest", "Region", hostile, std::nullopt, "Slot_TB_01", hostile, std::string("x")});

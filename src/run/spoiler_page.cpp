@@ -40,20 +40,19 @@ void writeText(const std::filesystem::path& path, std::string_view text) {
 
 ordered_json spoilerDocument(const SpoilerReport& report, std::string_view hash,
                              std::string_view code) {
-  const Settings& settings = report.settings;
-  const std::string system = settingText(settings, keys::kSystem);
+  const std::string& system = report.run.system();
   ordered_json doc = ordered_json::object();
   doc["format"] = 1;
-  doc["seed"] = settingInt(settings, keys::kSeed);
+  doc["seed"] = report.run.seed();
   doc["hash"] = hash;
   doc["code"] = code.empty() ? ordered_json(nullptr) : ordered_json(code);
-  doc["release"] = settingText(settings, keys::kRelease);
+  doc["release"] = report.run.release();
   doc["edition"] = system == schema::kPcEdition.system        ? "pc"
                    : system == schema::kConsoleEdition.system ? "console"
                                                               : system;
   // The switches alone: the window's own variables (the game folder among them) stay out.
   ordered_json switches = ordered_json::object();
-  for (const auto& [key, value] : settings.items()) {
+  for (const auto& [key, value] : report.settings.items()) {
     if (key == keys::kRelease || key == keys::kSystem || key == keys::kRom ||
         key == keys::kCopyPak || key == keys::kSeed) {
       continue;

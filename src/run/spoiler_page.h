@@ -9,14 +9,16 @@
 
 #include "randomizers/spoiler_data.h"
 #include "support/hjson.h"
+#include "support/run_settings.h"
 #include "support/settings.h"
 
 namespace orvanta {
 
-// What a finished run hands on for its spoiler: the settings it ran with (as settings.json
-// records them) and the logs' rows.
+// What a finished run hands on for its spoiler: the settings it ran with (the mapping as
+// settings.json records it, and the fields the run read from it) and the logs' rows.
 struct SpoilerReport {
   Settings settings;
+  RunSettings run;
   SpoilerData rows;
 };
 

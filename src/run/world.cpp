@@ -9,19 +9,7 @@
 #include "tables/game_schema.h"
 
 namespace orvanta {
-namespace {
-
 namespace fs = std::filesystem;
-
-// The decimal integer an option text holds; throws for any other text.
-int64_t optionInteger(const Settings& settings, std::string_view key) {
-  const std::string text = settingText(settings, key);
-  const std::optional<int64_t> value = parseWholeNumber(text);
-  require(value.has_value(), "setting \"", key, "\": \"", text, "\" is not a whole number");
-  return *value;
-}
-
-}  // namespace
 
 std::string outputFolderName(int64_t seed) { return "seed_" + std::to_string(seed); }
 
@@ -39,8 +27,12 @@ std::unique_ptr<Table> WORLD::open(Args&&... args) {
   return table;
 }
 
-WORLD::WORLD(ROM& archive, Settings runSettings, RunOutput& output, std::ostream& out)
-    : settings(std::move(runSettings)), rom(archive), outPath(outputFolder(settings)) {
+WORLD::WORLD(ROM& archive, Settings mapping, RunSettings typed, RunOutput& output,
+             std::ostream& out)
+    : settings(std::move(mapping)),
+      run(std::move(typed)),
+      rom(archive),
+      outPath(outputFolderName(run.seed())) {
   output.outPath = outPath;
   if (output.writes) {
     // A plain file of that name is not ours to remove: the run fails and leaves it alone.
@@ -65,9 +57,9 @@ WORLD::WORLD(ROM& archive, Settings runSettings, RunOutput& output, std::ostream
   require(tables_.size() == schema::kTables.size(), "the run loads ", tables_.size(), " of the ",
           schema::kTables.size(), " tables");
 
-  treasures = std::make_unique<TREASURES>(*objectData, *shopData, *itemData, settings);
-  abilities = std::make_unique<ABILITIES>(*abilitySetData, *abilityData, settings);
-  jobs = std::make_unique<JOBS>(*jobData, *pcData, settings);
+  treasures = std::make_unique<TREASURES>(*objectData, *shopData, *itemData, run);
+  abilities = std::make_unique<ABILITIES>(*abilitySetData, *abilityData, run);
+  jobs = std::make_unique<JOBS>(*jobData, *pcData, run);
 
   gameText->patchText("TITLE_START_BUTTON", "RANDOMIZER");
 }
@@ -79,47 +71,44 @@ void WORLD::failed(const fs::path& folder, std::ostream& out) {
 }
 
 void WORLD::randomize(Random& random) {
-  const auto seed = static_cast<uint64_t>(settingInt(settings, keys::kSeed));
+  const auto seed = static_cast<uint64_t>(run.seed());
   const auto stage = [&](bool enabled, auto&& operation) {
     if (!enabled) return;
     random.seed(seed);
     operation();
   };
-  stage(settingSwitch(settings, keys::kItems), [&] { treasures->shuffle(random); });
-  stage(settingSwitch(settings, keys::kSupport), [&] { jobs->shuffleSupportAbilities(random); });
-  stage(settingSwitch(settings, keys::kSkillsJpCosts) ||
-            settingSwitch(settings, keys::kSkillsJpCostsAdv),
-        [&] { jobs->randomSkillCosts(random); });
-  stage(settingSwitch(settings, keys::kStats), [&] { jobs->shuffleStats(random); });
-  if (settingSwitch(settings, keys::kSkills)) {
+  stage(run.items(), [&] { treasures->shuffle(random); });
+  stage(run.support(), [&] { jobs->shuffleSupportAbilities(random); });
+  stage(run.skillsJpCosts() || run.skillsJpCostsAdv(), [&] { jobs->randomSkillCosts(random); });
+  stage(run.stats(), [&] { jobs->shuffleStats(random); });
+  if (run.skills()) {
     stage(true, [&] { abilities->shuffleJobAbilities(random); });
-    stage(settingSwitch(settings, keys::kSkillsCapture),
-          [&] { abilities->randomCaptureSkills(random); });
+    stage(run.skillsCapture(), [&] { abilities->randomCaptureSkills(random); });
   }
-  stage(settingSwitch(settings, keys::kSkillsSpCosts), [&] { abilities->randomSP(random); });
-  stage(settingSwitch(settings, keys::kSkillsPower), [&] { abilities->randomRatio(random); });
+  stage(run.skillsSpCosts(), [&] { abilities->randomSP(random); });
+  stage(run.skillsPower(), [&] { abilities->randomRatio(random); });
 }
 
 void WORLD::qualityOfLife(Random& random) {
-  if (settingSwitch(settings, keys::kSpurningRibbon)) pcData->startWithSpurningRibbon();
-  if (settingSwitch(settings, keys::kPerfectThievery)) shopData->perfectKeyItemThievery();
-  if (settingSwitch(settings, keys::kNoThiefChests)) objectData->noThiefChests();
-  if (settingSwitch(settings, keys::kScaleVetsCost)) {
-    abilityData->scaleVetsCost(optionInteger(settings, keys::kScaleVetsCostOption));
+  if (run.spurningRibbon()) pcData->startWithSpurningRibbon();
+  if (run.perfectThievery()) shopData->perfectKeyItemThievery();
+  if (run.noThiefChests()) objectData->noThiefChests();
+  if (run.scaleVetsCost()) {
+    abilityData->scaleVetsCost(run.scaleVetsCostOption());
   }
-  if (settingSwitch(settings, keys::kSupportEM)) jobs->getEMEarly(random);
-  if (settingSwitch(settings, keys::kSupportSpoil)) jobs->spoilSupportSkills();
+  if (run.supportEM()) jobs->getEMEarly(random);
+  if (run.supportSpoil()) jobs->spoilSupportSkills();
 }
 
 void WORLD::spoilerLog() {
-  if (settingSwitch(settings, keys::kRaceSeed)) return;
+  if (run.raceSeed()) return;
   SpoilerData rows = jobs->spoilerRows();
   rows.treasures = treasures->spoilerRows();
   rows.skills = abilities->spoilerRows();
   writeTreasureLogs(rows.treasures, outPath);
   writeLog(outPath / "spoiler_job_skills.log", jobSkillLogText(rows.skills));
   writeJobLogs(rows, outPath);
-  spoiler = SpoilerReport{settings, std::move(rows)};
+  spoiler = SpoilerReport{settings, run, std::move(rows)};
 }
 
 void WORLD::writeTablesBack() {
@@ -139,19 +128,21 @@ void STEAM::dump() {
   // Built once, written to the output folder and, when asked, into the game folder.
   const Bytes bytes = buildPakBytes(rom);
   writeFileAtomically(outPath / schema::kPcEdition.patchArchive, bytes);
-  if (settingSwitch(settings, keys::kCopyPak)) {
+  if (run.copyPak()) {
     // One kind of separator in the path that an error shows ("/" from the window's folder
     // chooser and the settings, "\\" from joining on Windows).
     const fs::path target =
-        (pathFromUtf8(settingText(settings, keys::kRom)) / schema::kPcEdition.patchArchive)
-            .make_preferred();
+        (pathFromUtf8(run.rom()) / schema::kPcEdition.patchArchive).make_preferred();
     writeFileAtomically(target, bytes);
   }
 }
 
-SWITCH::SWITCH(ROM& archive, Settings runSettings, RunOutput& output, std::ostream& out)
-    : WORLD(archive, std::move(runSettings), output, out) {
+SWITCH::SWITCH(ROM& archive, Settings mapping, RunSettings typed, RunOutput& output,
+               std::ostream& out)
+    : WORLD(archive, std::move(mapping), std::move(typed), output, out) {
+  // In the record of the run as in what it reads.
   settings[keys::kCopyPak] = false;
+  run.copyPak = SwitchSetting(false);
 }
 
 void SWITCH::dump() {
@@ -166,12 +157,13 @@ bool randomize(ROM& rom, Settings settings, Random& random, std::ostream& out, s
   RunOutput output;
   try {
     rom.clean();
-    const std::string system = settingText(settings, keys::kSystem);
+    RunSettings run(settings);
+    const std::string system = run.system();
     std::unique_ptr<WORLD> world;
     if (system == schema::kPcEdition.system) {
-      world = std::make_unique<STEAM>(rom, std::move(settings), output, out);
+      world = std::make_unique<STEAM>(rom, std::move(settings), std::move(run), output, out);
     } else if (system == schema::kConsoleEdition.system) {
-      world = std::make_unique<SWITCH>(rom, std::move(settings), output, out);
+      world = std::make_unique<SWITCH>(rom, std::move(settings), std::move(run), output, out);
     } else {
       throw Error(system + " not included in the randomizer!");
     }
@@ -191,7 +183,8 @@ void rehearse(ROM& rom, Settings settings, std::ostream& out) {
   rom.clean();
   RunOutput output;
   output.writes = false;
-  WORLD world(rom, std::move(settings), output, out);
+  RunSettings run(settings);
+  WORLD world(rom, std::move(settings), std::move(run), output, out);
   // A generator of its own: a check leaves the program's generator as it found it.
   Random random;
   world.randomize(random);

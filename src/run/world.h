@@ -7,15 +7,16 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <vector>
 #include <optional>
+#include <vector>
 
 #include "archive/rom.h"
 #include "randomizers/abilities.h"
 #include "randomizers/jobs.h"
 #include "randomizers/treasures.h"
-#include "support/random.h"
 #include "run/spoiler_page.h"
+#include "support/random.h"
+#include "support/run_settings.h"
 #include "support/settings.h"
 #include "tables/ability_tables.h"
 #include "tables/job_tables.h"
@@ -42,9 +43,11 @@ class WORLD {
  public:
   // Empties and creates the output folder "seed_<seed>" in the working directory, loads the
   // tables in schema::kTables' order, constructs the randomizers and renames the title screen's
-  // start button. Progress lines go to out. Throws on any failure; output.created tells
-  // whether the folder exists by then.
-  WORLD(ROM& rom, Settings settings, RunOutput& output, std::ostream& out = std::cout);
+  // start button. settings is the mapping the run was given, run the typed value built from it.
+  // Progress lines go to out. Throws on any failure; output.created tells whether the folder
+  // exists by then.
+  WORLD(ROM& rom, Settings settings, RunSettings run, RunOutput& output,
+        std::ostream& out = std::cout);
   virtual ~WORLD() = default;
   WORLD(const WORLD&) = delete;
   WORLD& operator=(const WORLD&) = delete;
@@ -65,7 +68,9 @@ class WORLD {
   // Writes every table back into the ROM in schema::kTables' order and releases it.
   void writeTablesBack();
 
+  // The mapping as given, which settings.json records, and the fields the run reads from it.
   Settings settings;
+  RunSettings run;
   ROM& rom;
   const std::filesystem::path outPath;
 
@@ -104,7 +109,8 @@ class STEAM : public WORLD {
 // romfs/Vessamir/Content/Paks below the output folder; nothing is copied.
 class SWITCH : public WORLD {
  public:
-  SWITCH(ROM& rom, Settings settings, RunOutput& output, std::ostream& out = std::cout);
+  SWITCH(ROM& rom, Settings settings, RunSettings run, RunOutput& output,
+         std::ostream& out = std::cout);
   void dump() override;
 };
 
