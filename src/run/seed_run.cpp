@@ -3,6 +3,7 @@
 #include "archive/pak_writer.h"
 #include "run/seed_hash.h"
 #include "run/world.h"
+#include "support/setting_keys.h"
 
 namespace orvanta {
 
@@ -10,8 +11,20 @@ int64_t drawSeed(Random& random) { return random.uniformInt(kRandomSeedLow, kRan
 
 std::string seedHashLine(const std::string& hash) { return "Seed hash: " + hash; }
 
+namespace {
+constexpr std::string_view kHashStep = "Writing hash.txt";
+constexpr std::string_view kSpoilerPageStep = "Writing the spoiler page";
+}  // namespace
+
+std::vector<std::string> seedRunSteps(const Settings& settings) {
+  std::vector<std::string> steps = runSteps(settings);
+  steps.emplace_back(kHashStep);
+  if (!settingSwitch(settings, keys::kRaceSeed)) steps.emplace_back(kSpoilerPageStep);
+  return steps;
+}
+
 SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, Random& random,
-                std::ostream& out) {
+                std::ostream& out, RunProgress* progress) {
   SeedRun result;
   try {
     result.code = encodeSettingsCode(layout, settings);
@@ -28,13 +41,20 @@ SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, R
     return result;
   }
   std::optional<SpoilerReport> spoiler;
-  if (!randomize(rom, std::move(settings), random, out, &result.error, &spoiler)) return result;
+  if (!randomize(rom, std::move(settings), random, out, &result.error, &spoiler, progress)) {
+    return result;
+  }
+  const auto step = [progress](std::string_view name) {
+    if (progress != nullptr) progress->step(name);
+  };
   try {
+    step(kHashStep);
     const std::string words = seedHash(rom);
     const std::string line = words + "\n";
     writeFileAtomically(folder / "hash.txt",
                         ByteView(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
     if (spoiler) {
+      step(kSpoilerPageStep);
       writeSpoilerFiles(folder, spoilerDocument(*spoiler, words, result.code));
       result.spoilerPage = folder / "spoiler.html";
     }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "archive/rom.h"
+#include "run/progress.h"
 #include "run/settings_code.h"
 #include "support/random.h"
 #include "support/settings.h"
@@ -33,9 +34,9 @@ std::string seedHashLine(const std::string& hash);  // "Seed hash: " and the fiv
 
 struct SeedRun {
   bool done = false;
-  std::string error;  // why the run failed
-  std::string hash;   // the seed hash's five words, after a successful run
-  std::string code;   // the settings code; empty when the settings hold a value no code carries
+  std::string error;   // why the run failed
+  std::string hash;    // the seed hash's five words, after a successful run
+  std::string code;    // the settings code; empty when the settings hold a value no code carries
   std::string noCode;  // then why: the key and its value
   // spoiler.html in the output folder, after a successful run that wrote a spoiler.
   std::filesystem::path spoilerPage;
@@ -44,8 +45,13 @@ struct SeedRun {
 // Runs settings on rom (the run function of world.h, drawing from random, lines to out), then
 // writes the seed hash with a line feed to hash.txt in the output folder, and, unless
 // race-seed is on, spoiler.json and spoiler.html, which show the hash. A failure of either
-// removes the folder, as a failed run does. Never throws.
+// removes the folder, as a failed run does. Never throws. Each step of seedRunSteps goes to
+// progress when given.
 SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, Random& random,
-                std::ostream& out = std::cout);
+                std::ostream& out = std::cout, RunProgress* progress = nullptr);
+
+// The steps runSeed reports for settings: the run's (runSteps), then hash.txt and, unless
+// race-seed is on, the spoiler page.
+std::vector<std::string> seedRunSteps(const Settings& settings);
 
 }  // namespace orvanta

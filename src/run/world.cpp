@@ -1,8 +1,8 @@
 #include "run/world.h"
 
 #include "archive/pak_writer.h"
-#include "support/numbers.h"
 #include "randomizers/spoiler_log.h"
+#include "support/numbers.h"
 #include "support/paths.h"
 #include "support/random.h"
 #include "tables/game_schema.h"
@@ -20,7 +20,86 @@ int64_t optionInteger(const Settings& settings, std::string_view key) {
   return *value;
 }
 
+// The stages and the quality-of-life changes that a run's switches turn on, each with the name
+// its progress step shows, in the order the run takes them: one list for the run and for the
+// steps it reports.
+enum class Stage { kTreasures, kSupport, kJpCosts, kStats, kSkills, kCapture, kSpCosts, kPower };
+enum class Change {
+  kSpurningRibbon,
+  kPerfectThievery,
+  kNoThiefChests,
+  kVetsCost,
+  kEMEarly,
+  kSpoilSupport
+};
+
+template <typename What>
+struct Step {
+  What what;
+  const char* name;
+};
+
+template <typename What>
+void addIf(std::vector<Step<What>>& steps, bool on, What what, const char* name) {
+  if (on) steps.push_back({what, name});
+}
+
+std::vector<Step<Stage>> stagesOf(const Settings& settings) {
+  const auto on = [&](std::string_view key) { return settingSwitch(settings, key); };
+  std::vector<Step<Stage>> stages;
+  addIf(stages, on(keys::kItems), Stage::kTreasures, "Shuffling the treasures");
+  addIf(stages, on(keys::kSupport), Stage::kSupport, "Dealing the support skills");
+  addIf(stages, on(keys::kSkillsJpCosts) || on(keys::kSkillsJpCostsAdv), Stage::kJpCosts,
+        "Rolling the JP costs");
+  addIf(stages, on(keys::kStats), Stage::kStats, "Shuffling the stats");
+  addIf(stages, on(keys::kSkills), Stage::kSkills, "Dealing the job skill sets");
+  addIf(stages, on(keys::kSkills) && on(keys::kSkillsCapture), Stage::kCapture,
+        "Placing the enemy skills");
+  addIf(stages, on(keys::kSkillsSpCosts), Stage::kSpCosts, "Rolling the SP costs");
+  addIf(stages, on(keys::kSkillsPower), Stage::kPower, "Rolling the skills' power");
+  return stages;
+}
+
+std::vector<Step<Change>> changesOf(const Settings& settings) {
+  const auto on = [&](std::string_view key) { return settingSwitch(settings, key); };
+  std::vector<Step<Change>> changes;
+  addIf(changes, on(keys::kSpurningRibbon), Change::kSpurningRibbon,
+        "Handing out Spurning Ribbons");
+  addIf(changes, on(keys::kPerfectThievery), Change::kPerfectThievery,
+        "Making the key items stealable");
+  addIf(changes, on(keys::kNoThiefChests), Change::kNoThiefChests, "Opening the thief chests");
+  addIf(changes, on(keys::kScaleVetsCost), Change::kVetsCost, "Scaling the Veteran cost");
+  addIf(changes, on(keys::kSupportEM), Change::kEMEarly, "Moving EM early");
+  addIf(changes, on(keys::kSupportSpoil), Change::kSpoilSupport,
+        "Naming the support skills on orbs");
+  return changes;
+}
+
+constexpr std::string_view kLogsStep = "Writing the spoiler logs";
+constexpr std::string_view kWriteBackStep = "Writing the tables back";
+constexpr std::string_view kSettingsStep = "Writing settings.json";
+constexpr std::string_view kPatchStep = "Writing the patch archive";
+constexpr std::string_view kCopyStep = "Copying the patch into the game folder";
+
+std::string tableStep(std::string_view table) { return "Reading the table " + std::string(table); }
+
 }  // namespace
+
+std::vector<std::string> runSteps(const Settings& settings) {
+  std::vector<std::string> steps;
+  for (const schema::TablePath& table : schema::kTables) steps.push_back(tableStep(table.name));
+  for (const auto& stage : stagesOf(settings)) steps.emplace_back(stage.name);
+  for (const auto& change : changesOf(settings)) steps.emplace_back(change.name);
+  if (!settingSwitch(settings, keys::kRaceSeed)) steps.emplace_back(kLogsStep);
+  for (const std::string_view step : {kWriteBackStep, kSettingsStep, kPatchStep}) {
+    steps.emplace_back(step);
+  }
+  if (settingText(settings, keys::kSystem) == schema::kPcEdition.system &&
+      settingSwitch(settings, keys::kCopyPak)) {
+    steps.emplace_back(kCopyStep);
+  }
+  return steps;
+}
 
 std::string outputFolderName(int64_t seed) { return "seed_" + std::to_string(seed); }
 
@@ -30,6 +109,9 @@ fs::path outputFolder(const Settings& settings) {
 
 template <typename Table, typename... Args>
 std::unique_ptr<Table> WORLD::open(Args&&... args) {
+  if (tables_.size() < schema::kTables.size()) {
+    step(tableStep(schema::kTables[tables_.size()].name));
+  }
   auto table = std::make_unique<Table>(rom, std::forward<Args>(args)...);
   const size_t at = tables_.size();
   require(at < schema::kTables.size() && table->fileName == schema::kTables[at].name, "table ",
@@ -38,8 +120,12 @@ std::unique_ptr<Table> WORLD::open(Args&&... args) {
   return table;
 }
 
-WORLD::WORLD(ROM& archive, Settings runSettings, RunOutput& output, std::ostream& out)
-    : settings(std::move(runSettings)), rom(archive), outPath(outputFolder(settings)) {
+WORLD::WORLD(ROM& archive, Settings runSettings, RunOutput& output, std::ostream& out,
+             RunProgress* progress)
+    : settings(std::move(runSettings)),
+      rom(archive),
+      outPath(outputFolder(settings)),
+      progress_(progress) {
   output.outPath = outPath;
   if (output.writes) {
     // A plain file of that name is not ours to remove: the run fails and leaves it alone.
@@ -77,37 +163,68 @@ void WORLD::failed(const fs::path& folder, std::ostream& out) {
   fs::remove_all(folder, ignored);
 }
 
+void WORLD::step(std::string_view name) {
+  if (progress_ != nullptr) progress_->step(name);
+}
+
 void WORLD::randomize(Random& random) {
   const auto seed = static_cast<uint64_t>(settingInt(settings, keys::kSeed));
-  const auto stage = [&](bool enabled, auto&& operation) {
-    if (!enabled) return;
+  for (const Step<Stage>& stage : stagesOf(settings)) {
+    step(stage.name);
     random.seed(seed);
-    operation();
-  };
-  stage(settingSwitch(settings, keys::kItems), [&] { treasures->shuffle(random); });
-  stage(settingSwitch(settings, keys::kSupport), [&] { jobs->shuffleSupportAbilities(random); });
-  stage(settingSwitch(settings, keys::kSkillsJpCosts) ||
-            settingSwitch(settings, keys::kSkillsJpCostsAdv),
-        [&] { jobs->randomSkillCosts(random); });
-  stage(settingSwitch(settings, keys::kStats), [&] { jobs->shuffleStats(random); });
-  if (settingSwitch(settings, keys::kSkills)) {
-    stage(true, [&] { abilities->shuffleJobAbilities(random); });
-    stage(settingSwitch(settings, keys::kSkillsCapture),
-          [&] { abilities->randomCaptureSkills(random); });
+    switch (stage.what) {
+      case Stage::kTreasures:
+        treasures->shuffle(random);
+        break;
+      case Stage::kSupport:
+        jobs->shuffleSupportAbilities(random);
+        break;
+      case Stage::kJpCosts:
+        jobs->randomSkillCosts(random);
+        break;
+      case Stage::kStats:
+        jobs->shuffleStats(random);
+        break;
+      case Stage::kSkills:
+        abilities->shuffleJobAbilities(random);
+        break;
+      case Stage::kCapture:
+        abilities->randomCaptureSkills(random);
+        break;
+      case Stage::kSpCosts:
+        abilities->randomSP(random);
+        break;
+      case Stage::kPower:
+        abilities->randomRatio(random);
+        break;
+    }
   }
-  stage(settingSwitch(settings, keys::kSkillsSpCosts), [&] { abilities->randomSP(random); });
-  stage(settingSwitch(settings, keys::kSkillsPower), [&] { abilities->randomRatio(random); });
 }
 
 void WORLD::qualityOfLife(Random& random) {
-  if (settingSwitch(settings, keys::kSpurningRibbon)) pcData->startWithSpurningRibbon();
-  if (settingSwitch(settings, keys::kPerfectThievery)) shopData->perfectKeyItemThievery();
-  if (settingSwitch(settings, keys::kNoThiefChests)) objectData->noThiefChests();
-  if (settingSwitch(settings, keys::kScaleVetsCost)) {
-    abilityData->scaleVetsCost(optionInteger(settings, keys::kScaleVetsCostOption));
+  for (const Step<Change>& change : changesOf(settings)) {
+    step(change.name);
+    switch (change.what) {
+      case Change::kSpurningRibbon:
+        pcData->startWithSpurningRibbon();
+        break;
+      case Change::kPerfectThievery:
+        shopData->perfectKeyItemThievery();
+        break;
+      case Change::kNoThiefChests:
+        objectData->noThiefChests();
+        break;
+      case Change::kVetsCost:
+        abilityData->scaleVetsCost(optionInteger(settings, keys::kScaleVetsCostOption));
+        break;
+      case Change::kEMEarly:
+        jobs->getEMEarly(random);
+        break;
+      case Change::kSpoilSupport:
+        jobs->spoilSupportSkills();
+        break;
+    }
   }
-  if (settingSwitch(settings, keys::kSupportEM)) jobs->getEMEarly(random);
-  if (settingSwitch(settings, keys::kSupportSpoil)) jobs->spoilSupportSkills();
 }
 
 void WORLD::spoilerLog() {
@@ -128,17 +245,22 @@ void WORLD::writeTablesBack() {
 void WORLD::dump() {
   // The logs read the tables, so they come first; each table is then written back and
   // released, and the run holds each table's bytes once, in the table or, changed, in the ROM.
+  if (!settingSwitch(settings, keys::kRaceSeed)) step(kLogsStep);
   spoilerLog();
+  step(kWriteBackStep);
   writeTablesBack();
+  step(kSettingsStep);
   writeHjsonFile(outPath / "settings.json", settings);
 }
 
 void STEAM::dump() {
   WORLD::dump();
   // Built once, written to the output folder and, when asked, into the game folder.
+  step(kPatchStep);
   const Bytes bytes = buildPakBytes(rom);
   writeFileAtomically(outPath / schema::kPcEdition.patchArchive, bytes);
   if (settingSwitch(settings, keys::kCopyPak)) {
+    step(kCopyStep);
     // One kind of separator in the path that an error shows ("/" from the window's folder
     // chooser and the settings, "\\" from joining on Windows).
     const fs::path target =
@@ -148,8 +270,9 @@ void STEAM::dump() {
   }
 }
 
-SWITCH::SWITCH(ROM& archive, Settings runSettings, RunOutput& output, std::ostream& out)
-    : WORLD(archive, std::move(runSettings), output, out) {
+SWITCH::SWITCH(ROM& archive, Settings runSettings, RunOutput& output, std::ostream& out,
+               RunProgress* progress)
+    : WORLD(archive, std::move(runSettings), output, out, progress) {
   settings[keys::kCopyPak] = false;
 }
 
@@ -157,20 +280,21 @@ void SWITCH::dump() {
   WORLD::dump();
   const fs::path folder = outPath / "romfs" / schema::kConsoleEdition.project / "Content" / "Paks";
   fs::create_directories(folder);
+  step(kPatchStep);
   rom.buildPak(folder / schema::kConsoleEdition.patchArchive);
 }
 
 bool randomize(ROM& rom, Settings settings, Random& random, std::ostream& out, std::string* error,
-               std::optional<SpoilerReport>* spoiler) {
+               std::optional<SpoilerReport>* spoiler, RunProgress* progress) {
   RunOutput output;
   try {
     rom.clean();
     const std::string system = settingText(settings, keys::kSystem);
     std::unique_ptr<WORLD> world;
     if (system == schema::kPcEdition.system) {
-      world = std::make_unique<STEAM>(rom, std::move(settings), output, out);
+      world = std::make_unique<STEAM>(rom, std::move(settings), output, out, progress);
     } else if (system == schema::kConsoleEdition.system) {
-      world = std::make_unique<SWITCH>(rom, std::move(settings), output, out);
+      world = std::make_unique<SWITCH>(rom, std::move(settings), output, out, progress);
     } else {
       throw Error(system + " not included in the randomizer!");
     }
