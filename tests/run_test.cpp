@@ -291,16 +291,16 @@ TEST_F(Run, ProgressNamesEveryPlannedStepInOrder) {
     fs::create_directories(dir / "game");
     const std::vector<std::string> planned = seedRunSteps(s);
     std::vector<RunStep> seen;
-    RunProgress progress(planned, [&](const RunStep& step) { seen.push_back(step); });
-    const SeedRun result = runSeed(*game.rom, s, layout, random, log, &progress);
+    const SeedRun result = runSeed(*game.rom, s, layout, random, log,
+                                   [&](const RunStep& step) { seen.push_back(step); });
     ASSERT_TRUE(result.done) << result.error;
-    EXPECT_EQ(progress.reported(), planned);
-    EXPECT_EQ(progress.unplanned(), 0u);
-    ASSERT_EQ(seen.size(), planned.size());
+    std::vector<std::string> names;
     for (size_t i = 0; i < seen.size(); ++i) {
+      names.push_back(seen[i].name);
       EXPECT_EQ(seen[i].index, i);
       EXPECT_EQ(seen[i].count, planned.size());
     }
+    EXPECT_EQ(names, planned);
   }
 }
 

@@ -9,10 +9,7 @@ RunProgress::RunProgress(std::vector<std::string> steps, Callback onStep)
     : steps_(std::move(steps)), onStep_(std::move(onStep)) {}
 
 void RunProgress::step(std::string_view name) {
-  const size_t at = reported_.size();
-  const bool planned = at < steps_.size() && steps_[at] == name;
-  if (!planned) ++unplanned_;
-  reported_.emplace_back(name);
+  const size_t at = reported_++;
   if (onStep_) {
     const size_t count = std::max(steps_.size(), size_t{1});
     onStep_(RunStep{std::min(at, count - 1), count, std::string(name)});

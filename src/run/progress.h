@@ -26,20 +26,14 @@ class RunProgress {
   // steps: the run's steps in order (runSteps or seedRunSteps); onStep may be empty.
   RunProgress(std::vector<std::string> steps, Callback onStep);
 
-  // Reports the step name as it begins. A step the plan does not hold next (a fault of the
-  // program) is still reported, at the last index, and counted in unplanned().
+  // Reports the step name as it begins. Steps past the plan (a fault of the program) are
+  // reported at the last index, so that a bar never runs past its end.
   void step(std::string_view name);
-
-  const std::vector<std::string>& steps() const { return steps_; }
-  // The names reported so far, in order.
-  const std::vector<std::string>& reported() const { return reported_; }
-  size_t unplanned() const { return unplanned_; }
 
  private:
   std::vector<std::string> steps_;
   Callback onStep_;
-  std::vector<std::string> reported_;
-  size_t unplanned_ = 0;
+  size_t reported_ = 0;
 };
 
 // The line a front end shows for a step begun seconds after the run began:

@@ -1,5 +1,7 @@
 #include "run/seed_run.h"
 
+#include <optional>
+
 #include "archive/pak_writer.h"
 #include "run/seed_hash.h"
 #include "run/world.h"
@@ -24,7 +26,7 @@ std::vector<std::string> seedRunSteps(const Settings& settings) {
 }
 
 SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, Random& random,
-                std::ostream& out, RunProgress* progress) {
+                std::ostream& out, const RunProgress::Callback& onStep) {
   SeedRun result;
   try {
     result.code = encodeSettingsCode(layout, settings);
@@ -40,6 +42,13 @@ SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, R
     result.error = e.what();
     return result;
   }
+  std::optional<RunProgress> planned;
+  try {
+    if (onStep) planned.emplace(seedRunSteps(settings), onStep);
+  } catch (const std::exception&) {
+    // The run meets the same fault and fails with it.
+  }
+  RunProgress* progress = planned ? &*planned : nullptr;
   std::optional<SpoilerReport> spoiler;
   if (!randomize(rom, std::move(settings), random, out, &result.error, &spoiler, progress)) {
     return result;
@@ -59,6 +68,7 @@ SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, R
       result.spoilerPage = folder / "spoiler.html";
     }
     result.hash = words;
+    result.folder = folder;
     result.done = true;
   } catch (const std::exception& e) {
     result.error = e.what();
