@@ -607,7 +607,7 @@ TEST_F(Window, OpenSpoilerHandsThePageToTheOpener) {
   std::vector<Status> shown = statuses();
   ASSERT_EQ(shown.size(), 3u);
   EXPECT_EQ(shown[2].colour, "red");
-  EXPECT_EQ(shown[2].row, 3);
+  EXPECT_EQ(shown[2].row, 4);
   EXPECT_TRUE(shown[2].text.starts_with("Cannot open the spoiler: xdg-open could not open"))
       << shown[2].text;
   ASSERT_NE(app->failureTip(), nullptr);
