@@ -51,7 +51,7 @@ class Run : public ::testing::Test {
     return {samplePaks(edition).string(), folder->system, openGame(*folder)};
   }
   Settings settings(const Game& game, const std::optional<ordered_json>& file, int64_t seed) {
-    Settings s = headlessSettings(readHjsonFile(get_filename("json/gui.json")), file, seed);
+    Settings s = headlessSettings(readGuiDescription(), file, seed);
     s["system"] = game.system;
     s["rom"] = game.paks;
     s["seed"] = seed;
@@ -308,6 +308,44 @@ TEST_F(Run, EachStageIsReseeded) {
   EXPECT_TRUE(results[0] == results[1]);
 }
 
+// The steps a run reports are the ones planned from its settings before it starts, each once,
+// in order, and the last one is reached.
+TEST_F(Run, ProgressNamesEveryPlannedStepInOrder) {
+  ordered_json race = everything();
+  race["race-seed"] = true;
+  ordered_json copy = everything();
+  copy["copy-pak"] = true;
+  const struct {
+    Edition edition;
+    std::optional<ordered_json> file;
+    const char* what;
+  } cases[] = {
+      {Edition::pc, std::nullopt, "every switch off"},
+      {Edition::pc, copy, "every switch on, copied"},
+      {Edition::console, race, "a race seed on the console edition"},
+  };
+  const SettingsCodeLayout layout = settingsCodeLayout(readGuiDescription().frames);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Game game = open(c.edition);
+    Settings s = settings(game, c.file, 12);
+    if (c.edition == Edition::pc) s["rom"] = (dir / "game").string();
+    fs::create_directories(dir / "game");
+    const std::vector<std::string> planned = seedRunSteps(s);
+    std::vector<RunStep> seen;
+    const SeedRun result = runSeed(*game.rom, s, layout, random, log,
+                                   [&](const RunStep& step) { seen.push_back(step); });
+    ASSERT_TRUE(result.done) << result.error;
+    std::vector<std::string> names;
+    for (size_t i = 0; i < seen.size(); ++i) {
+      names.push_back(seen[i].name);
+      EXPECT_EQ(seen[i].index, i);
+      EXPECT_EQ(seen[i].count, planned.size());
+    }
+    EXPECT_EQ(names, planned);
+  }
+}
+
 TEST_F(Run, TheCopyGoesWhereTheSettingsSay) {
   Game pc = open(Edition::pc);
   Settings s = settings(pc, std::nullopt, 4);
@@ -478,8 +516,7 @@ bool fiveWords(const std::string& text) {
 // Two players with the same game, release, settings and seed: the same five words, kept in
 // hash.txt; one changed byte of a patched table gives other words.
 TEST_F(Run, TheSeedHashFollowsThePatchBytes) {
-  const SettingsCodeLayout layout =
-      settingsCodeLayout(readHjsonFile(get_filename("json/gui.json")));
+  const SettingsCodeLayout layout = settingsCodeLayout(readGuiDescription().frames);
   for (const Edition edition : {Edition::pc, Edition::console}) {
     SCOPED_TRACE(edition == Edition::pc ? "pc" : "console");
     std::string hashes[2];

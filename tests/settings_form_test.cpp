@@ -34,7 +34,7 @@ struct Form {
   Form() : form(surface) {
     form.addVariable("release", "");
     form.addVariable("seed", 7);
-    form.buildTab(parseHjson(kDescription));
+    form.buildTab(parseSettingsTab(parseHjson(kDescription)));
   }
   bool enabled(std::string_view key) { return surface.widgets[*surface.widgetOf(key)].enabled; }
   void click(std::string_view key) { surface.click(*surface.widgetOf(key)); }
@@ -193,6 +193,9 @@ TEST(SettingsForm, DescriptionFaultsAreNamed) {
       {R"({"F": [{"name": "a", "label": "A"}]})", "has no \"type\""},
       {R"({"F": [{"name": "a", "type": "spinbox", "label": "A", "spinbox": {"min": 1}}]})",
        "has no \"max\""},
+      {R"({"F": [{"name": "a", "type": "spinbox", "label": "A",
+                  "spinbox": {"min": 2, "max": 1, "default": 1}}]})",
+       "has \"min\" above \"max\""},
       {R"({"F": [{"name": "a", "type": "radiobutton", "label": "A"}]})", "has no \"radio\""},
       {R"({"F": [{"name": "a", "type": "radiobutton", "label": "A", "radio": [{"label": "x"}]}]})",
        "has no \"value\""},
@@ -204,10 +207,8 @@ TEST(SettingsForm, DescriptionFaultsAreNamed) {
        "no earlier check button"},
   };
   for (const auto& c : cases) {
-    HeadlessSurface surface;
-    SettingsForm form(surface);
     try {
-      form.buildTab(parseHjson(c.description));
+      parseSettingsTab(parseHjson(c.description));
       ADD_FAILURE() << c.description;
     } catch (const Error& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
@@ -223,7 +224,7 @@ TEST(SettingsForm, SpinboxLabelsArePaddedNeverCut) {
 
 TEST(ShippedGuiDescription, DefinesEveryKeyARunReadsInTheWindowsOrder) {
   const ordered_json gui = readHjsonFile(get_filename("json/gui.json"));
-  const Settings s = headlessSettings(gui, std::nullopt, 42);
+  const Settings s = headlessSettings(parseGuiDescription(gui), std::nullopt, 42);
   std::vector<std::string> keys;
   for (const auto& [key, value] : s.items()) keys.push_back(key);
   ASSERT_GE(keys.size(), 5u);
@@ -276,14 +277,15 @@ TEST(ShippedGuiDescription, DefinesEveryKeyARunReadsInTheWindowsOrder) {
       }
     }
   }
-  const Settings on = headlessSettings(gui, parseHjson(R"({"scale-vets-cost": true})"), 1);
+  const Settings on =
+      headlessSettings(parseGuiDescription(gui), parseHjson(R"({"scale-vets-cost": true})"), 1);
   EXPECT_EQ(on["scale-vets-cost-option"], "2");
 }
 
 // Load settings over a current mapping: what the file lacks keeps its current value, values of
 // the wrong kind are skipped with a warning, and the game folder and edition are never taken.
 TEST(ShippedGuiDescription, LoadingSettingsPresetsOverTheCurrentMapping) {
-  const ordered_json gui = readHjsonFile(get_filename("json/gui.json"));
+  const GuiDescription gui = readGuiDescription();
   Settings current = headlessSettings(gui, parseHjson(R"({"items": true, "stats": true})"), 5);
   current["system"] = "Switch";
   current["rom"] = "/games/Paks";
@@ -304,7 +306,7 @@ TEST(ShippedGuiDescription, LoadingSettingsPresetsOverTheCurrentMapping) {
 // here rather than in a run. With every switch of the table on, every field reads, the option
 // numbers from the values of their radio groups.
 TEST(ShippedGuiDescription, HoldsEveryKeyARunReads) {
-  const ordered_json gui = readHjsonFile(get_filename("json/gui.json"));
+  const GuiDescription gui = readGuiDescription();
   const Settings start = headlessSettings(gui, std::nullopt, 42);
   ordered_json everySwitch = ordered_json::object();
   const RunSettings startRun(start);

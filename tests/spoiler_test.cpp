@@ -73,9 +73,8 @@ class Spoiler : public ::testing::Test {
     const auto folder = checkPath(paks.string());
     EXPECT_TRUE(folder.has_value());
     std::unique_ptr<ROM> rom = openGame(*folder);
-    const ordered_json gui = readHjsonFile(get_filename("json/gui.json"));
-    ordered_json file =
-        readHjsonFile(fs::path(ORVANTA_SOURCE_DIR) / "examples/everything.json");
+    const GuiDescription gui = readGuiDescription();
+    ordered_json file = readHjsonFile(fs::path(ORVANTA_SOURCE_DIR) / "examples/everything.json");
     file["race-seed"] = race;
     Settings s = headlessSettings(gui, file, seed);
     s["system"] = folder->system;
@@ -83,7 +82,7 @@ class Spoiler : public ::testing::Test {
     s["seed"] = seed;
     std::ostringstream log;
     Random random;
-    return runSeed(*rom, s, settingsCodeLayout(gui), random, log);
+    return runSeed(*rom, s, settingsCodeLayout(gui.frames), random, log);
   }
 
   fs::path previous, dir;
@@ -170,8 +169,9 @@ TEST_F(Spoiler, TheJsonHoldsEveryLogRowWithItsValues) {
         EXPECT_EQ(row["skill"], f[0]);
         EXPECT_EQ(row["weapon"], f.size() == 4 ? ordered_json(f[1]) : ordered_json(nullptr));
         EXPECT_EQ(std::to_string(row["sp"].get<uint64_t>()), f[f.size() - 2]);
-        EXPECT_EQ(row["power_change"].is_null() ? "---"
-                                                : std::to_string(row["power_change"].get<int64_t>()) + "%",
+        EXPECT_EQ(row["power_change"].is_null()
+                      ? "---"
+                      : std::to_string(row["power_change"].get<int64_t>()) + "%",
                   f.back());
       }
       EXPECT_EQ(k, doc["skills"].size());
@@ -296,8 +296,7 @@ TEST_F(Spoiler, ARaceSeedWritesNoSpoilerAndTheSamePatch) {
     for (const auto& entry : fs::directory_iterator("seed_12")) {
       written.insert(entry.path().filename().string());
     }
-    EXPECT_EQ(written, (std::set<std::string>{"hash.txt", "settings.json",
-                                              pak.begin()->string()}));
+    EXPECT_EQ(written, (std::set<std::string>{"hash.txt", "settings.json", pak.begin()->string()}));
     EXPECT_EQ(readHjsonFile("seed_12/settings.json")["race-seed"], true);
     fs::remove_all("seed_12");
     fs::remove_all("open");

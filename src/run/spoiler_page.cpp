@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "archive/pak_writer.h"
 #include "support/error.h"
+#include "support/files.h"
 #include "support/setting_keys.h"
 #include "tables/game_schema.h"
 
@@ -33,7 +33,7 @@ ordered_json statRows(const std::vector<StatRow>& rows) {
 }
 
 void writeText(const std::filesystem::path& path, std::string_view text) {
-  writeFileAtomically(path, ByteView(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  writeFileAtomically(path, bytesOf(text));
 }
 
 }  // namespace

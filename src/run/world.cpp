@@ -2,12 +2,92 @@
 
 #include "archive/pak_writer.h"
 #include "randomizers/spoiler_log.h"
+#include "support/files.h"
+#include "support/numbers.h"
 #include "support/paths.h"
 #include "support/random.h"
 #include "tables/game_schema.h"
 
 namespace orvanta {
+namespace {
+
 namespace fs = std::filesystem;
+
+// The stages and the quality-of-life changes that a run's switches turn on, each with the name
+// its progress step shows, in the order the run takes them: one list for the run and for the
+// steps it reports.
+enum class Stage { kTreasures, kSupport, kJpCosts, kStats, kSkills, kCapture, kSpCosts, kPower };
+enum class Change {
+  kSpurningRibbon,
+  kPerfectThievery,
+  kNoThiefChests,
+  kVetsCost,
+  kEMEarly,
+  kSpoilSupport
+};
+
+template <typename What>
+struct Step {
+  What what;
+  const char* name;
+};
+
+template <typename What>
+void addIf(std::vector<Step<What>>& steps, bool on, What what, const char* name) {
+  if (on) steps.push_back({what, name});
+}
+
+std::vector<Step<Stage>> stagesOf(const RunSettings& run) {
+  std::vector<Step<Stage>> stages;
+  addIf(stages, run.items(), Stage::kTreasures, "Shuffling the treasures");
+  addIf(stages, run.support(), Stage::kSupport, "Dealing the support skills");
+  addIf(stages, run.skillsJpCosts() || run.skillsJpCostsAdv(), Stage::kJpCosts,
+        "Rolling the JP costs");
+  addIf(stages, run.stats(), Stage::kStats, "Shuffling the stats");
+  addIf(stages, run.skills(), Stage::kSkills, "Dealing the job skill sets");
+  addIf(stages, run.skills() && run.skillsCapture(), Stage::kCapture, "Placing the enemy skills");
+  addIf(stages, run.skillsSpCosts(), Stage::kSpCosts, "Rolling the SP costs");
+  addIf(stages, run.skillsPower(), Stage::kPower, "Rolling the skills' power");
+  return stages;
+}
+
+std::vector<Step<Change>> changesOf(const RunSettings& run) {
+  std::vector<Step<Change>> changes;
+  addIf(changes, run.spurningRibbon(), Change::kSpurningRibbon, "Handing out Spurning Ribbons");
+  addIf(changes, run.perfectThievery(), Change::kPerfectThievery,
+        "Making the key items stealable");
+  addIf(changes, run.noThiefChests(), Change::kNoThiefChests, "Opening the thief chests");
+  addIf(changes, run.scaleVetsCost(), Change::kVetsCost, "Scaling the Veteran cost");
+  addIf(changes, run.supportEM(), Change::kEMEarly, "Moving EM early");
+  addIf(changes, run.supportSpoil(), Change::kSpoilSupport, "Naming the support skills on orbs");
+  return changes;
+}
+
+constexpr std::string_view kLogsStep = "Writing the spoiler logs";
+constexpr std::string_view kWriteBackStep = "Writing the tables back";
+constexpr std::string_view kSettingsStep = "Writing settings.json";
+constexpr std::string_view kPatchStep = "Writing the patch archive";
+constexpr std::string_view kCopyStep = "Copying the patch into the game folder";
+
+std::string tableStep(std::string_view table) { return "Reading the table " + std::string(table); }
+
+}  // namespace
+
+std::vector<std::string> runSteps(const Settings& settings) {
+  const RunSettings run(settings);
+  std::vector<std::string> steps;
+  for (const schema::TablePath& table : schema::kTables) steps.push_back(tableStep(table.name));
+  for (const auto& stage : stagesOf(run)) steps.emplace_back(stage.name);
+  for (const auto& change : changesOf(run)) steps.emplace_back(change.name);
+  if (!run.raceSeed()) steps.emplace_back(kLogsStep);
+  for (const std::string_view step : {kWriteBackStep, kSettingsStep, kPatchStep}) {
+    steps.emplace_back(step);
+  }
+  if (run.system() == schema::kPcEdition.system && run.copyPak()) {
+    steps.emplace_back(kCopyStep);
+  }
+  return steps;
+}
 
 std::string outputFolderName(int64_t seed) { return "seed_" + std::to_string(seed); }
 
@@ -17,6 +97,9 @@ fs::path outputFolder(const Settings& settings) {
 
 template <typename Table, typename... Args>
 std::unique_ptr<Table> WORLD::open(Args&&... args) {
+  if (tables_.size() < schema::kTables.size()) {
+    step(tableStep(schema::kTables[tables_.size()].name));
+  }
   auto table = std::make_unique<Table>(rom, std::forward<Args>(args)...);
   const size_t at = tables_.size();
   require(at < schema::kTables.size() && table->fileName == schema::kTables[at].name, "table ",
@@ -26,11 +109,12 @@ std::unique_ptr<Table> WORLD::open(Args&&... args) {
 }
 
 WORLD::WORLD(ROM& archive, Settings mapping, RunSettings typed, RunOutput& output,
-             std::ostream& out)
+             std::ostream& out, RunProgress* progress)
     : settings(std::move(mapping)),
       run(std::move(typed)),
       rom(archive),
-      outPath(outputFolderName(run.seed())) {
+      outPath(outputFolderName(run.seed())),
+      progress_(progress) {
   output.outPath = outPath;
   if (output.writes) {
     // A plain file of that name is not ours to remove: the run fails and leaves it alone.
@@ -68,34 +152,68 @@ void WORLD::failed(const fs::path& folder, std::ostream& out) {
   fs::remove_all(folder, ignored);
 }
 
+void WORLD::step(std::string_view name) {
+  if (progress_ != nullptr) progress_->step(name);
+}
+
 void WORLD::randomize(Random& random) {
   const auto seed = static_cast<uint64_t>(run.seed());
-  const auto stage = [&](bool enabled, auto&& operation) {
-    if (!enabled) return;
+  for (const Step<Stage>& stage : stagesOf(run)) {
+    step(stage.name);
     random.seed(seed);
-    operation();
-  };
-  stage(run.items(), [&] { treasures->shuffle(random); });
-  stage(run.support(), [&] { jobs->shuffleSupportAbilities(random); });
-  stage(run.skillsJpCosts() || run.skillsJpCostsAdv(), [&] { jobs->randomSkillCosts(random); });
-  stage(run.stats(), [&] { jobs->shuffleStats(random); });
-  if (run.skills()) {
-    stage(true, [&] { abilities->shuffleJobAbilities(random); });
-    stage(run.skillsCapture(), [&] { abilities->randomCaptureSkills(random); });
+    switch (stage.what) {
+      case Stage::kTreasures:
+        treasures->shuffle(random);
+        break;
+      case Stage::kSupport:
+        jobs->shuffleSupportAbilities(random);
+        break;
+      case Stage::kJpCosts:
+        jobs->randomSkillCosts(random);
+        break;
+      case Stage::kStats:
+        jobs->shuffleStats(random);
+        break;
+      case Stage::kSkills:
+        abilities->shuffleJobAbilities(random);
+        break;
+      case Stage::kCapture:
+        abilities->randomCaptureSkills(random);
+        break;
+      case Stage::kSpCosts:
+        abilities->randomSP(random);
+        break;
+      case Stage::kPower:
+        abilities->randomRatio(random);
+        break;
+    }
   }
-  stage(run.skillsSpCosts(), [&] { abilities->randomSP(random); });
-  stage(run.skillsPower(), [&] { abilities->randomRatio(random); });
 }
 
 void WORLD::qualityOfLife(Random& random) {
-  if (run.spurningRibbon()) pcData->startWithSpurningRibbon();
-  if (run.perfectThievery()) shopData->perfectKeyItemThievery();
-  if (run.noThiefChests()) objectData->noThiefChests();
-  if (run.scaleVetsCost()) {
-    abilityData->scaleVetsCost(run.scaleVetsCostOption());
+  for (const Step<Change>& change : changesOf(run)) {
+    step(change.name);
+    switch (change.what) {
+      case Change::kSpurningRibbon:
+        pcData->startWithSpurningRibbon();
+        break;
+      case Change::kPerfectThievery:
+        shopData->perfectKeyItemThievery();
+        break;
+      case Change::kNoThiefChests:
+        objectData->noThiefChests();
+        break;
+      case Change::kVetsCost:
+        abilityData->scaleVetsCost(run.scaleVetsCostOption());
+        break;
+      case Change::kEMEarly:
+        jobs->getEMEarly(random);
+        break;
+      case Change::kSpoilSupport:
+        jobs->spoilSupportSkills();
+        break;
+    }
   }
-  if (run.supportEM()) jobs->getEMEarly(random);
-  if (run.supportSpoil()) jobs->spoilSupportSkills();
 }
 
 void WORLD::spoilerLog() {
@@ -116,17 +234,22 @@ void WORLD::writeTablesBack() {
 void WORLD::dump() {
   // The logs read the tables, so they come first; each table is then written back and
   // released, and the run holds each table's bytes once, in the table or, changed, in the ROM.
+  if (!run.raceSeed()) step(kLogsStep);
   spoilerLog();
+  step(kWriteBackStep);
   writeTablesBack();
+  step(kSettingsStep);
   writeHjsonFile(outPath / "settings.json", settings);
 }
 
 void STEAM::dump() {
   WORLD::dump();
   // Built once, written to the output folder and, when asked, into the game folder.
+  step(kPatchStep);
   const Bytes bytes = buildPakBytes(rom);
   writeFileAtomically(outPath / schema::kPcEdition.patchArchive, bytes);
   if (run.copyPak()) {
+    step(kCopyStep);
     // One kind of separator in the path that an error shows ("/" from the window's folder
     // chooser and the settings, "\\" from joining on Windows).
     const fs::path target =
@@ -136,8 +259,8 @@ void STEAM::dump() {
 }
 
 SWITCH::SWITCH(ROM& archive, Settings mapping, RunSettings typed, RunOutput& output,
-               std::ostream& out)
-    : WORLD(archive, std::move(mapping), std::move(typed), output, out) {
+               std::ostream& out, RunProgress* progress)
+    : WORLD(archive, std::move(mapping), std::move(typed), output, out, progress) {
   // In the record of the run as in what it reads.
   settings[keys::kCopyPak] = false;
   run.copyPak = SwitchSetting(false);
@@ -147,11 +270,12 @@ void SWITCH::dump() {
   WORLD::dump();
   const fs::path folder = outPath / "romfs" / schema::kConsoleEdition.project / "Content" / "Paks";
   fs::create_directories(folder);
+  step(kPatchStep);
   rom.buildPak(folder / schema::kConsoleEdition.patchArchive);
 }
 
 bool randomize(ROM& rom, Settings settings, Random& random, std::ostream& out, std::string* error,
-               std::optional<SpoilerReport>* spoiler) {
+               std::optional<SpoilerReport>* spoiler, RunProgress* progress) {
   RunOutput output;
   try {
     rom.clean();
@@ -159,9 +283,11 @@ bool randomize(ROM& rom, Settings settings, Random& random, std::ostream& out, s
     const std::string system = run.system();
     std::unique_ptr<WORLD> world;
     if (system == schema::kPcEdition.system) {
-      world = std::make_unique<STEAM>(rom, std::move(settings), std::move(run), output, out);
+      world = std::make_unique<STEAM>(rom, std::move(settings), std::move(run), output, out,
+                                      progress);
     } else if (system == schema::kConsoleEdition.system) {
-      world = std::make_unique<SWITCH>(rom, std::move(settings), std::move(run), output, out);
+      world = std::make_unique<SWITCH>(rom, std::move(settings), std::move(run), output, out,
+                                       progress);
     } else {
       throw Error(system + " not included in the randomizer!");
     }

@@ -14,6 +14,7 @@
 #include "randomizers/abilities.h"
 #include "randomizers/jobs.h"
 #include "randomizers/treasures.h"
+#include "run/progress.h"
 #include "run/spoiler_page.h"
 #include "support/random.h"
 #include "support/run_settings.h"
@@ -39,15 +40,19 @@ std::string outputFolderName(int64_t seed);
 // hold no whole-number seed.
 std::filesystem::path outputFolder(const Settings& settings);
 
+// The steps a run of settings reports (WORLD::step), in order: reading each table, each stage
+// and quality-of-life change its switches turn on, then what it writes.
+std::vector<std::string> runSteps(const Settings& settings);
+
 class WORLD {
  public:
   // Empties and creates the output folder "seed_<seed>" in the working directory, loads the
   // tables in schema::kTables' order, constructs the randomizers and renames the title screen's
   // start button. settings is the mapping the run was given, run the typed value built from it.
-  // Progress lines go to out. Throws on any failure; output.created tells whether the folder
-  // exists by then.
+  // Progress lines go to out; each step of runSteps goes to progress when given. Throws on any
+  // failure; output.created tells whether the folder exists by then.
   WORLD(ROM& rom, Settings settings, RunSettings run, RunOutput& output,
-        std::ostream& out = std::cout);
+        std::ostream& out = std::cout, RunProgress* progress = nullptr);
   virtual ~WORLD() = default;
   WORLD(const WORLD&) = delete;
   WORLD& operator=(const WORLD&) = delete;
@@ -89,7 +94,12 @@ class WORLD {
   // The spoiler's rows, after dump() unless race-seed is on.
   std::optional<SpoilerReport> spoiler;
 
+ protected:
+  // Reports the step name to the run's progress, if any.
+  void step(std::string_view name);
+
  private:
+  RunProgress* progress_;
   // Loads the next table of the run, which must be the next of schema::kTables.
   template <typename Table, typename... Args>
   std::unique_ptr<Table> open(Args&&... args);
@@ -110,7 +120,7 @@ class STEAM : public WORLD {
 class SWITCH : public WORLD {
  public:
   SWITCH(ROM& rom, Settings settings, RunSettings run, RunOutput& output,
-         std::ostream& out = std::cout);
+         std::ostream& out = std::cout, RunProgress* progress = nullptr);
   void dump() override;
 };
 
@@ -120,9 +130,10 @@ class SWITCH : public WORLD {
 // failure's message (the window does not show it; a script wants it). Every draw comes from
 // random, the program's one generator: each stage reseeds it, the quality-of-life steps draw
 // from its state. When spoiler is given it receives the run's spoiler rows, or nothing with
-// race-seed on.
+// race-seed on. Each step of runSteps goes to progress when given.
 bool randomize(ROM& rom, Settings settings, Random& random, std::ostream& out = std::cout,
-               std::string* error = nullptr, std::optional<SpoilerReport>* spoiler = nullptr);
+               std::string* error = nullptr, std::optional<SpoilerReport>* spoiler = nullptr,
+               RunProgress* progress = nullptr);
 
 // The steps of a run on rom that can fail on the game's tables, writing no file: the tables
 // decoded, the stages and quality-of-life steps of settings, every table written back and the
