@@ -304,16 +304,17 @@ TEST(ShippedGuiDescription, LoadingSettingsPresetsOverTheCurrentMapping) {
 // description's mapping, holding the kind of value the program reads from it: a key renamed in
 // json/gui.json fails here rather than in a run.
 TEST(ShippedGuiDescription, HoldsEveryKeyTheProgramNames) {
-  enum class Kind { kSwitch, kWholeNumber, kText };
-  const struct {
+  using Kind = keys::RunVariable::Kind;
+  struct Case {
     std::string_view key;
     Kind kind;
-  } cases[] = {
-      {keys::kRelease, Kind::kText},
-      {keys::kSystem, Kind::kText},
-      {keys::kRom, Kind::kText},
-      {keys::kCopyPak, Kind::kSwitch},
-      {keys::kSeed, Kind::kWholeNumber},
+  };
+  // The window's own variables from their one list, then the settings tab's keys.
+  std::vector<Case> cases;
+  for (const keys::RunVariable& variable : keys::kRunVariables) {
+    cases.push_back({variable.key, variable.kind});
+  }
+  const Case tab[] = {
       {keys::kItems, Kind::kSwitch},
       {keys::kItemsChests, Kind::kSwitch},
       {keys::kItemsHidden, Kind::kSwitch},
@@ -343,6 +344,7 @@ TEST(ShippedGuiDescription, HoldsEveryKeyTheProgramNames) {
       {keys::kScaleVetsCost, Kind::kSwitch},
       {keys::kScaleVetsCostOption, Kind::kText},
   };
+  cases.insert(cases.end(), std::begin(tab), std::end(tab));
   const Settings s = headlessSettings(readGuiDescription(), std::nullopt, 42);
   for (const auto& c : cases) {
     const auto it = s.find(c.key);
