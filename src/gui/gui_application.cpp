@@ -13,6 +13,7 @@
 #include "run/presets.h"
 #include "run/progress.h"
 #include "run/seed_run.h"
+#include "run/world.h"
 #include "support/error.h"
 #include "support/paths.h"
 #include "support/platform.h"
@@ -563,6 +564,7 @@ void GuiApplication::randomize() {
   tcl_->eval({"grid", progressStep, "-row", 2, "-column", 0, "-columnspan", 20});
   runStart_ = std::chrono::steady_clock::now();
   // Drawing the label processed pending events; the archives are taken only now.
+  const bool unseeded = emDrawIsUnseeded(snapshot);
   const SeedRun run = runSeed(*rom_, std::move(snapshot), layout_, random_, *out,
                               [this](const RunStep& step) { showProgress(step); });
   // The bar's end, once every step is done.
@@ -574,6 +576,7 @@ void GuiApplication::randomize() {
     bottomLabel(seedHashLine(run.hash), "blue", 1);
     tcl_->eval({warnings_.back(), "configure", "-font", "OrvantaHashFont"});
     showResult(run);
+    if (unseeded) bottomLabel(statusLine(std::string(kEMNotReproducibleLine)), "blue", 3);
   } else {
     bottomLabel(std::string(kRunFailedLine), "red", 0);
     // There may be no console to read the reason on (the Windows program has none): the
