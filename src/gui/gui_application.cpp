@@ -521,6 +521,13 @@ void GuiApplication::getPakPath() {
     for (size_t row = 0; row < opening.redLines.size(); ++row) {
       bottomLabel(opening.redLines[row], "red", static_cast<int>(row));
     }
+    // Below them what to do about the folder, or why its archives did not open: shortened to
+    // a line, whole in its tooltip.
+    const std::string& more = opening.recognised ? opening.reason : opening.advice;
+    if (!more.empty()) {
+      bottomLabel(statusLine(more), "red", static_cast<int>(opening.redLines.size()));
+      failureTip_ = std::make_unique<CreateToolTip>(*tcl_, warnings_.back(), more, 500);
+    }
     return;
   }
   rom_ = std::move(opening.game->rom);

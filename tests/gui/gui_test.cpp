@@ -483,13 +483,21 @@ TEST_F(Window, BrowseRecognisesEachEditionAndReportsEveryFailure) {
   std::ofstream("Broken/Paks/Orvanta-WindowsNoEditor.pak") << "no archive";
   chosen = (dir / "Broken/Paks").string();
   click(app->browseBtn);
-  EXPECT_EQ(statuses(), (std::vector<Status>{{kIncompatibleLines[0], "red", 0},
-                                             {kIncompatibleLines[1], "red", 1}}));
+  // The archive's reason below the two lines, shortened, whole in its tooltip.
+  std::vector<Status> shown = statuses();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0], (Status{kIncompatibleLines[0], "red", 0}));
+  EXPECT_EQ(shown[1], (Status{kIncompatibleLines[1], "red", 1}));
+  EXPECT_EQ(shown[2].row, 2);
+  ASSERT_NE(app->failureTip(), nullptr);
+  EXPECT_TRUE(app->failureTip()->text.starts_with((dir / "Broken/Paks").string()))
+      << app->failureTip()->text;
   EXPECT_EQ(value("rom"), consolePath);
   EXPECT_EQ(app->rom(), console);
   EXPECT_EQ(value("system"), "Steam");
 
-  // Invalid folders: the path display empties, the loaded game stays.
+  // Invalid folders: the path display empties, the loaded game stays; the line below the red
+  // ones says what to do.
   const std::vector<Status> invalid = {{kInvalidFolderLines[0], "red", 0},
                                        {kInvalidFolderLines[1], "red", 1},
                                        {kInvalidFolderLines[2], "red", 2}};
@@ -497,11 +505,29 @@ TEST_F(Window, BrowseRecognisesEachEditionAndReportsEveryFailure) {
   fs::create_directories("lower/paks");
   fs::copy_file(samplePaks(Edition::pc) + "/Orvanta-WindowsNoEditor.pak",
                 "lower/paks/Orvanta-WindowsNoEditor.pak");
-  for (const fs::path& folder : {dir / "Empty/Paks", dir / "lower/paks", dir / "Empty/Paks/"}) {
-    SCOPED_TRACE(folder);
-    chosen = folder.string();
+  fs::create_directories("Install/Orvanta/Content/Paks");
+  fs::copy_file(samplePaks(Edition::pc) + "/Orvanta-WindowsNoEditor.pak",
+                "Install/Orvanta/Content/Paks/Orvanta-WindowsNoEditor.pak");
+  const struct {
+    fs::path folder;
+    std::string advice;
+  } folders[] = {
+      {dir / "Empty/Paks", "The game's Paks folder holds Orvanta-WindowsNoEditor.pak (PC edition)"},
+      {dir / "Empty/Paks/", "The game's Paks folder holds"},
+      {dir / "lower/paks", "The folder holds the game's archives but is named \"paks\""},
+      {dir / "Install", "The game's archives are in a folder below it: choose " +
+                            (dir / "Install/Orvanta/Content/Paks").string() + "."},
+  };
+  for (const auto& f : folders) {
+    SCOPED_TRACE(f.folder);
+    chosen = f.folder.string();
     click(app->browseBtn);
-    EXPECT_EQ(statuses(), invalid);
+    shown = statuses();
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(std::vector<Status>(shown.begin(), shown.begin() + 3), invalid);
+    EXPECT_EQ(shown[3].row, 3);
+    ASSERT_NE(app->failureTip(), nullptr);
+    EXPECT_TRUE(app->failureTip()->text.starts_with(f.advice)) << app->failureTip()->text;
     EXPECT_EQ(value("rom"), "");
     EXPECT_EQ(app->rom(), console);
     EXPECT_EQ(value("system"), "Steam");
