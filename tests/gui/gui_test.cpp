@@ -977,7 +977,7 @@ TEST_F(Window, TheSettingsCodeFollowsEveryChangeAndPastingPresetsIt) {
       {damaged, "check value"},
       {code.substr(0, 12), "characters"},
       {newer, "version mark"},
-      {"hello world", "letters and digits only"},
+      {"hello, world", "letters and digits only"},
       {"", "The clipboard holds no settings code."},
   };
   for (const auto& c : bad) {
@@ -992,6 +992,17 @@ TEST_F(Window, TheSettingsCodeFollowsEveryChangeAndPastingPresetsIt) {
     EXPECT_EQ(app->settings.snapshot(), mine);
     EXPECT_EQ(shown(), code);
   }
+
+  // The code as the command line prints it, broken into groups by a chat.
+  click(widget("items"));
+  ASSERT_NE(shown(), code);
+  std::string grouped = "Settings code: ";
+  for (size_t i = 0; i < code.size(); i += 4) grouped += (i ? "- " : "") + code.substr(i, 4);
+  eval({"clipboard", "clear"});
+  eval({"clipboard", "append", "--", grouped});
+  click(app->pasteCodeBtn);
+  EXPECT_EQ(shown(), code) << grouped;
+  EXPECT_EQ(app->settings.snapshot(), mine);
 }
 
 TEST_F(Window, LoadSettingsPresetsAsAFileOnTheCommandLineDoes) {
