@@ -1103,3 +1103,64 @@ TEST(ReadInteger, ReadsWholeNumbersAndCutsFractions) {
 
 }  // namespace
 }  // namespace orvanta
+
+namespace orvanta {
+namespace {
+
+// A preset chosen in the window gives the settings code that --preset gives on the command
+// line; a run's progress names each step and reaches its end; after it the output folder is
+// shown with Open folder.
+TEST_F(Window, PresetsProgressAndTheOutputFolder) {
+  open();
+  chosen = samplePaks(Edition::pc);
+  click(app->browseBtn);
+  typeSeed("21");
+  for (const std::string name : {"standard", "race", "everything"}) {
+    SCOPED_TRACE(name);
+    app->choosePreset(name);
+    const testing::CliResult cli =
+        testing::runCommand(std::string(ORVANTA_CLI_PATH) + " randomize --paks " + *chosen +
+                            " --preset " + name + " --seed 21");
+    ASSERT_EQ(cli.status, 0) << cli.out;
+    EXPECT_NE(cli.out.find("Settings code: " + app->code() + "\n"), std::string::npos)
+        << app->code() << "\n"
+        << cli.out;
+    fs::remove_all("seed_21");
+  }
+  // The values the bar and its line take while the run goes.
+  std::vector<std::string> values, lines;
+  const std::string record = app->tcl().command([&] {
+    values.push_back(app->tcl().getVariable(app->progressValueVariable()).text());
+    lines.push_back(app->tcl().getVariable(app->progressStepVariable()).text());
+  });
+  click(app->randomizeBtn);  // the first run makes the variables
+  eval({"trace", "add", "variable", app->progressValueVariable(), "write",
+        "apply {{args} {" + record + "}}"});
+  fs::remove_all("seed_21");
+  click(app->randomizeBtn);
+  EXPECT_EQ(statuses(), done("21"));
+  const std::vector<std::string> steps = seedRunSteps(app->settings.snapshot());
+  // From 0 (the bar's reset, then the first step) up by one a step.
+  ASSERT_EQ(values.size(), steps.size() + 2);
+  EXPECT_EQ(values[0], "0");
+  for (size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_EQ(values[i + 1], std::to_string(i));
+    // Each line is set just after its value, so it shows at the next one.
+    if (i + 2 < lines.size()) {
+      EXPECT_TRUE(lines[i + 2].starts_with("Step " + std::to_string(i + 1) + " of " +
+                                           std::to_string(steps.size()) + ": " + steps[i] + " ("))
+          << lines[i + 2];
+    }
+  }
+  EXPECT_EQ(values.back(), std::to_string(steps.size()));  // the end
+  ASSERT_EQ(eval({"winfo", "exists", app->folderBtn}), "1");
+  EXPECT_EQ(option(app->folderBtn, "-text"), "Open folder");
+  // The folder's line, shortened to fit beside its buttons.
+  std::string line = option(app->outputDisplay, "-text");
+  if (line.ends_with("\xE2\x80\xA6")) line.resize(line.size() - 3);
+  EXPECT_GT(line.size(), 20u);
+  EXPECT_TRUE(("Output: " + (dir / "seed_21").string()).starts_with(line)) << line;
+}
+
+}  // namespace
+}  // namespace orvanta
