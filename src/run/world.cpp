@@ -89,6 +89,14 @@ std::vector<std::string> runSteps(const Settings& settings) {
   return steps;
 }
 
+bool emDrawIsUnseeded(const Settings& settings) {
+  try {
+    return settingSwitch(settings, keys::kSupportEM) && stagesOf(settings).empty();
+  } catch (const Error&) {
+    return false;  // settings without a switch the run reads: the run fails on them
+  }
+}
+
 std::string outputFolderName(int64_t seed) { return "seed_" + std::to_string(seed); }
 
 fs::path outputFolder(const Settings& settings) {
