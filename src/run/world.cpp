@@ -91,7 +91,8 @@ std::vector<std::string> runSteps(const Settings& settings) {
 
 bool emDrawIsUnseeded(const Settings& settings) {
   try {
-    return settingSwitch(settings, keys::kSupportEM) && stagesOf(settings).empty();
+    const RunSettings run(settings);
+    return run.supportEM() && stagesOf(run).empty();
   } catch (const Error&) {
     return false;  // settings without a switch the run reads: the run fails on them
   }
