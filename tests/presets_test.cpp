@@ -20,7 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ordered_json shippedGui() { return readHjsonFile(fs::path(ORVANTA_SOURCE_DIR) / "json/gui.json"); }
+GuiDescription shippedGui() {
+  return parseGuiDescription(readHjsonFile(fs::path(ORVANTA_SOURCE_DIR) / "json/gui.json"));
+}
 
 // The shipped presets, read as the program reads them.
 std::vector<Preset> shippedPresets() {
@@ -32,7 +34,7 @@ std::vector<Preset> shippedPresets() {
 }
 
 TEST(Presets, EveryShippedPresetSetsOnlyKeysOfTheSettingsTabWithoutAWarning) {
-  const ordered_json gui = shippedGui();
+  const GuiDescription gui = shippedGui();
   const std::vector<Preset> presets = shippedPresets();
   ASSERT_GE(presets.size(), 3u);
   for (const Preset& preset : presets) {
@@ -53,7 +55,7 @@ TEST(Presets, EveryShippedPresetSetsOnlyKeysOfTheSettingsTabWithoutAWarning) {
 // The example settings file that the README, the demo and the benchmarks run is the
 // "everything" preset with a seed.
 TEST(Presets, EverythingIsTheExampleSettingsFile) {
-  const ordered_json gui = shippedGui();
+  const GuiDescription gui = shippedGui();
   const std::vector<Preset> presets = shippedPresets();
   const Preset* everything = findPreset(presets, "everything");
   ASSERT_NE(everything, nullptr);
@@ -68,13 +70,13 @@ TEST(Presets, EverythingIsTheExampleSettingsFile) {
 // Choosing a preset over settings that are on: what it does not set goes off, the player's
 // own (the game folder, the edition, the copy switch, the seed) stay.
 TEST(Presets, ChoosingOneTurnsTheRestOffAndKeepsThePlayersOwn) {
-  const ordered_json gui = parseHjson(R"({
+  const GuiDescription gui = parseGuiDescription(parseHjson(R"({
     "ROM": {"name": "copy-pak", "label": "Copy"},
     "Settings": {"F": [
       {"name": "a", "type": "checkbutton", "label": "A", "indent": [{"name": "a1", "label": "A1"}]},
       {"name": "b", "type": "checkbutton", "label": "B"},
       {"name": "r", "type": "radiobutton", "label": "R", "radio": [{"label": "2", "value": 2}, {"label": "3", "value": 3}]}
-    ]}})");
+    ]}})"));
   Settings current = headlessSettings(
       gui, parseHjson(R"({"a": true, "a1": true, "b": true, "r": true, "r-option": "3",
                           "copy-pak": true, "seed": 77})"),

@@ -47,20 +47,6 @@ std::string oneLine(std::string text) {
   return text;
 }
 
-const ordered_json& member(const ordered_json& object, const char* name, const char* what) {
-  const auto it = object.find(name);
-  require(it != object.end(), "the GUI description's ", what, " has no \"", name, "\"");
-  return *it;
-}
-
-std::string text(const ordered_json& object, const char* name, const char* what) {
-  const ordered_json& value = member(object, name, what);
-  require(value.is_string(), "the GUI description's ", what, ": \"", name, "\" is not a text");
-  return value.get<std::string>();
-}
-
-ordered_json readDescription() { return readGuiDescription().gui; }
-
 // value, a figure in pixels or a list of them, at the display's scale; nothing when any word
 // is no whole number (a figure in millimetres or points, which Tk's scaling already follows).
 std::optional<std::string> scaledFigures(const Tcl& tcl, const std::string& value) {
@@ -121,8 +107,8 @@ double displayScale(double dotsPerInch) {
 }
 
 GuiApplication::GuiApplication(const std::optional<ordered_json>& file, std::optional<double> scale)
-    : gui_(readDescription()),
-      layout_(settingsCodeLayout(gui_)),
+    : gui_(readGuiDescription()),
+      layout_(settingsCodeLayout(gui_.frames)),
       tcl_(std::make_unique<Tcl>()),
       surface_(*tcl_, settingsTab),
       settings(surface_) {
@@ -220,9 +206,6 @@ void GuiApplication::initialize_gui() {
   // keys in the same order. The widgets below are bound to them by name; the first seed is
   // drawn with the Seed frame.
   const std::string copyKey = settings.addRunVariables(gui_, 0);
-  const ordered_json& romEntry = member(gui_, "ROM", "top level");
-  const std::string copyLabel = text(romEntry, "label", "\"ROM\" entry");
-  const ordered_json& tab = member(gui_, "Settings", "top level");
 
   // The Folder frame.
   tcl.eval({"labelframe", folderFrame, "-text", "Folder", "-font", {"Helvetica", 14, "bold"}});
@@ -252,10 +235,10 @@ void GuiApplication::initialize_gui() {
   tcl.eval({"grid", browseBtn, "-row", 1, "-column", 1, "-sticky", "e", "-padx", tcl.pixels(5),
             "-pady", tcl.pixels(2)});
   surface_.attachTooltip(surface_.adopt(browseBtn, "", false), kBrowseHelp, 500);
-  tcl.eval({"ttk::checkbutton", copyBtn, "-text", copyLabel, "-variable",
+  tcl.eval({"ttk::checkbutton", copyBtn, "-text", gui_.rom.label, "-variable",
             surface_.variableName(copyKey)});
   tcl.eval({"grid", copyBtn, "-row", 2, "-column", 0, "-sticky", "ew", "-padx", tcl.pixels(10)});
-  settings.buildToolTip(surface_.adopt(copyBtn, copyKey, true), romEntry);
+  settings.buildToolTip(surface_.adopt(copyBtn, copyKey, true), gui_.rom.help);
 
   // The Seed frame; the first seed is drawn before its spin box exists.
   tcl.eval({"labelframe", seedFrame, "-text", "Seed", "-font", {"Helvetica", 14, "bold"}});
@@ -282,7 +265,7 @@ void GuiApplication::initialize_gui() {
   tcl.eval({"ttk::frame", settingsTab});
   tcl.eval({notebook, "add", settingsTab, "-text", "Settings"});
   tcl.eval({"grid", notebook, "-row", 2, "-column", 0, "-columnspan", 20, "-sticky", "nsew"});
-  settings.buildTab(tab);
+  settings.buildTab(gui_.frames);
   // The code follows every change of what it carries, by a click, a typed seed or presetting.
   const std::string refresh = tcl.command([this] { tcl_->setVariable(codeVariable_, code()); });
   std::vector<std::string> carried = {std::string(keys::kSeed)};

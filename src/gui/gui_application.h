@@ -177,7 +177,7 @@ class GuiApplication {
   // Shows text in red on row 0 (whole in its tooltip when shortened), after clearing.
   void showProblem(const std::string& text);
 
-  const ordered_json gui_;
+  const GuiDescription gui_;
   const SettingsCodeLayout layout_;
   std::unique_ptr<Tcl> tcl_;
   TkSurface surface_;

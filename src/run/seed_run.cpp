@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "archive/pak_writer.h"
 #include "run/seed_hash.h"
 #include "run/world.h"
-#include "support/setting_keys.h"
+#include "support/files.h"
+#include "support/run_settings.h"
 
 namespace orvanta {
 
@@ -21,7 +21,7 @@ constexpr std::string_view kSpoilerPageStep = "Writing the spoiler page";
 std::vector<std::string> seedRunSteps(const Settings& settings) {
   std::vector<std::string> steps = runSteps(settings);
   steps.emplace_back(kHashStep);
-  if (!settingSwitch(settings, keys::kRaceSeed)) steps.emplace_back(kSpoilerPageStep);
+  if (!RunSettings(settings).raceSeed()) steps.emplace_back(kSpoilerPageStep);
   return steps;
 }
 
@@ -60,8 +60,7 @@ SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, R
     step(kHashStep);
     const std::string words = seedHash(rom);
     const std::string line = words + "\n";
-    writeFileAtomically(folder / "hash.txt",
-                        ByteView(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
+    writeFileAtomically(folder / "hash.txt", bytesOf(line));
     if (spoiler) {
       step(kSpoilerPageStep);
       writeSpoilerFiles(folder, spoilerDocument(*spoiler, words, result.code));

@@ -2,6 +2,7 @@
 
 #include "archive/pak_writer.h"
 #include "randomizers/spoiler_log.h"
+#include "support/files.h"
 #include "support/numbers.h"
 #include "support/paths.h"
 #include "support/random.h"
@@ -11,14 +12,6 @@ namespace orvanta {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The decimal integer an option text holds; throws for any other text.
-int64_t optionInteger(const Settings& settings, std::string_view key) {
-  const std::string text = settingText(settings, key);
-  const std::optional<int64_t> value = parseWholeNumber(text);
-  require(value.has_value(), "setting \"", key, "\": \"", text, "\" is not a whole number");
-  return *value;
-}
 
 // The stages and the quality-of-life changes that a run's switches turn on, each with the name
 // its progress step shows, in the order the run takes them: one list for the run and for the
@@ -44,34 +37,29 @@ void addIf(std::vector<Step<What>>& steps, bool on, What what, const char* name)
   if (on) steps.push_back({what, name});
 }
 
-std::vector<Step<Stage>> stagesOf(const Settings& settings) {
-  const auto on = [&](std::string_view key) { return settingSwitch(settings, key); };
+std::vector<Step<Stage>> stagesOf(const RunSettings& run) {
   std::vector<Step<Stage>> stages;
-  addIf(stages, on(keys::kItems), Stage::kTreasures, "Shuffling the treasures");
-  addIf(stages, on(keys::kSupport), Stage::kSupport, "Dealing the support skills");
-  addIf(stages, on(keys::kSkillsJpCosts) || on(keys::kSkillsJpCostsAdv), Stage::kJpCosts,
+  addIf(stages, run.items(), Stage::kTreasures, "Shuffling the treasures");
+  addIf(stages, run.support(), Stage::kSupport, "Dealing the support skills");
+  addIf(stages, run.skillsJpCosts() || run.skillsJpCostsAdv(), Stage::kJpCosts,
         "Rolling the JP costs");
-  addIf(stages, on(keys::kStats), Stage::kStats, "Shuffling the stats");
-  addIf(stages, on(keys::kSkills), Stage::kSkills, "Dealing the job skill sets");
-  addIf(stages, on(keys::kSkills) && on(keys::kSkillsCapture), Stage::kCapture,
-        "Placing the enemy skills");
-  addIf(stages, on(keys::kSkillsSpCosts), Stage::kSpCosts, "Rolling the SP costs");
-  addIf(stages, on(keys::kSkillsPower), Stage::kPower, "Rolling the skills' power");
+  addIf(stages, run.stats(), Stage::kStats, "Shuffling the stats");
+  addIf(stages, run.skills(), Stage::kSkills, "Dealing the job skill sets");
+  addIf(stages, run.skills() && run.skillsCapture(), Stage::kCapture, "Placing the enemy skills");
+  addIf(stages, run.skillsSpCosts(), Stage::kSpCosts, "Rolling the SP costs");
+  addIf(stages, run.skillsPower(), Stage::kPower, "Rolling the skills' power");
   return stages;
 }
 
-std::vector<Step<Change>> changesOf(const Settings& settings) {
-  const auto on = [&](std::string_view key) { return settingSwitch(settings, key); };
+std::vector<Step<Change>> changesOf(const RunSettings& run) {
   std::vector<Step<Change>> changes;
-  addIf(changes, on(keys::kSpurningRibbon), Change::kSpurningRibbon,
-        "Handing out Spurning Ribbons");
-  addIf(changes, on(keys::kPerfectThievery), Change::kPerfectThievery,
+  addIf(changes, run.spurningRibbon(), Change::kSpurningRibbon, "Handing out Spurning Ribbons");
+  addIf(changes, run.perfectThievery(), Change::kPerfectThievery,
         "Making the key items stealable");
-  addIf(changes, on(keys::kNoThiefChests), Change::kNoThiefChests, "Opening the thief chests");
-  addIf(changes, on(keys::kScaleVetsCost), Change::kVetsCost, "Scaling the Veteran cost");
-  addIf(changes, on(keys::kSupportEM), Change::kEMEarly, "Moving EM early");
-  addIf(changes, on(keys::kSupportSpoil), Change::kSpoilSupport,
-        "Naming the support skills on orbs");
+  addIf(changes, run.noThiefChests(), Change::kNoThiefChests, "Opening the thief chests");
+  addIf(changes, run.scaleVetsCost(), Change::kVetsCost, "Scaling the Veteran cost");
+  addIf(changes, run.supportEM(), Change::kEMEarly, "Moving EM early");
+  addIf(changes, run.supportSpoil(), Change::kSpoilSupport, "Naming the support skills on orbs");
   return changes;
 }
 
@@ -86,16 +74,16 @@ std::string tableStep(std::string_view table) { return "Reading the table " + st
 }  // namespace
 
 std::vector<std::string> runSteps(const Settings& settings) {
+  const RunSettings run(settings);
   std::vector<std::string> steps;
   for (const schema::TablePath& table : schema::kTables) steps.push_back(tableStep(table.name));
-  for (const auto& stage : stagesOf(settings)) steps.emplace_back(stage.name);
-  for (const auto& change : changesOf(settings)) steps.emplace_back(change.name);
-  if (!settingSwitch(settings, keys::kRaceSeed)) steps.emplace_back(kLogsStep);
+  for (const auto& stage : stagesOf(run)) steps.emplace_back(stage.name);
+  for (const auto& change : changesOf(run)) steps.emplace_back(change.name);
+  if (!run.raceSeed()) steps.emplace_back(kLogsStep);
   for (const std::string_view step : {kWriteBackStep, kSettingsStep, kPatchStep}) {
     steps.emplace_back(step);
   }
-  if (settingText(settings, keys::kSystem) == schema::kPcEdition.system &&
-      settingSwitch(settings, keys::kCopyPak)) {
+  if (run.system() == schema::kPcEdition.system && run.copyPak()) {
     steps.emplace_back(kCopyStep);
   }
   return steps;
@@ -128,11 +116,12 @@ std::unique_ptr<Table> WORLD::open(Args&&... args) {
   return table;
 }
 
-WORLD::WORLD(ROM& archive, Settings runSettings, RunOutput& output, std::ostream& out,
-             RunProgress* progress)
-    : settings(std::move(runSettings)),
+WORLD::WORLD(ROM& archive, Settings mapping, RunSettings typed, RunOutput& output,
+             std::ostream& out, RunProgress* progress)
+    : settings(std::move(mapping)),
+      run(std::move(typed)),
       rom(archive),
-      outPath(outputFolder(settings)),
+      outPath(outputFolderName(run.seed())),
       progress_(progress) {
   output.outPath = outPath;
   if (output.writes) {
@@ -158,9 +147,9 @@ WORLD::WORLD(ROM& archive, Settings runSettings, RunOutput& output, std::ostream
   require(tables_.size() == schema::kTables.size(), "the run loads ", tables_.size(), " of the ",
           schema::kTables.size(), " tables");
 
-  treasures = std::make_unique<TREASURES>(*objectData, *shopData, *itemData, settings);
-  abilities = std::make_unique<ABILITIES>(*abilitySetData, *abilityData, settings);
-  jobs = std::make_unique<JOBS>(*jobData, *pcData, settings);
+  treasures = std::make_unique<TREASURES>(*objectData, *shopData, *itemData, run);
+  abilities = std::make_unique<ABILITIES>(*abilitySetData, *abilityData, run);
+  jobs = std::make_unique<JOBS>(*jobData, *pcData, run);
 
   gameText->patchText("TITLE_START_BUTTON", "RANDOMIZER");
 }
@@ -176,8 +165,8 @@ void WORLD::step(std::string_view name) {
 }
 
 void WORLD::randomize(Random& random) {
-  const auto seed = static_cast<uint64_t>(settingInt(settings, keys::kSeed));
-  for (const Step<Stage>& stage : stagesOf(settings)) {
+  const auto seed = static_cast<uint64_t>(run.seed());
+  for (const Step<Stage>& stage : stagesOf(run)) {
     step(stage.name);
     random.seed(seed);
     switch (stage.what) {
@@ -210,7 +199,7 @@ void WORLD::randomize(Random& random) {
 }
 
 void WORLD::qualityOfLife(Random& random) {
-  for (const Step<Change>& change : changesOf(settings)) {
+  for (const Step<Change>& change : changesOf(run)) {
     step(change.name);
     switch (change.what) {
       case Change::kSpurningRibbon:
@@ -223,7 +212,7 @@ void WORLD::qualityOfLife(Random& random) {
         objectData->noThiefChests();
         break;
       case Change::kVetsCost:
-        abilityData->scaleVetsCost(optionInteger(settings, keys::kScaleVetsCostOption));
+        abilityData->scaleVetsCost(run.scaleVetsCostOption());
         break;
       case Change::kEMEarly:
         jobs->getEMEarly(random);
@@ -236,14 +225,14 @@ void WORLD::qualityOfLife(Random& random) {
 }
 
 void WORLD::spoilerLog() {
-  if (settingSwitch(settings, keys::kRaceSeed)) return;
+  if (run.raceSeed()) return;
   SpoilerData rows = jobs->spoilerRows();
   rows.treasures = treasures->spoilerRows();
   rows.skills = abilities->spoilerRows();
   writeTreasureLogs(rows.treasures, outPath);
   writeLog(outPath / "spoiler_job_skills.log", jobSkillLogText(rows.skills));
   writeJobLogs(rows, outPath);
-  spoiler = SpoilerReport{settings, std::move(rows)};
+  spoiler = SpoilerReport{settings, run, std::move(rows)};
 }
 
 void WORLD::writeTablesBack() {
@@ -253,7 +242,7 @@ void WORLD::writeTablesBack() {
 void WORLD::dump() {
   // The logs read the tables, so they come first; each table is then written back and
   // released, and the run holds each table's bytes once, in the table or, changed, in the ROM.
-  if (!settingSwitch(settings, keys::kRaceSeed)) step(kLogsStep);
+  if (!run.raceSeed()) step(kLogsStep);
   spoilerLog();
   step(kWriteBackStep);
   writeTablesBack();
@@ -267,21 +256,22 @@ void STEAM::dump() {
   step(kPatchStep);
   const Bytes bytes = buildPakBytes(rom);
   writeFileAtomically(outPath / schema::kPcEdition.patchArchive, bytes);
-  if (settingSwitch(settings, keys::kCopyPak)) {
+  if (run.copyPak()) {
     step(kCopyStep);
     // One kind of separator in the path that an error shows ("/" from the window's folder
     // chooser and the settings, "\\" from joining on Windows).
     const fs::path target =
-        (pathFromUtf8(settingText(settings, keys::kRom)) / schema::kPcEdition.patchArchive)
-            .make_preferred();
+        (pathFromUtf8(run.rom()) / schema::kPcEdition.patchArchive).make_preferred();
     writeFileAtomically(target, bytes);
   }
 }
 
-SWITCH::SWITCH(ROM& archive, Settings runSettings, RunOutput& output, std::ostream& out,
-               RunProgress* progress)
-    : WORLD(archive, std::move(runSettings), output, out, progress) {
+SWITCH::SWITCH(ROM& archive, Settings mapping, RunSettings typed, RunOutput& output,
+               std::ostream& out, RunProgress* progress)
+    : WORLD(archive, std::move(mapping), std::move(typed), output, out, progress) {
+  // In the record of the run as in what it reads.
   settings[keys::kCopyPak] = false;
+  run.copyPak = SwitchSetting(false);
 }
 
 void SWITCH::dump() {
@@ -297,12 +287,15 @@ bool randomize(ROM& rom, Settings settings, Random& random, std::ostream& out, s
   RunOutput output;
   try {
     rom.clean();
-    const std::string system = settingText(settings, keys::kSystem);
+    RunSettings run(settings);
+    const std::string system = run.system();
     std::unique_ptr<WORLD> world;
     if (system == schema::kPcEdition.system) {
-      world = std::make_unique<STEAM>(rom, std::move(settings), output, out, progress);
+      world = std::make_unique<STEAM>(rom, std::move(settings), std::move(run), output, out,
+                                      progress);
     } else if (system == schema::kConsoleEdition.system) {
-      world = std::make_unique<SWITCH>(rom, std::move(settings), output, out, progress);
+      world = std::make_unique<SWITCH>(rom, std::move(settings), std::move(run), output, out,
+                                       progress);
     } else {
       throw Error(system + " not included in the randomizer!");
     }
@@ -322,7 +315,8 @@ void rehearse(ROM& rom, Settings settings, std::ostream& out) {
   rom.clean();
   RunOutput output;
   output.writes = false;
-  WORLD world(rom, std::move(settings), output, out);
+  RunSettings run(settings);
+  WORLD world(rom, std::move(settings), std::move(run), output, out);
   // A generator of its own: a check leaves the program's generator as it found it.
   Random random;
   world.randomize(random);

@@ -17,6 +17,7 @@
 #include "run/progress.h"
 #include "run/spoiler_page.h"
 #include "support/random.h"
+#include "support/run_settings.h"
 #include "support/settings.h"
 #include "tables/ability_tables.h"
 #include "tables/job_tables.h"
@@ -56,10 +57,11 @@ class WORLD {
  public:
   // Empties and creates the output folder "seed_<seed>" in the working directory, loads the
   // tables in schema::kTables' order, constructs the randomizers and renames the title screen's
-  // start button. Progress lines go to out; each step of runSteps goes to progress when given.
-  // Throws on any failure; output.created tells whether the folder exists by then.
-  WORLD(ROM& rom, Settings settings, RunOutput& output, std::ostream& out = std::cout,
-        RunProgress* progress = nullptr);
+  // start button. settings is the mapping the run was given, run the typed value built from it.
+  // Progress lines go to out; each step of runSteps goes to progress when given. Throws on any
+  // failure; output.created tells whether the folder exists by then.
+  WORLD(ROM& rom, Settings settings, RunSettings run, RunOutput& output,
+        std::ostream& out = std::cout, RunProgress* progress = nullptr);
   virtual ~WORLD() = default;
   WORLD(const WORLD&) = delete;
   WORLD& operator=(const WORLD&) = delete;
@@ -80,7 +82,9 @@ class WORLD {
   // Writes every table back into the ROM in schema::kTables' order and releases it.
   void writeTablesBack();
 
+  // The mapping as given, which settings.json records, and the fields the run reads from it.
   Settings settings;
+  RunSettings run;
   ROM& rom;
   const std::filesystem::path outPath;
 
@@ -124,8 +128,8 @@ class STEAM : public WORLD {
 // romfs/Vessamir/Content/Paks below the output folder; nothing is copied.
 class SWITCH : public WORLD {
  public:
-  SWITCH(ROM& rom, Settings settings, RunOutput& output, std::ostream& out = std::cout,
-         RunProgress* progress = nullptr);
+  SWITCH(ROM& rom, Settings settings, RunSettings run, RunOutput& output,
+         std::ostream& out = std::cout, RunProgress* progress = nullptr);
   void dump() override;
 };
 

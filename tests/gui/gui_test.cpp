@@ -211,9 +211,7 @@ TEST_F(Window, StartsFromTheShippedDescriptionWithEverySwitchOff) {
   EXPECT_GE(seed, kRandomSeedLow);
   EXPECT_LE(seed, kRandomSeedHigh);
   EXPECT_EQ(eval({app->seedBox, "get"}), std::to_string(seed));
-  EXPECT_EQ(
-      snapshot.dump(),
-      headlessSettings(readHjsonFile(get_filename("json/gui.json")), std::nullopt, seed).dump());
+  EXPECT_EQ(snapshot.dump(), headlessSettings(readGuiDescription(), std::nullopt, seed).dump());
 
   for (const char* key : {"items-chests", "items-separately", "items-separate-npc",
                           "support-separate", "stats-fairly", "skills-capture"}) {
@@ -912,7 +910,7 @@ const char* kTheirSettings = R"({"items": true, "items-chests": true, "stats": t
 TEST_F(Window, TheSettingsCodeFollowsEveryChangeAndPastingPresetsIt) {
   open();
   const ordered_json gui = readHjsonFile(get_filename("json/gui.json"));
-  const SettingsCodeLayout layout = settingsCodeLayout(gui);
+  const SettingsCodeLayout layout = settingsCodeLayout(parseGuiDescription(gui).frames);
   const auto shown = [&] { return eval({app->codeDisplay, "get"}); };
   EXPECT_EQ(option(app->codeDisplay, "-state"), "readonly");
   EXPECT_EQ(shown(), encodeSettingsCode(layout, app->settings.snapshot()));
@@ -944,7 +942,7 @@ TEST_F(Window, TheSettingsCodeFollowsEveryChangeAndPastingPresetsIt) {
   // copy switch and the edition are the player's own.
   click(app->copyBtn);
   app->surface().setVariable("system", "Steam");
-  const Settings theirs = headlessSettings(gui, parseHjson(kTheirSettings), 0);
+  const Settings theirs = headlessSettings(parseGuiDescription(gui), parseHjson(kTheirSettings), 0);
   const std::string code = encodeSettingsCode(layout, theirs);
   eval({"clipboard", "clear"});
   eval({"clipboard", "append", "--", "  " + code + "\n"});
@@ -969,7 +967,8 @@ TEST_F(Window, TheSettingsCodeFollowsEveryChangeAndPastingPresetsIt) {
   ordered_json added = gui;
   added["Settings"]["Jobs"].push_back({{"name", "new"}, {"type", "checkbutton"}, {"label", "N"}});
   const std::string newer =
-      encodeSettingsCode(settingsCodeLayout(added), headlessSettings(added, std::nullopt, 3));
+      encodeSettingsCode(settingsCodeLayout(parseGuiDescription(added).frames),
+                         headlessSettings(parseGuiDescription(added), std::nullopt, 3));
   const struct {
     std::string clipboard;
     const char* says;
@@ -1030,7 +1029,7 @@ TEST_F(Window, LoadSettingsPresetsAsAFileOnTheCommandLineDoes) {
   click(app->loadSettingsBtn);
   EXPECT_EQ(statuses(),
             (std::vector<Status>{{"Settings loaded from their settings.json.", "blue", 0}}));
-  Settings expected = headlessSettings(gui, theirs, 0);
+  Settings expected = headlessSettings(parseGuiDescription(gui), theirs, 0);
   expected["system"] = "Steam";
   expected["rom"] = *chosen;
   EXPECT_EQ(app->settings.snapshot(), expected);
