@@ -217,7 +217,7 @@ namespace {
 
 // A code as players paste it: after the command line's label, broken by a chat into groups.
 TEST(SettingsCode, APastedCodeIsReadThroughItsLabelBlanksAndHyphens) {
-  const SettingsCodeLayout layout = settingsCodeLayout(shippedGui());
+  const SettingsCodeLayout layout = settingsCodeLayout(parseGuiDescription(shippedGui()).frames);
   const std::string code = "1CY1NZZZYZYQTJTJ4RA22";
   const ordered_json expected = decodeSettingsCode(layout, code);
   for (const std::string& pasted :
