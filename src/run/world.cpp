@@ -54,8 +54,7 @@ std::vector<Step<Stage>> stagesOf(const RunSettings& run) {
 std::vector<Step<Change>> changesOf(const RunSettings& run) {
   std::vector<Step<Change>> changes;
   addIf(changes, run.spurningRibbon(), Change::kSpurningRibbon, "Handing out Spurning Ribbons");
-  addIf(changes, run.perfectThievery(), Change::kPerfectThievery,
-        "Making the key items stealable");
+  addIf(changes, run.perfectThievery(), Change::kPerfectThievery, "Making the key items stealable");
   addIf(changes, run.noThiefChests(), Change::kNoThiefChests, "Opening the thief chests");
   addIf(changes, run.scaleVetsCost(), Change::kVetsCost, "Scaling the Veteran cost");
   addIf(changes, run.supportEM(), Change::kEMEarly, "Moving EM early");
@@ -93,7 +92,7 @@ bool emDrawIsUnseeded(const Settings& settings) {
   try {
     const RunSettings run(settings);
     return run.supportEM() && stagesOf(run).empty();
-  } catch (const Error&) {
+  } catch (const std::exception&) {
     return false;  // settings without a switch the run reads: the run fails on them
   }
 }
@@ -292,11 +291,11 @@ bool randomize(ROM& rom, Settings settings, Random& random, std::ostream& out, s
     const std::string system = run.system();
     std::unique_ptr<WORLD> world;
     if (system == schema::kPcEdition.system) {
-      world = std::make_unique<STEAM>(rom, std::move(settings), std::move(run), output, out,
-                                      progress);
+      world =
+          std::make_unique<STEAM>(rom, std::move(settings), std::move(run), output, out, progress);
     } else if (system == schema::kConsoleEdition.system) {
-      world = std::make_unique<SWITCH>(rom, std::move(settings), std::move(run), output, out,
-                                       progress);
+      world =
+          std::make_unique<SWITCH>(rom, std::move(settings), std::move(run), output, out, progress);
     } else {
       throw Error(system + " not included in the randomizer!");
     }
