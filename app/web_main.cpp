@@ -54,6 +54,12 @@ const orvanta::GuiDescription& guiDescription() {
   return gui;
 }
 
+// The presets the page offers, read once.
+const std::vector<orvanta::Preset>& presets() {
+  static const std::vector<orvanta::Preset> shipped = orvanta::readPresets();
+  return shipped;
+}
+
 // The settings form the page draws. The page cannot write into the game folder: its copy
 // switch stays off.
 orvanta::FormSession& form() {
@@ -97,7 +103,12 @@ const char* formAnswer(Action action) {
     lines = {{e.what(), "red"}};
   }
   try {
-    return answer({{"ok", ok}, {"form", form().state()}, {"lines", linesOf(lines)}});
+    ordered_json state = form().state();
+    state["presets"] = ordered_json::array();
+    for (const orvanta::Preset& preset : presets()) {
+      state["presets"].push_back({{"name", preset.name}, {"description", preset.description}});
+    }
+    return answer({{"ok", ok}, {"form", std::move(state)}, {"lines", linesOf(lines)}});
   } catch (const std::exception& e) {  // a description that does not read
     return answer({{"ok", false}, {"lines", linesOf({{e.what(), "red"}})}});
   }
@@ -149,6 +160,12 @@ EMSCRIPTEN_KEEPALIVE const char* orvanta_form(const char* actionJson) {
       session.typeSeed(std::to_string(orvanta::drawSeed(orvanta::rng())));
     } else if (what == "code") {
       return session.presetFromCode(textOf(action, "text"));
+    } else if (what == "preset") {
+      const std::string name = textOf(action, "name");
+      const orvanta::Preset* preset = orvanta::findPreset(presets(), name);
+      orvanta::require(preset != nullptr, "no preset \"", name,
+                       "\": ", orvanta::presetNames(presets()));
+      return session.presetFromPreset(*preset);
     } else {
       throw orvanta::Error("no action \"" + what + "\"");
     }

@@ -8,6 +8,7 @@
 
 #include "support/hjson.h"
 #include "support/resources.h"
+#include "support/run_settings.h"
 #include "support/setting_keys.h"
 
 namespace orvanta {
@@ -108,7 +109,12 @@ TEST(SettingsForm, PresettingSetsKnownKeysAndRefreshesRegisteredGroups) {
   // The radio group keeps the option the file chose.
   EXPECT_EQ(s["r-option"], "3");
   EXPECT_TRUE(f.enabled("r-option"));
-  EXPECT_EQ(warnings.str(), "");
+  // Another release's file and a key this one lacks: a line each, and the rest still presets.
+  EXPECT_EQ(warnings.str(),
+            "Warning: the settings file was written by release 9.9, and this is release 0.2.1: a "
+            "switch renamed since then keeps its start value.\n"
+            "Warning: the settings file names keys that this release does not have "
+            "(\"unknown\"); they are ignored.\n");
 }
 
 // A value of another kind than its variable's keeps the start value, with a warning that names
@@ -281,70 +287,38 @@ TEST(ShippedGuiDescription, DefinesEveryKeyARunReadsInTheWindowsOrder) {
   EXPECT_EQ(on["scale-vets-cost-option"], "2");
 }
 
-// Every key the program names (support/setting_keys.h) is a variable of the shipped
-// description's mapping, holding the kind of value the program reads from it: a key renamed in
-// json/gui.json fails here rather than in a run.
-TEST(ShippedGuiDescription, HoldsEveryKeyTheProgramNames) {
-  using Kind = keys::RunVariable::Kind;
-  struct Case {
-    std::string_view key;
-    Kind kind;
-  };
-  // The window's own variables from their one list, then the settings tab's keys.
-  std::vector<Case> cases;
-  for (const keys::RunVariable& variable : keys::kRunVariables) {
-    cases.push_back({variable.key, variable.kind});
-  }
-  const Case tab[] = {
-      {keys::kItems, Kind::kSwitch},
-      {keys::kItemsChests, Kind::kSwitch},
-      {keys::kItemsHidden, Kind::kSwitch},
-      {keys::kItemsNpc, Kind::kSwitch},
-      {keys::kItemsSeparately, Kind::kSwitch},
-      {keys::kItemsSeparateChests, Kind::kSwitch},
-      {keys::kItemsSeparateHidden, Kind::kSwitch},
-      {keys::kItemsSeparateNpc, Kind::kSwitch},
-      {keys::kNoThiefChests, Kind::kSwitch},
-      {keys::kPerfectThievery, Kind::kSwitch},
-      {keys::kSpurningRibbon, Kind::kSwitch},
-      {keys::kSupport, Kind::kSwitch},
-      {keys::kSupportSeparate, Kind::kSwitch},
-      {keys::kSupportEM, Kind::kSwitch},
-      {keys::kSupportSpoil, Kind::kSwitch},
-      {keys::kStats, Kind::kSwitch},
-      {keys::kStatsFairly, Kind::kSwitch},
-      {keys::kSkillsJpCosts, Kind::kSwitch},
-      {keys::kSkillsJpCostsAdv, Kind::kSwitch},
-      {keys::kSkills, Kind::kSwitch},
-      {keys::kSkillsWeapons, Kind::kSwitch},
-      {keys::kSkillsOneDivine, Kind::kSwitch},
-      {keys::kSkillsSeparate, Kind::kSwitch},
-      {keys::kSkillsCapture, Kind::kSwitch},
-      {keys::kSkillsSpCosts, Kind::kSwitch},
-      {keys::kSkillsPower, Kind::kSwitch},
-      {keys::kScaleVetsCost, Kind::kSwitch},
-      {keys::kScaleVetsCostOption, Kind::kText},
-  };
-  cases.insert(cases.end(), std::begin(tab), std::end(tab));
-  const Settings s = headlessSettings(readGuiDescription(), std::nullopt, 42);
-  for (const auto& c : cases) {
-    const auto it = s.find(c.key);
-    if (it == s.end()) {
-      ADD_FAILURE() << "no variable \"" << c.key << "\"";
-      continue;
+// Every key a run reads (the table of RunSettings) is a variable of the shipped description's
+// mapping, holding the kind of value the run reads from it: a key renamed in json/gui.json fails
+// here rather than in a run. With every switch of the table on, every field reads, the option
+// numbers from the values of their radio groups.
+TEST(ShippedGuiDescription, HoldsEveryKeyARunReads) {
+  const GuiDescription gui = readGuiDescription();
+  const Settings start = headlessSettings(gui, std::nullopt, 42);
+  ordered_json everySwitch = ordered_json::object();
+  const RunSettings startRun(start);
+  RunSettings::forEachField(startRun, [&]<typename Field>(std::string_view key, const Field&) {
+    const auto it = start.find(key);
+    if (it == start.end()) {
+      ADD_FAILURE() << "no variable \"" << key << "\"";
+      return;
     }
-    switch (c.kind) {
-      case Kind::kSwitch:
-        EXPECT_TRUE(it->is_boolean()) << c.key;
+    switch (Field::kKind) {
+      case SettingKind::kSwitch:
+        EXPECT_TRUE(it->is_boolean()) << key;
+        if (key != keys::kCopyPak) everySwitch[key] = true;
         break;
-      case Kind::kWholeNumber:
-        EXPECT_TRUE(it->is_number_integer()) << c.key;
+      case SettingKind::kWholeNumber:
+        EXPECT_TRUE(it->is_number_integer()) << key;
         break;
-      case Kind::kText:
-        EXPECT_TRUE(it->is_string()) << c.key;
+      case SettingKind::kText:
+      case SettingKind::kOptionNumber:
+        EXPECT_TRUE(it->is_string()) << key;
         break;
     }
-  }
+  });
+  const RunSettings on(headlessSettings(gui, everySwitch, 42));
+  RunSettings::forEachField(
+      on, [](std::string_view key, const auto& field) { EXPECT_NO_THROW(field()) << key; });
 }
 
 }  // namespace

@@ -99,11 +99,13 @@ TEST_F(Spoiler, TheJsonHoldsEveryLogRowWithItsValues) {
     EXPECT_EQ(result.spoilerPage, out / "spoiler.html");
     const ordered_json doc = ordered_json::parse(slurp(out / "spoiler.json"));
 
-    std::vector<std::string> keys;
+    // The run's own keys, then a section for each kind of row.
+    std::vector<std::string> keys,
+        expected = {"format", "seed", "hash", "code", "release", "edition", "settings"};
     for (const auto& [key, value] : doc.items()) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"format", "seed", "hash", "code", "release",
-                                              "edition", "settings", "treasures", "skills",
-                                              "support", "stats", "jp_costs", "em"}));
+    const ordered_json sections = spoilerSections({});
+    for (const auto& [key, value] : sections.items()) expected.push_back(key);
+    EXPECT_EQ(keys, expected);
     EXPECT_EQ(doc["format"], 1);
     EXPECT_EQ(doc["seed"], 31);
     EXPECT_EQ(doc["hash"], result.hash);
@@ -248,8 +250,9 @@ TEST_F(Spoiler, TheJsonHoldsEveryLogRowWithItsValues) {
 
 // Game text in the document cannot end the script element that carries it, or open another.
 TEST_F(Spoiler, TextFromTheGameStaysInsideTheDataElement) {
-  SpoilerReport report;
-  report.settings = {{"release", "0.2.1"}, {"system", "Steam"}, {"seed", 4}, {"items", true}};
+  const Settings settings = {
+      {"release", "0.2.1"}, {"system", "Steam"}, {"seed", 4}, {"items", true}};
+  SpoilerReport report{settings, RunSettings(settings), {}};
   const std::string hostile = "</script><script>alert(1)</script><!-- & \"q\" 'a' <b>Étoile</b>";
   report.rows.treasures.push_back(
       {"chest", "Region", hostile, std::nullopt, "Slot_TB_01", hostile, std::string("x")});

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "run/presets.h"
 #include "run/seed_run.h"
 #include "run/settings_code.h"
 #include "run/settings_form.h"
@@ -12,6 +13,7 @@
 #include "support/paths.h"
 #include "support/resources.h"
 #include "support/setting_keys.h"
+#include "support/utf8.h"
 
 namespace orvanta {
 
@@ -50,6 +52,7 @@ int runBatch(OpenedGame& game, Settings settings, const SettingsCodeLayout& layo
         << std::endl;
     return 2;
   }
+  if (emDrawIsUnseeded(settings)) out << kEMNotReproducibleLine << std::endl;
   if (count == 1) return runOne(game, std::move(settings), layout, random, out, err);
   int64_t failures = 0;
   for (int64_t i = 0; i < count; ++i) {
@@ -90,6 +93,16 @@ int randomizeGame(const RandomizeRequest& request, Random& random, std::ostream&
         err << "error: " << e.what() << std::endl;
         return 2;
       }
+    }
+    if (request.preset) {
+      const std::vector<Preset> presets = readPresets();
+      const Preset* preset = findPreset(presets, *request.preset);
+      if (preset == nullptr) {
+        err << "error: --preset: no preset is named \"" << shownName(*request.preset) << "\"; "
+            << presetNames(presets) << std::endl;
+        return 2;
+      }
+      file = presetMapping(gui, *preset, err);
     }
     std::optional<OpenedGame> game = openGameFolder(request.paks, err);
     if (!game) return 2;

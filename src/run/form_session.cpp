@@ -20,6 +20,10 @@ std::string cannotLoadLine(std::string_view fileName, std::string_view why) {
   return "Cannot load " + std::string(fileName) + ": " + std::string(why);
 }
 
+std::string presetChosenLine(const Preset& preset) {
+  return "Switches set from the preset " + preset.name + ": " + preset.description;
+}
+
 FormSession::FormSession(const GuiDescription& gui, int64_t seed, bool canCopy)
     : gui_(gui), layout_(settingsCodeLayout(gui.frames)), canCopy_(canCopy), form_(surface_) {
   form_.addRunVariables(gui_, seed);
@@ -181,6 +185,16 @@ std::vector<FormLine> FormSession::presetFromFile(std::string_view fileName,
   }
   std::vector<FormLine> lines = {{settingsLoadedLine(fileName), "blue"}};
   for (FormLine& line : preset(file)) lines.push_back(std::move(line));
+  return lines;
+}
+
+std::vector<FormLine> FormSession::presetFromPreset(const Preset& preset) {
+  std::ostringstream warnings;
+  const ordered_json mapping = presetMapping(gui_, preset, warnings);
+  std::vector<FormLine> lines = {{presetChosenLine(preset), "blue"}};
+  std::istringstream in(warnings.str());
+  for (std::string line; std::getline(in, line);) lines.push_back({line, "red"});
+  for (FormLine& line : this->preset(mapping)) lines.push_back(std::move(line));
   return lines;
 }
 

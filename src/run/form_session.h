@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "run/gui_description.h"
+#include "run/presets.h"
 #include "run/settings_code.h"
 #include "run/settings_form.h"
 #include "support/hjson.h"
@@ -22,6 +23,7 @@ namespace orvanta {
 inline constexpr std::string_view kCodePresetLine = "Switches and seed set from the settings code.";
 std::string settingsLoadedLine(std::string_view fileName);
 std::string cannotLoadLine(std::string_view fileName, std::string_view why);
+std::string presetChosenLine(const Preset& preset);
 
 // A status line: its text and its colour, "blue" (progress, success) or "red" (problems).
 struct FormLine {
@@ -63,6 +65,9 @@ class FormSession {
   // lines: the loaded line, then one red line per warning. A file that does not read throws
   // with cannotLoadLine.
   std::vector<FormLine> presetFromFile(std::string_view fileName, std::string_view bytes);
+  // A preset chosen: every switch of the tab off but what it sets (presetMapping), the player's
+  // own (game folder, edition, copy switch, seed) kept.
+  std::vector<FormLine> presetFromPreset(const Preset& preset);
 
   // The chosen game: the edition's word once its folder is recognised, and the folder once
   // its archives opened (an empty text after a folder that is no game folder).

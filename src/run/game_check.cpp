@@ -76,7 +76,7 @@ void rehearseRun(ROM& rom, const GameFolder& folder, const std::string& paks, Ga
 }
 
 void describeArchive(const ROM& rom, GameCheck& check) {
-  const auto version = static_cast<uint64_t>(rom.unknown) >> 32;
+  const auto version = static_cast<uint64_t>(rom.footer().keptValue) >> 32;
   check.report.push_back("archive " + rom.description() + ": version " + std::to_string(version) +
                          ", " + std::to_string(rom.entries().size()) + " entries");
   for (const auto& patch : rom.patches()) describeArchive(*patch, check);

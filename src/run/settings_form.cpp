@@ -242,6 +242,25 @@ void SettingsForm::initialize_settings(const std::optional<ordered_json>& file,
     return;
   }
   require(file->is_object(), "the settings file does not hold an object");
+  // A file of another release may name switches renamed or gone since: the player learns that
+  // they were not taken, in one line each, and the keys that match still preset.
+  const auto release = file->find(keys::kRelease);
+  if (release != file->end() && release->is_string() && *release != RELEASE) {
+    warnings << "Warning: the settings file was written by release "
+             << shownName(release->get<std::string>()) << ", and this is release " << RELEASE
+             << ": a switch renamed since then keeps its start value." << std::endl;
+  }
+  std::string unknown;
+  for (const auto& [key, value] : file->items()) {
+    if (key != keys::kRelease && key != keys::kRom &&
+        std::find(keys_.begin(), keys_.end(), key) == keys_.end()) {
+      unknown += (unknown.empty() ? "\"" : ", \"") + shownName(key) + "\"";
+    }
+  }
+  if (!unknown.empty()) {
+    warnings << "Warning: the settings file names keys that this release does not have (" << unknown
+             << "); they are ignored." << std::endl;
+  }
   for (const auto& [key, value] : file->items()) {
     if (isRunVariable(key, &keys::RunVariable::presetByFile, false)) continue;
     if (std::find(keys_.begin(), keys_.end(), key) == keys_.end()) continue;

@@ -1,6 +1,7 @@
-// The keys of the settings mapping that the program reads or writes itself. The settings tab's
-// keys come from the GUI description (json/gui.json); a test checks that every key named here
-// is a variable of the shipped description's mapping.
+// The window's own keys of the settings mapping, which the program reads or writes itself. The
+// settings tab's keys come from the GUI description (json/gui.json); those a run reads are named
+// in the table of RunSettings (run_settings.h), which a test walks against the shipped
+// description.
 #pragma once
 
 #include <string>
@@ -38,42 +39,6 @@ inline constexpr RunVariable kRunVariables[] = {
     {kCopyPak, RunVariable::Kind::kSwitch, true, false},
     {kSeed, RunVariable::Kind::kWholeNumber, true, false},
 };
-
-// The settings tab, frame by frame in the description's order. The Treasures frame:
-inline constexpr std::string_view kItems = "items";
-inline constexpr std::string_view kItemsChests = "items-chests";
-inline constexpr std::string_view kItemsHidden = "items-hidden";
-inline constexpr std::string_view kItemsNpc = "items-npc";
-inline constexpr std::string_view kItemsSeparately = "items-separately";
-inline constexpr std::string_view kItemsSeparateChests = "items-separate-chests";
-inline constexpr std::string_view kItemsSeparateHidden = "items-separate-hidden";
-inline constexpr std::string_view kItemsSeparateNpc = "items-separate-npc";
-inline constexpr std::string_view kNoThiefChests = "no-thief-chests";
-inline constexpr std::string_view kPerfectThievery = "perfect-thievery";
-inline constexpr std::string_view kSpurningRibbon = "spurning-ribbon";
-
-// The Jobs frame.
-inline constexpr std::string_view kSupport = "support";
-inline constexpr std::string_view kSupportSeparate = "support-separate";
-inline constexpr std::string_view kSupportEM = "support-EM";
-inline constexpr std::string_view kSupportSpoil = "support-spoil";
-inline constexpr std::string_view kStats = "stats";
-inline constexpr std::string_view kStatsFairly = "stats-fairly";
-inline constexpr std::string_view kSkillsJpCosts = "skills-jp-costs";
-inline constexpr std::string_view kSkillsJpCostsAdv = "skills-jp-costs-adv";
-// The frame's last switch decides what a run writes, not what it draws: no spoiler at all.
-inline constexpr std::string_view kRaceSeed = "race-seed";
-
-// The Skills frame.
-inline constexpr std::string_view kSkills = "skills";
-inline constexpr std::string_view kSkillsWeapons = "skills-weapons";
-inline constexpr std::string_view kSkillsOneDivine = "skills-one-divine";
-inline constexpr std::string_view kSkillsSeparate = "skills-separate";
-inline constexpr std::string_view kSkillsCapture = "skills-capture";
-inline constexpr std::string_view kSkillsSpCosts = "skills-sp-costs";
-inline constexpr std::string_view kSkillsPower = "skills-power";
-inline constexpr std::string_view kScaleVetsCost = "scale-vets-cost";
-inline constexpr std::string_view kScaleVetsCostOption = "scale-vets-cost-option";
 
 // A radio group's option key: the key of its switch followed by "-option".
 inline std::string optionKey(std::string_view switchKey) {

@@ -157,6 +157,15 @@ async function main() {
     assert.strictEqual(broken.ok, false);
     assert.ok(broken.lines[0][1].startsWith('Cannot load b.json: b.json: '), broken.lines[0][1]);
   });
+  check('a preset presets the form, a name of none is refused', () => {
+    const { presets } = act({ do: 'state' }).form;
+    assert.ok(presets.length > 0);
+    const chosen = act({ do: 'preset', name: presets[0].name });
+    assert.strictEqual(chosen.ok, true, JSON.stringify(chosen.lines));
+    assert.strictEqual(chosen.lines[0][1],
+      `Switches set from the preset ${presets[0].name}: ${presets[0].description}`);
+    assert.strictEqual(act({ do: 'preset', name: 'no such preset' }).ok, false);
+  });
   check('a seed that is no whole number starts no run', () => {
     act({ do: 'seed', text: '5.7' });
     const refused = call('orvanta_randomize');
