@@ -346,6 +346,33 @@ TEST_F(Run, ProgressNamesEveryPlannedStepInOrder) {
   }
 }
 
+// "EM early" draws from the generator's state; only a stage reseeds it.
+TEST_F(Run, EMEarlyAloneIsSaidToBeUnseeded) {
+  Game game = open(Edition::pc);
+  const struct {
+    const char* file;
+    bool unseeded;
+  } cases[] = {
+      {R"({"support-EM": true})", true},
+      {R"({"support-EM": true, "spurning-ribbon": true, "no-thief-chests": true})", true},
+      {R"({"support-EM": true, "skills-capture": true})", true},  // capture needs skills
+      {R"({"support-EM": true, "items": true})", false},
+      {R"({"support-EM": true, "skills-power": true})", false},
+      {R"({"spurning-ribbon": true})", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(emDrawIsUnseeded(settings(game, parseHjson(c.file), 1)), c.unseeded);
+  }
+  EXPECT_FALSE(emDrawIsUnseeded(Settings::object()));
+
+  std::ofstream("em.json") << cases[0].file;
+  const auto cli =
+      testing::runCli("randomize --paks " + game.paks + " --settings em.json --seed 2");
+  EXPECT_EQ(cli.status, 0) << cli.out;
+  EXPECT_NE(cli.out.find(kEMNotReproducibleLine), std::string::npos) << cli.out;
+}
+
 TEST_F(Run, TheCopyGoesWhereTheSettingsSay) {
   Game pc = open(Edition::pc);
   Settings s = settings(pc, std::nullopt, 4);

@@ -109,7 +109,12 @@ TEST(SettingsForm, PresettingSetsKnownKeysAndRefreshesRegisteredGroups) {
   // The radio group keeps the option the file chose.
   EXPECT_EQ(s["r-option"], "3");
   EXPECT_TRUE(f.enabled("r-option"));
-  EXPECT_EQ(warnings.str(), "");
+  // Another release's file and a key this one lacks: a line each, and the rest still presets.
+  EXPECT_EQ(warnings.str(),
+            "Warning: the settings file was written by release 9.9, and this is release 0.2.1: a "
+            "switch renamed since then keeps its start value.\n"
+            "Warning: the settings file names keys that this release does not have "
+            "(\"unknown\"); they are ignored.\n");
 }
 
 // A value of another kind than its variable's keeps the start value, with a warning that names

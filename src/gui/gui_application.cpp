@@ -13,6 +13,7 @@
 #include "run/presets.h"
 #include "run/progress.h"
 #include "run/seed_run.h"
+#include "run/world.h"
 #include "support/error.h"
 #include "support/paths.h"
 #include "support/platform.h"
@@ -503,6 +504,13 @@ void GuiApplication::getPakPath() {
     for (size_t row = 0; row < opening.redLines.size(); ++row) {
       bottomLabel(opening.redLines[row], "red", static_cast<int>(row));
     }
+    // Below them what to do about the folder, or why its archives did not open: shortened to
+    // a line, whole in its tooltip.
+    const std::string& more = opening.recognised ? opening.reason : opening.advice;
+    if (!more.empty()) {
+      bottomLabel(statusLine(more), "red", static_cast<int>(opening.redLines.size()));
+      failureTip_ = std::make_unique<CreateToolTip>(*tcl_, warnings_.back(), more, 500);
+    }
     return;
   }
   rom_ = std::move(opening.game->rom);
@@ -546,6 +554,7 @@ void GuiApplication::randomize() {
   tcl_->eval({"grid", progressStep, "-row", 2, "-column", 0, "-columnspan", 20});
   runStart_ = std::chrono::steady_clock::now();
   // Drawing the label processed pending events; the archives are taken only now.
+  const bool unseeded = emDrawIsUnseeded(snapshot);
   const SeedRun run = runSeed(*rom_, std::move(snapshot), layout_, random_, *out,
                               [this](const RunStep& step) { showProgress(step); });
   // The bar's end, once every step is done.
@@ -557,6 +566,7 @@ void GuiApplication::randomize() {
     bottomLabel(seedHashLine(run.hash), "blue", 1);
     tcl_->eval({warnings_.back(), "configure", "-font", "OrvantaHashFont"});
     showResult(run);
+    if (unseeded) bottomLabel(statusLine(std::string(kEMNotReproducibleLine)), "blue", 3);
   } else {
     bottomLabel(std::string(kRunFailedLine), "red", 0);
     // There may be no console to read the reason on (the Windows program has none): the

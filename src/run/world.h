@@ -45,6 +45,15 @@ std::filesystem::path outputFolder(const Settings& settings);
 // lack a switch that decides a step.
 std::vector<std::string> runSteps(const RunSettings& settings);
 
+// Whether "EM early" is the only switch of settings that draws: no stage then reseeds the
+// generator, so the job that gets EM comes from the generator's unpredictable start, and the
+// seed and the settings code do not repeat it. Front ends say so in kEMNotReproducibleLine.
+// False, never a throw, for settings that lack a switch (a run fails on them).
+bool emDrawIsUnseeded(const Settings& settings);
+inline constexpr std::string_view kEMNotReproducibleLine =
+    "EM early is the only switch that draws: which job gets EM is not reproducible from the "
+    "seed or the settings code.";
+
 class WORLD {
  public:
   // Empties and creates the output folder "seed_<seed>" in the working directory, loads the
