@@ -331,7 +331,7 @@ TEST_F(Run, ProgressNamesEveryPlannedStepInOrder) {
     Settings s = settings(game, c.file, 12);
     if (c.edition == Edition::pc) s["rom"] = (dir / "game").string();
     fs::create_directories(dir / "game");
-    const std::vector<std::string> planned = seedRunSteps(s);
+    const std::vector<std::string> planned = seedRunSteps(RunSettings(s));
     std::vector<RunStep> seen;
     const SeedRun result = runSeed(*game.rom, s, layout, random, log,
                                    [&](const RunStep& step) { seen.push_back(step); });
