@@ -86,7 +86,7 @@ void describeArchive(const ROM& rom, GameCheck& check) {
 
 Settings rehearsalSettings(const GameFolder& folder, const std::string& paks) {
   std::ostream quiet(nullptr);
-  const ordered_json gui = readGuiDescription().gui;
+  const GuiDescription gui = readGuiDescription();
   // Every switch turned on as a settings file turns it on, so that each radio group takes its
   // first option as the window gives it.
   const Settings allOff = headlessSettings(gui, std::nullopt, 0, quiet);
