@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "archive/rom.h"
+#include "run/progress.h"
 #include "run/settings_code.h"
 #include "support/random.h"
 #include "support/settings.h"
@@ -33,10 +34,11 @@ std::string seedHashLine(const std::string& hash);  // "Seed hash: " and the fiv
 
 struct SeedRun {
   bool done = false;
-  std::string error;  // why the run failed
-  std::string hash;   // the seed hash's five words, after a successful run
-  std::string code;   // the settings code; empty when the settings hold a value no code carries
+  std::string error;   // why the run failed
+  std::string hash;    // the seed hash's five words, after a successful run
+  std::string code;    // the settings code; empty when the settings hold a value no code carries
   std::string noCode;  // then why: the key and its value
+  std::filesystem::path folder;  // the output folder, after a successful run
   // spoiler.html in the output folder, after a successful run that wrote a spoiler.
   std::filesystem::path spoilerPage;
 };
@@ -44,8 +46,14 @@ struct SeedRun {
 // Runs settings on rom (the run function of world.h, drawing from random, lines to out), then
 // writes the seed hash with a line feed to hash.txt in the output folder, and, unless
 // race-seed is on, spoiler.json and spoiler.html, which show the hash. A failure of either
-// removes the folder, as a failed run does. Never throws.
+// removes the folder, as a failed run does. Never throws. When onStep is given, it receives
+// each step of seedRunSteps as it begins (settings that hold no plan, lacking a switch the run
+// reads, run without: the run then fails as it would).
 SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, Random& random,
-                std::ostream& out = std::cout);
+                std::ostream& out = std::cout, const RunProgress::Callback& onStep = {});
+
+// The steps runSeed reports for settings: the run's (runSteps), then hash.txt and, unless
+// race-seed is on, the spoiler page.
+std::vector<std::string> seedRunSteps(const Settings& settings);
 
 }  // namespace orvanta
