@@ -35,8 +35,8 @@ SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, R
     writeFileAtomically(folder / "hash.txt",
                         ByteView(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
     if (spoiler) {
-      writeSpoilerFiles(folder, spoilerDocument(*spoiler, words, result.code));
-      result.spoilerPage = folder / "spoiler.html";
+      writeSpoilerFiles(folder, *spoiler, words, result.code);
+      if (!spoiler->race) result.spoilerPage = folder / "spoiler.html";
     }
     result.hash = words;
     result.done = true;

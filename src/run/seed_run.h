@@ -33,17 +33,18 @@ std::string seedHashLine(const std::string& hash);  // "Seed hash: " and the fiv
 
 struct SeedRun {
   bool done = false;
-  std::string error;  // why the run failed
-  std::string hash;   // the seed hash's five words, after a successful run
-  std::string code;   // the settings code; empty when the settings hold a value no code carries
+  std::string error;   // why the run failed
+  std::string hash;    // the seed hash's five words, after a successful run
+  std::string code;    // the settings code; empty when the settings hold a value no code carries
   std::string noCode;  // then why: the key and its value
   // spoiler.html in the output folder, after a successful run that wrote a spoiler.
   std::filesystem::path spoilerPage;
 };
 
 // Runs settings on rom (the run function of world.h, drawing from random, lines to out), then
-// writes the seed hash with a line feed to hash.txt in the output folder, and, unless
-// race-seed is on, spoiler.json and spoiler.html, which show the hash. A failure of either
+// writes the seed hash with a line feed to hash.txt in the output folder, and spoiler.json and
+// spoiler.html, which show the hash (with race-seed on checklist.html, which shows only the
+// places of the treasure shuffle). A failure of either
 // removes the folder, as a failed run does. Never throws.
 SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, Random& random,
                 std::ostream& out = std::cout);

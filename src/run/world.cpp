@@ -1,8 +1,8 @@
 #include "run/world.h"
 
 #include "archive/pak_writer.h"
-#include "support/numbers.h"
 #include "randomizers/spoiler_log.h"
+#include "support/numbers.h"
 #include "support/paths.h"
 #include "support/random.h"
 #include "tables/game_schema.h"
@@ -79,24 +79,31 @@ void WORLD::failed(const fs::path& folder, std::ostream& out) {
 
 void WORLD::randomize(Random& random) {
   const auto seed = static_cast<uint64_t>(settingInt(settings, keys::kSeed));
-  const auto stage = [&](bool enabled, auto&& operation) {
+  // Each stage marks the spoiler section it changes, so that the spoiler says what ran.
+  const auto stage = [&](SpoilerSection section, bool enabled, auto&& operation) {
     if (!enabled) return;
+    ran.insert(section);
     random.seed(seed);
     operation();
   };
-  stage(settingSwitch(settings, keys::kItems), [&] { treasures->shuffle(random); });
-  stage(settingSwitch(settings, keys::kSupport), [&] { jobs->shuffleSupportAbilities(random); });
-  stage(settingSwitch(settings, keys::kSkillsJpCosts) ||
+  using S = SpoilerSection;
+  stage(S::kTreasures, settingSwitch(settings, keys::kItems), [&] { treasures->shuffle(random); });
+  stage(S::kSupport, settingSwitch(settings, keys::kSupport),
+        [&] { jobs->shuffleSupportAbilities(random); });
+  stage(S::kJpCosts,
+        settingSwitch(settings, keys::kSkillsJpCosts) ||
             settingSwitch(settings, keys::kSkillsJpCostsAdv),
         [&] { jobs->randomSkillCosts(random); });
-  stage(settingSwitch(settings, keys::kStats), [&] { jobs->shuffleStats(random); });
+  stage(S::kStats, settingSwitch(settings, keys::kStats), [&] { jobs->shuffleStats(random); });
   if (settingSwitch(settings, keys::kSkills)) {
-    stage(true, [&] { abilities->shuffleJobAbilities(random); });
-    stage(settingSwitch(settings, keys::kSkillsCapture),
+    stage(S::kSkills, true, [&] { abilities->shuffleJobAbilities(random); });
+    stage(S::kSkills, settingSwitch(settings, keys::kSkillsCapture),
           [&] { abilities->randomCaptureSkills(random); });
   }
-  stage(settingSwitch(settings, keys::kSkillsSpCosts), [&] { abilities->randomSP(random); });
-  stage(settingSwitch(settings, keys::kSkillsPower), [&] { abilities->randomRatio(random); });
+  stage(S::kSkills, settingSwitch(settings, keys::kSkillsSpCosts),
+        [&] { abilities->randomSP(random); });
+  stage(S::kSkills, settingSwitch(settings, keys::kSkillsPower),
+        [&] { abilities->randomRatio(random); });
 }
 
 void WORLD::qualityOfLife(Random& random) {
@@ -106,19 +113,26 @@ void WORLD::qualityOfLife(Random& random) {
   if (settingSwitch(settings, keys::kScaleVetsCost)) {
     abilityData->scaleVetsCost(optionInteger(settings, keys::kScaleVetsCostOption));
   }
-  if (settingSwitch(settings, keys::kSupportEM)) jobs->getEMEarly(random);
+  if (settingSwitch(settings, keys::kSupportEM)) {
+    // EM moves between two jobs' support skills and lowers a JP cost.
+    ran.insert({SpoilerSection::kSupport, SpoilerSection::kJpCosts, SpoilerSection::kEm});
+    jobs->getEMEarly(random);
+  }
   if (settingSwitch(settings, keys::kSupportSpoil)) jobs->spoilSupportSkills();
 }
 
 void WORLD::spoilerLog() {
-  if (settingSwitch(settings, keys::kRaceSeed)) return;
+  if (settingSwitch(settings, keys::kRaceSeed)) {
+    spoiler = checklistReport(settings, treasures->spoilerRows());
+    return;
+  }
   SpoilerData rows = jobs->spoilerRows();
   rows.treasures = treasures->spoilerRows();
   rows.skills = abilities->spoilerRows();
   writeTreasureLogs(rows.treasures, outPath);
   writeLog(outPath / "spoiler_job_skills.log", jobSkillLogText(rows.skills));
   writeJobLogs(rows, outPath);
-  spoiler = SpoilerReport{settings, std::move(rows)};
+  spoiler = SpoilerReport{settings, std::move(rows), ran};
 }
 
 void WORLD::writeTablesBack() {

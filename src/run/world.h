@@ -7,15 +7,16 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <vector>
 #include <optional>
+#include <set>
+#include <vector>
 
 #include "archive/rom.h"
 #include "randomizers/abilities.h"
 #include "randomizers/jobs.h"
 #include "randomizers/treasures.h"
-#include "support/random.h"
 #include "run/spoiler_page.h"
+#include "support/random.h"
 #include "support/settings.h"
 #include "tables/ability_tables.h"
 #include "tables/job_tables.h"
@@ -57,7 +58,7 @@ class WORLD {
   // The enabled stages, in their order, each after reseeding random with the seed.
   void randomize(Random& random);
   // The spoiler logs of the three randomizers, into the output folder, and their rows into
-  // spoiler; nothing with race-seed on.
+  // spoiler; with race-seed on no log, and in spoiler the places of the treasure shuffle alone.
   void spoilerLog();
   // Writes the logs, then the tables back into the ROM (releasing each: no table can be read
   // afterwards), then the settings file; the editions then write the patch archive.
@@ -81,8 +82,10 @@ class WORLD {
   std::unique_ptr<TREASURES> treasures;
   std::unique_ptr<ABILITIES> abilities;
   std::unique_ptr<JOBS> jobs;
-  // The spoiler's rows, after dump() unless race-seed is on.
+  // The spoiler's rows after dump(); with race-seed on, the checklist's places.
   std::optional<SpoilerReport> spoiler;
+  // The spoiler sections that the stages and quality-of-life steps run so far changed.
+  std::set<SpoilerSection> ran;
 
  private:
   // Loads the next table of the run, which must be the next of schema::kTables.
@@ -113,8 +116,8 @@ class SWITCH : public WORLD {
 // removed when this run had created it. Never throws. When error is given it receives the
 // failure's message (the window does not show it; a script wants it). Every draw comes from
 // random, the program's one generator: each stage reseeds it, the quality-of-life steps draw
-// from its state. When spoiler is given it receives the run's spoiler rows, or nothing with
-// race-seed on.
+// from its state. When spoiler is given it receives the run's spoiler rows, or with race-seed
+// on the places of the treasure shuffle (checklistReport).
 bool randomize(ROM& rom, Settings settings, Random& random, std::ostream& out = std::cout,
                std::string* error = nullptr, std::optional<SpoilerReport>* spoiler = nullptr);
 
