@@ -227,7 +227,7 @@
       });
       box.appendChild(actions);
     }
-    var scroll = el('div', 'scroll');
+    var scroll = el('div', layout.cards ? 'scroll' : 'scroll sideways');
     // A table wider than the screen scrolls; the region can take the focus to scroll by keys.
     scroll.tabIndex = 0;
     scroll.setAttribute('role', 'region');
