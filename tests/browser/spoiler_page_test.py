@@ -68,10 +68,11 @@ def opener_page(out, spoiler):
         text = json.dumps(f.read()).replace('</', '<\\/')
     path = os.path.join(out, 'opener.html')
     with open(path, 'w', encoding='utf-8') as f:
-        f.write('<!DOCTYPE html><html lang="en"><title>opener</title><button id="open">Open spoiler</button>'
+        f.write('<!DOCTYPE html><html lang="en"><title>opener</title><button id="open">Open spoiler</button><a id="alone" target="_blank" rel="noopener">alone</a>'
                 '<script>' + keeper + '\nconst page = ' + text + ';\n'
-                'document.getElementById("open").addEventListener("click", () => keepSpoilerTicks('
-                'window.open(URL.createObjectURL(new Blob([page], {type: "text/html"})), "_blank")));'
+                'const url = URL.createObjectURL(new Blob([page], {type: "text/html"}));\n'
+                'document.getElementById("alone").href = url;\n'
+                'document.getElementById("open").addEventListener("click", () => keepSpoilerTicks(window.open(url, "_blank")));'
                 '</script></html>')
     return path
 
@@ -305,6 +306,13 @@ class SpoilerPage(unittest.TestCase):
             driver.refresh()
             WebDriverWait(driver, 10).until(kept)
             self.assertEqual(self.ticked(driver), first)
+            # Opened without its opener, the tab has no storage at all, and says so.
+            driver.switch_to.window(home)
+            driver.find_element(By.ID, 'alone').click()
+            alone = [h for h in driver.window_handles if h != home and h != driver.current_window_handle][-1]
+            driver.switch_to.window(alone)
+            self.assertIsNone(driver.execute_script('return window.opener'))
+            self.assertIn('keeps no storage', driver.find_element(By.ID, 'storage').text)
         finally:
             driver.quit()
 
@@ -388,6 +396,14 @@ class SpoilerPage(unittest.TestCase):
 
     def test_print_lays_columns_under_their_headers(self):
         self.load('pc')
+        rows = self.driver.find_elements(By.CSS_SELECTOR, 'tr.row')
+        self.js('arguments[0].click()', rows[4].find_element(By.CSS_SELECTOR, 'button.reveal'))
+        self.driver.execute_cdp_cmd('Emulation.setEmulatedMedia', {'media': 'print'})
+        try:
+            # Only the answer that is shown prints.
+            self.assertEqual(self.shown_answers(), [rows[4].get_attribute('data-id')])
+        finally:
+            self.driver.execute_cdp_cmd('Emulation.setEmulatedMedia', {'media': ''})
         self.js('document.querySelectorAll("button.show-all").forEach(b => b.click())')
         self.driver.execute_cdp_cmd('Emulation.setEmulatedMedia', {'media': 'print'})
         try:
@@ -434,6 +450,25 @@ class SpoilerPage(unittest.TestCase):
         finally:
             self.driver.execute_cdp_cmd('Emulation.setEmulatedMedia', {'features': []})
             self.driver.set_window_size(1280, 900)
+
+    def test_switches_on_are_named_by_the_labels_of_the_settings_tab(self):
+        self.load('pc')
+        said = self.js('return Array.from(document.querySelectorAll("header dt"))'
+                       '.find(d => d.textContent === "Switches on").nextElementSibling.textContent')
+        with open(os.path.join(os.path.dirname(__file__), '..', '..', 'json', 'gui.json'), encoding='utf-8') as f:
+            gui = json.load(f)
+        on = self.doc('pc')['settings']
+        for items in gui['Settings'].values():
+            for item in items:
+                if on.get(item['name']) is not True:
+                    continue
+                entries = [e['label'] for e in item.get('indent', []) if on.get(e['name']) is True]
+                entries += [e['label'] for e in item.get('radio', []) if str(e['value']) == str(on.get(item['name'] + '-option'))]
+                self.assertIn(item['label'] + (' (' + ', '.join(entries) + ')' if entries else ''), said)
+        # No key as the settings file spells it ("items-separate-chests").
+        for key in on:
+            if '-' in key:
+                self.assertNotIn(key, said)
 
     def test_names_holding_markup_show_literally(self):
         self.load('markup')
