@@ -73,7 +73,7 @@ class Spoiler : public ::testing::Test {
     const auto folder = checkPath(paks.string());
     EXPECT_TRUE(folder.has_value());
     std::unique_ptr<ROM> rom = openGame(*folder);
-    const ordered_json gui = readHjsonFile(get_filename("json/gui.json"));
+    const GuiDescription gui = readGuiDescription();
     ordered_json file = readHjsonFile(fs::path(ORVANTA_SOURCE_DIR) / "examples/everything.json");
     file["race-seed"] = race;
     for (const auto& [key, value] : overrides.items()) file[key] = value;
@@ -83,7 +83,7 @@ class Spoiler : public ::testing::Test {
     s["seed"] = seed;
     std::ostringstream log;
     Random random;
-    return runSeed(*rom, s, settingsCodeLayout(gui), random, log);
+    return runSeed(*rom, s, settingsCodeLayout(gui.frames), random, log);
   }
 
   fs::path previous, dir;
@@ -100,11 +100,14 @@ TEST_F(Spoiler, TheJsonHoldsEveryLogRowWithItsValues) {
     EXPECT_EQ(result.spoilerPage, out / "spoiler.html");
     const ordered_json doc = ordered_json::parse(slurp(out / "spoiler.json"));
 
-    std::vector<std::string> keys;
+    // The run's own keys, then a section for each kind of row.
+    std::vector<std::string> keys,
+        expected = {"format", "seed", "hash", "code", "release", "edition", "settings"};
     for (const auto& [key, value] : doc.items()) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"format", "seed", "hash", "code", "release",
-                                              "edition", "settings", "treasures", "skills",
-                                              "support", "stats", "jp_costs", "em", "ran"}));
+    const ordered_json sections = spoilerSections({});
+    for (const auto& [key, value] : sections.items()) expected.push_back(key);
+    expected.push_back("ran");
+    EXPECT_EQ(keys, expected);
     EXPECT_EQ(doc["format"], 1);
     EXPECT_EQ(doc["seed"], 31);
     EXPECT_EQ(doc["hash"], result.hash);
@@ -303,8 +306,9 @@ TEST_F(Spoiler, TheJsonSaysWhichSectionsAStageChanged) {
 
 // Game text in the document cannot end the script element that carries it, or open another.
 TEST_F(Spoiler, TextFromTheGameStaysInsideTheDataElement) {
-  SpoilerReport report;
-  report.settings = {{"release", "0.2.1"}, {"system", "Steam"}, {"seed", 4}, {"items", true}};
+  const Settings settings = {
+      {"release", "0.2.1"}, {"system", "Steam"}, {"seed", 4}, {"items", true}};
+  SpoilerReport report{settings, RunSettings(settings), {}, {}, false};
   const std::string hostile = "</script><script>alert(1)</script><!-- & \"q\" 'a' <b>Étoile</b>";
   report.rows.treasures.push_back(
       {"chest", "Region", hostile, std::nullopt, "Slot_TB_01", hostile, std::string("x")});

@@ -17,7 +17,7 @@
 
 namespace orvanta {
 
-Settings runSettings(const ordered_json& gui, const std::optional<ordered_json>& file,
+Settings runSettings(const GuiDescription& gui, const std::optional<ordered_json>& file,
                      const OpenedGame& game, const std::optional<int64_t>& seed, Random& random,
                      std::ostream& warnings) {
   const int64_t drawn = drawSeed(random);
@@ -52,6 +52,7 @@ int runBatch(OpenedGame& game, Settings settings, const SettingsCodeLayout& layo
         << std::endl;
     return 2;
   }
+  if (emDrawIsUnseeded(settings)) out << kEMNotReproducibleLine << std::endl;
   if (count == 1) return runOne(game, std::move(settings), layout, random, out, err);
   int64_t failures = 0;
   for (int64_t i = 0; i < count; ++i) {
@@ -82,9 +83,8 @@ int runBatch(OpenedGame& game, Settings settings, const SettingsCodeLayout& layo
 int randomizeGame(const RandomizeRequest& request, Random& random, std::ostream& out,
                   std::ostream& err) {
   try {
-    const GuiDescription description = readGuiDescription();
-    const ordered_json& gui = description.gui;
-    const SettingsCodeLayout& layout = description.layout;
+    const GuiDescription gui = readGuiDescription();
+    const SettingsCodeLayout layout = settingsCodeLayout(gui.frames);
     std::optional<ordered_json> file;
     if (request.code) {
       try {

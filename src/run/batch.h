@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "run/gui_description.h"
 #include "run/open_game.h"
 #include "support/hjson.h"
 #include "support/random.h"
@@ -31,7 +32,7 @@ struct RandomizeRequest {
 // mapping; every switch off without one) with their warnings to warnings, the game's edition
 // and folder, and seed when given. The seed the window draws at start-up comes from random
 // whether or not it is used, as the window draws it before a file presets its own.
-Settings runSettings(const ordered_json& gui, const std::optional<ordered_json>& file,
+Settings runSettings(const GuiDescription& gui, const std::optional<ordered_json>& file,
                      const OpenedGame& game, const std::optional<int64_t>& seed, Random& random,
                      std::ostream& warnings);
 

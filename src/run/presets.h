@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "run/gui_description.h"
 #include "support/hjson.h"
 #include "support/settings.h"
 
@@ -38,7 +39,7 @@ std::string presetNames(const std::vector<Preset>& presets);
 // tab (no key of the window's own), each switch off and each option "None" unless the preset
 // sets it, presetting as a settings file does; its warnings go to warnings. A front end
 // presets from it as from a settings file, which keeps the keys it does not hold.
-ordered_json presetMapping(const ordered_json& gui, const Preset& preset,
+ordered_json presetMapping(const GuiDescription& gui, const Preset& preset,
                            std::ostream& warnings = std::cerr);
 
 }  // namespace orvanta

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "archive/rom.h"
+#include "run/progress.h"
 #include "run/settings_code.h"
 #include "support/random.h"
 #include "support/settings.h"
@@ -37,6 +38,7 @@ struct SeedRun {
   std::string hash;    // the seed hash's five words, after a successful run
   std::string code;    // the settings code; empty when the settings hold a value no code carries
   std::string noCode;  // then why: the key and its value
+  std::filesystem::path folder;  // the output folder, after a successful run
   // spoiler.html in the output folder, after a successful run that wrote a spoiler.
   std::filesystem::path spoilerPage;
 };
@@ -45,8 +47,14 @@ struct SeedRun {
 // writes the seed hash with a line feed to hash.txt in the output folder, and spoiler.json and
 // spoiler.html, which show the hash (with race-seed on checklist.html, which shows only the
 // places of the treasure shuffle). A failure of either
-// removes the folder, as a failed run does. Never throws.
+// removes the folder, as a failed run does. Never throws. When onStep is given, it receives
+// each step of seedRunSteps as it begins (settings that hold no plan, lacking a switch the run
+// reads, run without: the run then fails as it would).
 SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, Random& random,
-                std::ostream& out = std::cout);
+                std::ostream& out = std::cout, const RunProgress::Callback& onStep = {});
+
+// The steps runSeed reports for settings: the run's (runSteps), then hash.txt and the spoiler
+// page (with race-seed on, the checklist).
+std::vector<std::string> seedRunSteps(const Settings& settings);
 
 }  // namespace orvanta

@@ -3,9 +3,8 @@
 #include <cstddef>
 #include <utility>
 
-#include "archive/pak_writer.h"
-#include "run/settings_code.h"
 #include "support/error.h"
+#include "support/files.h"
 #include "support/setting_keys.h"
 #include "tables/game_schema.h"
 
@@ -46,24 +45,23 @@ std::string editionWord(const std::string& system) {
 }
 
 void writeText(const std::filesystem::path& path, std::string_view text) {
-  writeFileAtomically(path, ByteView(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  writeFileAtomically(path, bytesOf(text));
 }
 
 }  // namespace
 
 ordered_json spoilerDocument(const SpoilerReport& report, std::string_view hash,
                              std::string_view code) {
-  const Settings& settings = report.settings;
   ordered_json doc = ordered_json::object();
   doc["format"] = 1;
-  doc["seed"] = settingInt(settings, keys::kSeed);
+  doc["seed"] = report.run.seed();
   doc["hash"] = hash;
   doc["code"] = code.empty() ? ordered_json(nullptr) : ordered_json(code);
-  doc["release"] = settingText(settings, keys::kRelease);
-  doc["edition"] = editionWord(settingText(settings, keys::kSystem));
+  doc["release"] = report.run.release();
+  doc["edition"] = editionWord(report.run.system());
   // The switches alone: the window's own variables (the game folder among them) stay out.
   ordered_json switches = ordered_json::object();
-  for (const auto& [key, value] : settings.items()) {
+  for (const auto& [key, value] : report.settings.items()) {
     if (key == keys::kRelease || key == keys::kSystem || key == keys::kRom ||
         key == keys::kCopyPak || key == keys::kSeed) {
       continue;
@@ -72,8 +70,17 @@ ordered_json spoilerDocument(const SpoilerReport& report, std::string_view hash,
   }
   doc["settings"] = std::move(switches);
 
-  const SpoilerData& rows = report.rows;
-  ordered_json& treasures = doc["treasures"] = ordered_json::array();
+  ordered_json sections = spoilerSections(report.rows);
+  for (auto& [key, section] : sections.items()) doc[key] = std::move(section);
+  // Added after the sections, so that the keys before it keep their places.
+  ordered_json& ran = doc["ran"] = ordered_json::object();
+  for (const auto& [section, key] : kSectionKeys) ran[key] = report.ran.contains(section);
+  return doc;
+}
+
+ordered_json spoilerSections(const SpoilerData& rows) {
+  ordered_json sections = ordered_json::object();
+  ordered_json& treasures = sections["treasures"] = ordered_json::array();
   for (const TreasureRow& row : rows.treasures) {
     ordered_json entry = {{"kind", row.kind}, {"region", row.region}, {"location", row.location}};
     if (row.npc) entry["npc"] = *row.npc;
@@ -83,7 +90,7 @@ ordered_json spoilerDocument(const SpoilerReport& report, std::string_view hash,
     entry["shuffled"] = row.item.has_value();
     treasures.push_back(std::move(entry));
   }
-  ordered_json& skills = doc["skills"] = ordered_json::array();
+  ordered_json& skills = sections["skills"] = ordered_json::array();
   for (const SkillRow& row : rows.skills) {
     skills.push_back({{"job", row.job},
                       {"set", row.set},
@@ -92,19 +99,16 @@ ordered_json spoilerDocument(const SpoilerReport& report, std::string_view hash,
                       {"sp", row.sp},
                       {"power_change", orNull(row.powerChange)}});
   }
-  ordered_json& support = doc["support"] = ordered_json::array();
+  ordered_json& support = sections["support"] = ordered_json::array();
   for (const SupportRow& row : rows.support) {
     support.push_back({{"job", row.job}, {"skills", row.skills}});
   }
-  doc["stats"] = {{"base", statRows(rows.baseStats)}, {"boosts", statRows(rows.boosts)}};
-  ordered_json& costs = doc["jp_costs"] = ordered_json::array();
+  sections["stats"] = {{"base", statRows(rows.baseStats)}, {"boosts", statRows(rows.boosts)}};
+  ordered_json& costs = sections["jp_costs"] = ordered_json::array();
   for (const JpCostRow& row : rows.jpCosts)
     costs.push_back({{"job", row.job}, {"costs", row.costs}});
-  doc["em"] = orNull(rows.em);
-  // Added after the sections, so that the keys before it keep their places.
-  ordered_json& ran = doc["ran"] = ordered_json::object();
-  for (const auto& [section, key] : kSectionKeys) ran[key] = report.ran.contains(section);
-  return doc;
+  sections["em"] = orNull(rows.em);
+  return sections;
 }
 
 std::string embeddableJson(const ordered_json& document) {
@@ -141,49 +145,32 @@ std::string spoilerPage(const ordered_json& document, const ordered_json& labels
   return page;
 }
 
-ordered_json switchLabels(const ordered_json& gui) {
+ordered_json switchLabels(const GuiDescription& gui) {
   ordered_json labels = ordered_json::object();
-  const auto text = [](const ordered_json& entry, const char* name) {
-    const auto it = entry.find(name);
-    return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
-  };
-  const auto settings = gui.find("Settings");
-  if (settings == gui.end() || !settings->is_object()) return labels;
-  for (const auto& [frame, items] : settings->items()) {
-    if (!items.is_array()) continue;
-    for (const ordered_json& item : items) {
-      const std::string name = text(item, "name");
-      const std::string label = text(item, "label");
-      if (name.empty() || label.empty()) continue;
-      labels[name] = label;
+  for (const GuiFrame& frame : gui.frames) {
+    for (const GuiItem& item : frame.items) {
+      labels[item.name] = item.label;
       // An indent entry's own label ("Chests") says what it is only beside its item's.
-      for (const ordered_json& entry : item.value("indent", ordered_json::array())) {
-        if (!text(entry, "name").empty()) {
-          labels[text(entry, "name")] = label + ": " + text(entry, "label");
-        }
+      for (const GuiIndentEntry& entry : item.indent) {
+        labels[entry.name] = item.label + ": " + entry.label;
       }
-      ordered_json options = ordered_json::object();
-      for (const ordered_json& entry : item.value("radio", ordered_json::array())) {
-        const auto value = entry.find("value");
-        if (value == entry.end()) continue;
-        options[value->is_string() ? value->get<std::string>() : value->dump()] =
-            text(entry, "label");
-      }
-      if (!options.empty()) labels[std::string(keys::optionKey(name))] = std::move(options);
+      if (item.radio.empty()) continue;
+      ordered_json& options = labels[keys::optionKey(item.name)] = ordered_json::object();
+      for (const GuiRadioEntry& entry : item.radio) options[entry.value] = entry.label;
     }
   }
   return labels;
 }
 
-SpoilerReport checklistReport(const Settings& settings, const std::vector<TreasureRow>& rows) {
-  SpoilerReport report;
-  report.settings = settings;
-  report.race = true;
+SpoilerReport checklistReport(const Settings& settings, const RunSettings& run,
+                              const std::vector<TreasureRow>& rows) {
+  SpoilerReport report{settings, run, {}, {}, true};
   for (const TreasureRow& row : rows) {
     // Only the place: what lay there and what lies there now are the answers.
-    if (row.item)
+    if (row.item) {
       report.rows.treasures.push_back(
           {row.kind, row.region, row.location, row.npc, row.slot, std::string(), std::nullopt});
+    }
   }
   return report;
 }
@@ -193,8 +180,8 @@ ordered_json checklistDocument(const SpoilerReport& report, std::string_view has
   doc["format"] = 1;
   doc["checklist"] = true;
   doc["hash"] = hash;
-  doc["release"] = settingText(report.settings, keys::kRelease);
-  doc["edition"] = editionWord(settingText(report.settings, keys::kSystem));
+  doc["release"] = report.run.release();
+  doc["edition"] = editionWord(report.run.system());
   ordered_json& places = doc["treasures"] = ordered_json::array();
   for (const TreasureRow& row : report.rows.treasures) {
     ordered_json entry = {{"kind", row.kind}, {"region", row.region}, {"location", row.location}};
@@ -214,7 +201,7 @@ void writeSpoilerFiles(const std::filesystem::path& folder, const SpoilerReport&
   }
   const ordered_json document = spoilerDocument(report, hash, code);
   writeText(folder / "spoiler.json", document.dump(2) + "\n");
-  writeText(folder / "spoiler.html", spoilerPage(document, switchLabels(readGuiDescription().gui)));
+  writeText(folder / "spoiler.html", spoilerPage(document, switchLabels(readGuiDescription())));
 }
 
 }  // namespace orvanta

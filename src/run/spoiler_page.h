@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "randomizers/spoiler_data.h"
+#include "run/gui_description.h"
 #include "support/hjson.h"
+#include "support/run_settings.h"
 #include "support/settings.h"
 
 namespace orvanta {
@@ -18,10 +20,12 @@ namespace orvanta {
 // The sections of spoiler.json that a stage of the run can change, in the document's order.
 enum class SpoilerSection { kTreasures, kSkills, kSupport, kStats, kJpCosts, kEm };
 
-// What a finished run hands on for its spoiler: the settings it ran with (as settings.json
-// records them), the logs' rows and the sections its stages changed.
+// What a finished run hands on for its spoiler: the settings it ran with (the mapping as
+// settings.json records it, and the fields the run read from it), the logs' rows and the
+// sections its stages changed.
 struct SpoilerReport {
   Settings settings;
+  RunSettings run;
   SpoilerData rows;
   std::set<SpoilerSection> ran;
   // A race seed's report: rows holds only the treasure slots of the shuffle, each with its
@@ -37,6 +41,10 @@ struct SpoilerReport {
 ordered_json spoilerDocument(const SpoilerReport& report, std::string_view hash,
                              std::string_view code);
 
+// The sections of the document that the rows are written into, in the document's order:
+// treasures, skills, support, stats, jp_costs and em.
+ordered_json spoilerSections(const SpoilerData& rows);
+
 // The JSON text of document with "<", ">" and "&" written as \u escapes, so that it can stand
 // inside a script element of a page without ending it.
 std::string embeddableJson(const ordered_json& document);
@@ -45,13 +53,13 @@ std::string embeddableJson(const ordered_json& document);
 // players' names of the switches (switchLabels), beside it.
 std::string spoilerPage(const ordered_json& document, const ordered_json& labels);
 
-// The labels the settings tab shows for the switches of the GUI description gui, read as the
-// settings form reads it: key -> label ("Parent: Entry" for an indent entry), and for a radio
-// group its option key -> {value -> label}. What the description lacks is left out.
-ordered_json switchLabels(const ordered_json& gui);
+// The labels the settings tab shows for the switches of the GUI description gui: key -> label
+// ("Item: Entry" for an indent entry), and for a radio group its option key -> {value -> label}.
+ordered_json switchLabels(const GuiDescription& gui);
 
 // The report of a race seed: the places of rows that took part in the treasure shuffle.
-SpoilerReport checklistReport(const Settings& settings, const std::vector<TreasureRow>& rows);
+SpoilerReport checklistReport(const Settings& settings, const RunSettings& run,
+                              const std::vector<TreasureRow>& rows);
 
 // The document of checklist.html: format, checklist (true), hash, release, edition, and
 // treasures, each slot's kind, region, location, npc (when it names one) and slot.

@@ -15,8 +15,10 @@
 #include "randomizers/abilities.h"
 #include "randomizers/jobs.h"
 #include "randomizers/treasures.h"
+#include "run/progress.h"
 #include "run/spoiler_page.h"
 #include "support/random.h"
+#include "support/run_settings.h"
 #include "support/settings.h"
 #include "tables/ability_tables.h"
 #include "tables/job_tables.h"
@@ -39,13 +41,28 @@ std::string outputFolderName(int64_t seed);
 // hold no whole-number seed.
 std::filesystem::path outputFolder(const Settings& settings);
 
+// The steps a run of settings reports (WORLD::step), in order: reading each table, each stage
+// and quality-of-life change its switches turn on, then what it writes.
+std::vector<std::string> runSteps(const Settings& settings);
+
+// Whether "EM early" is the only switch of settings that draws: no stage then reseeds the
+// generator, so the job that gets EM comes from the generator's unpredictable start, and the
+// seed and the settings code do not repeat it. Front ends say so in kEMNotReproducibleLine.
+// False, never a throw, for settings that lack a switch (a run fails on them).
+bool emDrawIsUnseeded(const Settings& settings);
+inline constexpr std::string_view kEMNotReproducibleLine =
+    "EM early is the only switch that draws: which job gets EM is not reproducible from the "
+    "seed or the settings code.";
+
 class WORLD {
  public:
   // Empties and creates the output folder "seed_<seed>" in the working directory, loads the
   // tables in schema::kTables' order, constructs the randomizers and renames the title screen's
-  // start button. Progress lines go to out. Throws on any failure; output.created tells
-  // whether the folder exists by then.
-  WORLD(ROM& rom, Settings settings, RunOutput& output, std::ostream& out = std::cout);
+  // start button. settings is the mapping the run was given, run the typed value built from it.
+  // Progress lines go to out; each step of runSteps goes to progress when given. Throws on any
+  // failure; output.created tells whether the folder exists by then.
+  WORLD(ROM& rom, Settings settings, RunSettings run, RunOutput& output,
+        std::ostream& out = std::cout, RunProgress* progress = nullptr);
   virtual ~WORLD() = default;
   WORLD(const WORLD&) = delete;
   WORLD& operator=(const WORLD&) = delete;
@@ -58,7 +75,7 @@ class WORLD {
   // The enabled stages, in their order, each after reseeding random with the seed.
   void randomize(Random& random);
   // The spoiler logs of the three randomizers, into the output folder, and their rows into
-  // spoiler; with race-seed on no log, and in spoiler the places of the treasure shuffle alone.
+  // spoiler; nothing with race-seed on.
   void spoilerLog();
   // Writes the logs, then the tables back into the ROM (releasing each: no table can be read
   // afterwards), then the settings file; the editions then write the patch archive.
@@ -66,7 +83,9 @@ class WORLD {
   // Writes every table back into the ROM in schema::kTables' order and releases it.
   void writeTablesBack();
 
+  // The mapping as given, which settings.json records, and the fields the run reads from it.
   Settings settings;
+  RunSettings run;
   ROM& rom;
   const std::filesystem::path outPath;
 
@@ -87,7 +106,12 @@ class WORLD {
   // The spoiler sections that the stages and quality-of-life steps run so far changed.
   std::set<SpoilerSection> ran;
 
+ protected:
+  // Reports the step name to the run's progress, if any.
+  void step(std::string_view name);
+
  private:
+  RunProgress* progress_;
   // Loads the next table of the run, which must be the next of schema::kTables.
   template <typename Table, typename... Args>
   std::unique_ptr<Table> open(Args&&... args);
@@ -107,7 +131,8 @@ class STEAM : public WORLD {
 // romfs/Vessamir/Content/Paks below the output folder; nothing is copied.
 class SWITCH : public WORLD {
  public:
-  SWITCH(ROM& rom, Settings settings, RunOutput& output, std::ostream& out = std::cout);
+  SWITCH(ROM& rom, Settings settings, RunSettings run, RunOutput& output,
+         std::ostream& out = std::cout, RunProgress* progress = nullptr);
   void dump() override;
 };
 
@@ -117,9 +142,11 @@ class SWITCH : public WORLD {
 // failure's message (the window does not show it; a script wants it). Every draw comes from
 // random, the program's one generator: each stage reseeds it, the quality-of-life steps draw
 // from its state. When spoiler is given it receives the run's spoiler rows, or with race-seed
-// on the places of the treasure shuffle (checklistReport).
+// on the places of the treasure shuffle (checklistReport). Each step of runSteps goes to progress
+// when given.
 bool randomize(ROM& rom, Settings settings, Random& random, std::ostream& out = std::cout,
-               std::string* error = nullptr, std::optional<SpoilerReport>* spoiler = nullptr);
+               std::string* error = nullptr, std::optional<SpoilerReport>* spoiler = nullptr,
+               RunProgress* progress = nullptr);
 
 // The steps of a run on rom that can fail on the game's tables, writing no file: the tables
 // decoded, the stages and quality-of-life steps of settings, every table written back and the

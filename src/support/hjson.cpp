@@ -46,24 +46,6 @@ std::string withPosition(std::string_view text, size_t pos, const std::string& m
   return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + message;
 }
 
-void appendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 std::string_view trimRight(std::string_view s) {
   while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
   return s;
@@ -579,16 +561,26 @@ ordered_json readHjsonFile(const std::filesystem::path& path, uint64_t limit,
   std::array<char, 65536> buffer;
   while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0) {
     text.append(buffer.data(), static_cast<size_t>(in.gcount()));
-    if (text.size() > limit) {
-      throw Error(utf8Of(path) + " is larger than " + std::to_string(limit) +
-                  " bytes, far more than any settings, reference data or GUI file");
-    }
+    checkTextSize(utf8Of(path), text.size(), limit);
   }
   if (in.bad() || !in.eof()) throw Error("cannot read " + utf8Of(path));
+  return parseHjsonText(utf8Of(path), text, limit, numbers);
+}
+
+void checkTextSize(std::string_view name, uint64_t size, uint64_t limit) {
+  if (size > limit) {
+    throw Error(std::string(name) + " is larger than " + std::to_string(limit) +
+                " bytes, far more than any settings, reference data or GUI file");
+  }
+}
+
+ordered_json parseHjsonText(std::string_view name, std::string_view bytes, uint64_t limit,
+                            OutOfRangeNumbers numbers) {
+  checkTextSize(name, bytes.size(), limit);
   try {
-    return parseHjson(text, numbers);
+    return parseHjson(bytes, numbers);
   } catch (const Error& e) {
-    throw Error(utf8Of(path) + ": " + e.what());
+    throw Error(std::string(name) + ": " + e.what());
   }
 }
 
@@ -599,7 +591,7 @@ std::string writeHjson(const ordered_json& value) {
 
 void writeHjsonFile(const std::filesystem::path& path, const ordered_json& value) {
   const std::string text = writeHjson(value);
-  writeWholeFile(path, ByteView(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  writeWholeFile(path, bytesOf(text));
 }
 
 }  // namespace orvanta

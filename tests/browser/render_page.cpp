@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "run/settings_code.h"
+#include "run/gui_description.h"
 #include "run/spoiler_page.h"
 
 int main(int argc, char** argv) {
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     std::ifstream in(argv[1], std::ios::binary);
     const orvanta::ordered_json document = orvanta::ordered_json::parse(in);
     std::ofstream(argv[2], std::ios::binary)
-        << orvanta::spoilerPage(document, orvanta::switchLabels(orvanta::readGuiDescription().gui));
+        << orvanta::spoilerPage(document, orvanta::switchLabels(orvanta::readGuiDescription()));
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     return 1;
