@@ -365,11 +365,11 @@ function forgetDownload() {
 }
 
 // "Open spoiler", as the window's: the run's spoiler page in a tab of its own, read from memory.
+// The URL lives as long as this page, so that the tab can be reloaded; the tab keeps its ticks
+// through this page (spoiler_ticks.js).
 function openSpoiler() {
   if (!spoilerPage) return;
-  const url = URL.createObjectURL(spoilerPage);
-  window.open(url, '_blank', 'noopener');
-  setTimeout(() => URL.revokeObjectURL(url), 60000);
+  keepSpoilerTicks(window.open(URL.createObjectURL(spoilerPage), '_blank'));
 }
 
 function saveDownload() {

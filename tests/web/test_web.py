@@ -283,6 +283,16 @@ def main():
             page.driver.switch_to.window([h for h in page.driver.window_handles if h not in tabs][0])
             page.wait(lambda d: hash_words in d.find_element(By.TAG_NAME, 'body').text, 10,
                       'the spoiler tab does not show the seed hash')
+            # A tick survives a reload of the tab, kept by its own storage or by this page.
+            page.driver.find_elements(By.CSS_SELECTOR, 'input.found-tick')[2].click()
+            ticked = lambda d: [r.get_attribute('data-id') for r in d.find_elements(By.CSS_SELECTOR, 'tr.found')]
+            first = ticked(page.driver)
+            check(len(first) == 1, f'ticked {first}')
+            page.driver.refresh()
+            page.wait(lambda d: ticked(d) == first, 10, 'the tick is gone after a reload of the spoiler tab')
+            # The page is opened from disk: the tab has no storage, and this page keeps its ticks.
+            kept = page.driver.find_element(By.ID, 'storage').text
+            check('by the randomizer page' in kept, f'the spoiler tab says {kept!r}')
             page.driver.close()
             page.driver.switch_to.window(tabs[0])
         return body
