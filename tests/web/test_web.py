@@ -3,7 +3,7 @@
 folder, preset the switches, randomize, download; and compares what the page gives with the
 command-line program's output for the same game, settings and seed.
 
-usage: test_web.py PAGE CLI WORKDIR [--big PAKS_DIR] [--screenshots FOLDER]
+usage: test_web.py PAGE CLI WORKDIR [--big PAKS_DIR] [--screenshots FOLDER] [--only TEXT]
 Prints one line per case and "web: N passed, N failed"; exits 1 when any case failed.
 bench/bench_web_page.py times the page with the Page driver below.
 """
@@ -50,8 +50,10 @@ def check(condition, message):
 class Page:
     """One browser with the page loaded, its downloads going to a folder of their own."""
 
-    def __init__(self, url, downloads, width=1280, height=900, browser_flags=()):
+    def __init__(self, url, downloads, width=1280, height=900, browser_flags=(), ready=True):
         options = webdriver.ChromeOptions()
+        if not ready:
+            options.page_load_strategy = 'none'  # driver.get returns while the page loads
         options.binary_location = '/usr/bin/chromium'
         for arg in ('--headless=new', '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage',
                     f'--window-size={width},{height}', '--hide-scrollbars', *browser_flags):
@@ -68,8 +70,34 @@ class Page:
         self.downloads = downloads
         self.url = url
         self.driver.get(url)
-        self.wait(lambda d: d.execute_script("return document.body.classList.contains('ready')"),
-                  60, 'the page did not start')
+        if ready:
+            self.wait_ready()
+
+    def wait_ready(self):
+        self.wait(lambda d: d.execute_script(
+            "return !!document.body && document.body.classList.contains('ready')"),
+            60, 'the page did not start')
+
+    def wait_idle(self, seconds=60):
+        """Waits until the page is no longer busy (starting, reading a folder, running)."""
+        self.wait(lambda d: d.execute_script(
+            "return document.body.classList.contains('ready') &&"
+            " !document.body.classList.contains('busy')"), seconds, 'the page stays busy')
+        return self.status()
+
+    def record(self):
+        """From now on, what the status and Randomize look like at each change of the status:
+        read them back with recorded()."""
+        self.driver.execute_script("""
+            window.seen = [];
+            const take = () => window.seen.push({
+              lines: Array.from(document.querySelectorAll('#status p')).map(p => p.textContent),
+              randomize: !document.getElementById('randomize').disabled});
+            new MutationObserver(take).observe(document.getElementById('status'),
+                {childList: true, subtree: true, characterData: true});""")
+
+    def recorded(self):
+        return self.driver.execute_script('return window.seen')
 
     def close(self):
         self.driver.quit()
@@ -87,7 +115,7 @@ class Page:
         """The status lines as (colour, text)."""
         return [tuple(x) for x in self.driver.execute_script(
             "return Array.from(document.querySelectorAll('#status p'))"
-            ".map(p => [p.className, p.textContent])")]
+            ".map(p => [p.classList[0], p.textContent])")]
 
     def wait_status(self, first, seconds=60):
         """Waits until the first status line reads first (a text or a tuple of texts)."""
@@ -173,6 +201,16 @@ def wait_download(folder, name, seconds=60):
     raise Failure(f'no download {name} in {folder}: {os.listdir(folder)}')
 
 
+def opened(page, seconds=60):
+    """Waits until the folder chosen last was read: "Done." or a red line, the page idle."""
+    def read(driver):
+        lines = page.status()
+        finished = ('blue', 'Done.') in lines or any(c == 'red' for c, _ in lines)
+        return finished and driver.execute_script(
+            "return !document.body.classList.contains('busy')") and lines
+    return page.wait(read, seconds, 'the folder was not read')
+
+
 def randomize(page, seconds=300):
     """Presses Randomize; the status lines and the seconds the run took."""
     page.element('randomize').click()
@@ -213,6 +251,7 @@ def main():
     parser.add_argument('workdir')
     parser.add_argument('--big', help='the Paks folder of a game whose archive exceeds 4 GiB')
     parser.add_argument('--screenshots', help='folder for the screenshots')
+    parser.add_argument('--only', help='run only the cases whose name holds this text')
     args = parser.parse_args()
     page_url = pathlib.Path(args.page).resolve().as_uri()
     cli = str(pathlib.Path(args.cli).resolve())
@@ -237,6 +276,8 @@ def main():
         return page
 
     def case(name, body):
+        if args.only and args.only not in name:
+            return
         try:
             body()
             for page in pages:
@@ -268,8 +309,9 @@ def main():
                   f'not every switch on and enabled: {switches}')
             check(state['code'] == expected[edition][1], f'code {state["code"]} != {expected[edition][1]}')
             page.choose('paks', games[edition])
-            lines = page.wait_status('Loading Paks....')
-            check(('blue', 'Done.') in lines, f'status after choosing the folder: {lines}')
+            lines = opened(page)
+            check(lines == [('blue', 'Loading Paks....'), ('blue', 'Done.')],
+                  f'status after choosing the folder: {lines}')
             lines, _ = randomize(page)
             check(lines[0] == ('blue', 'Randomizing...done! Good luck!'), f'status {lines}')
             hash_words = (expected[edition][0] / 'hash.txt').read_text().strip()
@@ -393,6 +435,67 @@ def main():
         lines = page.wait_status('Must specify the path to your "Paks" folder')
         check(lines == [('red', 'Must specify the path to your "Paks" folder')], f'status {lines}')
 
+    def only_what_can_act():
+        # Before a run nothing can be downloaded or opened, and the program's own reference
+        # data are in use: those buttons are not shown.
+        page = new_page()
+        for id_ in ('download', 'open-spoiler', 'json-reset'):
+            check(not page.element(id_).is_displayed(), f'"{id_}" is shown before it can act')
+
+    def refused_folders():
+        # After a good game, a folder the engine refuses leaves no game: the path and the
+        # edition emptied, the window's red lines, and Randomize refuses as the window does.
+        empty = work / 'empty' / 'Paks'
+        empty.mkdir(parents=True, exist_ok=True)
+        not_game = work / 'no-game' / 'Paks'
+        not_game.mkdir(parents=True, exist_ok=True)
+        (not_game / 'notes.txt').write_text('no archives here\n')
+        page = new_page()
+        for name, folder in (('an empty folder', empty), ('a folder of no game', not_game)):
+            page.choose('paks', games['pc'])
+            opened(page)
+            page.choose('paks', folder)
+            lines = page.wait_status(INVALID_FOLDER[0])
+            check(lines == [('red', t) for t in INVALID_FOLDER], f'{name}: status {lines}')
+            shown = page.driver.execute_script(
+                "return [document.getElementById('rom').value,"
+                " document.getElementById('edition').textContent]")
+            check(shown == ['', ''], f'{name}: the path and edition still show {shown}')
+            page.element('randomize').click()
+            lines = page.wait_status(('Must specify the path to your "Paks" folder',
+                                      'Randomizing...done! Good luck!'))
+            check(lines == [('red', 'Must specify the path to your "Paks" folder')],
+                  f'{name}: Randomize after it: {lines}')
+
+    def busy_page():
+        # A folder chosen before the engine has started is read once it has; while a folder
+        # is read and while a run goes, Randomize is disabled and a line says what goes on,
+        # the engine's lines shown as they come.
+        downloads = pathlib.Path(tempfile.mkdtemp(dir=work, prefix='downloads-'))
+        page = Page(page_url, downloads, ready=False)
+        pages.append(page)
+        page.wait(lambda d: d.find_elements(By.ID, 'paks'), 30, 'no Browse')
+        page.choose('paks', games['console'])
+        page.wait_ready()
+        lines = opened(page)
+        check(lines == [('blue', 'Loading Paks....'), ('blue', 'Done.')],
+              f'a folder chosen while the engine started: {lines}')
+        check(page.element('edition').text == 'Console edition',
+              f'edition {page.element("edition").text!r}')
+        page.record()
+        page.choose('paks', games['pc'])
+        opened(page)
+        seen = page.recorded()
+        check(any(s['lines'] == ['Loading Paks....'] and not s['randomize'] for s in seen),
+              f'while the folder was read: {seen}')
+        check(page.element('edition').text == 'PC edition',
+              f'edition {page.element("edition").text!r}')
+        page.record()
+        randomize(page)
+        seen = page.recorded()
+        during = [s for s in seen if s['lines'] and s['lines'][0] == 'Randomizing....']
+        check(during and not any(s['randomize'] for s in during), f'while the run went: {seen}')
+
     def no_network():
         # The policy refuses every way out of the page: fetch, images, frames, and the worker's
         # own fetch. A local server counts whatever reaches it.
@@ -423,7 +526,7 @@ def main():
         page.choose('settings-file', EVERYTHING)
         page.wait_status('Settings loaded from everything.json.')
         page.choose('paks', args.big)
-        lines = page.wait_status('Loading Paks....', 120)
+        lines = opened(page, 120)
         check(('blue', 'Done.') in lines, f'status {lines}')
         lines, seconds = randomize(page, 600)
         check(lines[0] == ('blue', 'Randomizing...done! Good luck!'), f'status {lines}')
@@ -443,6 +546,9 @@ def main():
     case('a bad code and a folder that is no game give red lines and change nothing',
          refused_inputs)
     case('the policy refuses every request', no_network)
+    case('buttons that cannot act are hidden', only_what_can_act)
+    case('a refused folder, an empty one too, leaves no game', refused_folders)
+    case('the page is busy while the engine starts, a folder is read and a run goes', busy_page)
     if args.big:
         case('a game whose archive is larger than 4 GiB randomizes as on the command line',
              big_game)
@@ -454,7 +560,7 @@ def main():
         page.choose('settings-file', EVERYTHING)
         page.wait_status('Settings loaded from everything.json.')
         page.choose('paks', games['pc'])
-        page.wait_status('Loading Paks....')
+        opened(page)
         randomize(page)
         for width in (1280, 360):
             page.screenshot(shots / f'web-{width}.png', width)
