@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
@@ -25,6 +26,8 @@
 #include "archive/rom.h"
 #include "run/game_check.h"
 #include "run/open_game.h"
+#include "run/presets.h"
+#include "run/progress.h"
 #include "run/seed_run.h"
 #include "run/settings_code.h"
 #include "run/settings_form.h"
@@ -57,6 +60,11 @@ const orvanta::SettingsCodeLayout& codeLayout() {
   static const orvanta::SettingsCodeLayout layout =
       orvanta::settingsCodeLayout(guiDescription().frames);
   return layout;
+}
+
+const std::vector<orvanta::Preset>& presets() {
+  static const std::vector<orvanta::Preset> list = orvanta::readPresets();
+  return list;
 }
 
 // The answer handed back to JavaScript, valid until the next call. Text that is no valid
@@ -117,16 +125,24 @@ EMSCRIPTEN_KEEPALIVE const char* orvanta_random_seed() {
 }
 
 // Browse: the edition of the folder, its archives opened, then the reference data checked
-// against the game, in the window's lines.
+// against the game, in the window's lines. "Loading Paks...." is printed as soon as the folder
+// is recognised, so that the page shows it while the archives open. A folder that is no game
+// folder leaves no game, as its path is emptied; a game that fails to open keeps the one
+// before, as the window does.
 EMSCRIPTEN_KEEPALIVE const char* orvanta_open(const char* paksDir) {
   std::string systemName;  // as the window, set once the folder is recognised
-  orvanta::GameOpening opening = orvanta::openGameFolder(
-      paksDir, [&systemName](const orvanta::GameFolder& folder) { systemName = folder.system; });
+  orvanta::GameOpening opening =
+      orvanta::openGameFolder(paksDir, [&systemName](const orvanta::GameFolder& folder) {
+        systemName = folder.system;
+        std::cout << "Loading Paks...." << std::endl;
+      });
   if (!opening.game) {
-    ordered_json refused = {{"ok", false}, {"lines", opening.redLines}};
+    if (!opening.recognised) game().reset();
+    ordered_json refused = {
+        {"ok", false}, {"loaded", game().has_value()}, {"lines", opening.redLines}};
     if (opening.recognised) {
-      std::cerr << opening.reason << std::endl;
       refused["system"] = systemName;
+      refused["reason"] = opening.reason;
     }
     return answer(refused);
   }
@@ -139,6 +155,7 @@ EMSCRIPTEN_KEEPALIVE const char* orvanta_open(const char* paksDir) {
   }
   return answer(
       {{"ok", true},
+       {"loaded", true},
        {"edition", systemName == orvanta::schema::kConsoleEdition.system ? "console" : "pc"},
        {"system", systemName},
        {"lines", ordered_json::array({"Loading Paks....", "Done."})},
@@ -162,17 +179,9 @@ EMSCRIPTEN_KEEPALIVE const char* orvanta_decode(const char* code) {
   }
 }
 
-// Load settings: the page's current mapping (currentJson) preset from a settings file by the
-// window's rules, with its warnings. Without a current mapping, from every switch off.
-EMSCRIPTEN_KEEPALIVE const char* orvanta_preset(const char* settingsFileText,
-                                                const char* currentJson) {
-  ordered_json file;
-  try {
-    file = orvanta::parseHjson(settingsFileText);
-    orvanta::require(file.is_object(), "the settings file does not hold an object");
-  } catch (const std::exception& e) {
-    return answer({{"error", e.what()}});
-  }
+// The page's current mapping (currentJson) preset from file by the window's rules, with the
+// warnings; without a current mapping, from every switch off.
+ordered_json presetAnswer(const ordered_json& file, const char* currentJson) {
   try {
     const orvanta::Settings current =
         currentJson != nullptr && *currentJson != '\0'
@@ -184,7 +193,56 @@ EMSCRIPTEN_KEEPALIVE const char* orvanta_preset(const char* settingsFileText,
     ordered_json lineList = ordered_json::array();
     std::istringstream in(warnings.str());
     for (std::string line; std::getline(in, line);) lineList.push_back(line);
-    return answer({{"settings", preset}, {"warnings", lineList}});
+    return {{"settings", preset}, {"warnings", lineList}};
+  } catch (const std::exception& e) {
+    return {{"error", e.what()}};
+  }
+}
+
+// Load settings: the page's current mapping preset from a settings file.
+EMSCRIPTEN_KEEPALIVE const char* orvanta_preset(const char* settingsFileText,
+                                                const char* currentJson) {
+  ordered_json file;
+  try {
+    file = orvanta::parseHjson(settingsFileText);
+    orvanta::require(file.is_object(), "the settings file does not hold an object");
+  } catch (const std::exception& e) {
+    return answer({{"error", e.what()}});
+  }
+  return answer(presetAnswer(file, currentJson));
+}
+
+// The presets' chooser: each preset's name and its description, in the file's order.
+EMSCRIPTEN_KEEPALIVE const char* orvanta_presets() {
+  try {
+    ordered_json list = ordered_json::array();
+    for (const orvanta::Preset& preset : presets()) {
+      list.push_back({{"name", preset.name}, {"description", preset.description}});
+    }
+    return answer({{"presets", list}});
+  } catch (const std::exception& e) {
+    return answer({{"error", e.what()}});
+  }
+}
+
+// A preset chosen: the page's current mapping preset from it as the window and --preset do,
+// with the window's line.
+EMSCRIPTEN_KEEPALIVE const char* orvanta_choose_preset(const char* name, const char* currentJson) {
+  try {
+    const orvanta::Preset* preset = orvanta::findPreset(presets(), name);
+    if (preset == nullptr) {
+      return answer({{"error", std::string("no preset is named \"") + name + "\"; " +
+                                   orvanta::presetNames(presets())}});
+    }
+    std::ostringstream warnings;
+    const ordered_json mapping = orvanta::presetMapping(guiDescription(), *preset, warnings);
+    ordered_json result = presetAnswer(mapping, currentJson);
+    if (result.contains("settings")) {
+      std::istringstream in(warnings.str());
+      for (std::string line; std::getline(in, line);) result["warnings"].push_back(line);
+      result["line"] = "Switches set from the preset " + preset->name + ": " + preset->description;
+    }
+    return answer(result);
   } catch (const std::exception& e) {
     return answer({{"error", e.what()}});
   }
@@ -200,8 +258,20 @@ EMSCRIPTEN_KEEPALIVE const char* orvanta_randomize(const char* settingsJson) {
   } catch (const std::exception& e) {
     return answer({{"done", false}, {"error", e.what()}});
   }
+  // Each step as it begins goes to the worker's onStep (ENGINE_API.md), which posts it to the
+  // page while the run goes on.
+  const auto start = std::chrono::steady_clock::now();
+  const auto onStep = [&start](const orvanta::RunStep& step) {
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    const std::string line = orvanta::progressLine(step, seconds.count());
+    EM_ASM(
+        {
+          if (Module.onStep) Module.onStep($0, $1, UTF8ToString($2), UTF8ToString($3));
+        },
+        step.index, step.count, step.name.c_str(), line.c_str());
+  };
   const orvanta::SeedRun run =
-      orvanta::runSeed(*game()->rom, settings, codeLayout(), orvanta::rng(), std::cout);
+      orvanta::runSeed(*game()->rom, settings, codeLayout(), orvanta::rng(), std::cout, onStep);
   if (!run.done) return answer({{"done", false}, {"error", run.error}});
   try {
     const std::filesystem::path folder = orvanta::outputFolder(settings);

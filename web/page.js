@@ -24,9 +24,10 @@ const engine = (() => {
   let next = 1;
   worker.onmessage = (event) => {
     const message = event.data;
-    if ('line' in message) {
+    if ('line' in message || 'step' in message) {
       const running = pending.values().next().value;
-      if (running && running.lines) running.lines(message.line);
+      const listener = running && running.listeners[Object.keys(message)[0]];
+      if (listener) listener('line' in message ? message.line : message.step);
       return;
     }
     const callbacks = pending.get(message.id);
@@ -41,11 +42,12 @@ const engine = (() => {
     pending.clear();
   };
   return {
-    // Calls name in the worker with args; the lines it prints go to lines(line) meanwhile.
-    call(name, args = [], lines = null) {
+    // Calls name in the worker with args; meanwhile the lines it prints go to
+    // listeners.line(text) and the run's steps to listeners.step({index, count, name, line}).
+    call(name, args = [], listeners = {}) {
       return new Promise((resolve, reject) => {
         const id = next++;
-        pending.set(id, {resolve, reject, lines});
+        pending.set(id, {resolve, reject, listeners});
         worker.postMessage({id, call: name, args});
       });
     },
@@ -279,8 +281,6 @@ function parseWithSeed(text) {
 
 // ------------------------------------------------------------------ the game folder
 
-const kIncompatible = 'Your game is incompatible with this randomizer.';
-
 const game = {
   loaded: false,   // the engine holds a game
   mounts: 0,
@@ -288,11 +288,22 @@ const game = {
 };
 
 // The chosen files as the worker mounts them: the folder's name and each file's path below it.
-// Files chosen one by one (the .pak files themselves) stand in a folder named "Paks".
+// Files chosen one by one (the .pak files themselves) stand in a folder named "Paks", where two
+// of one name cannot both stand: null then. An empty folder comes without its name.
 function folderOf(files) {
   const list = Array.from(files);
+  if (list.length === 0) return {name: 'Paks', blobs: []};
   const relative = list.every((f) => f.webkitRelativePath);
-  if (!relative) return {name: 'Paks', blobs: list.map((f) => ({name: f.name, data: f}))};
+  if (!relative) {
+    const names = list.map((f) => f.name);
+    const twice = names.filter((name, i) => names.indexOf(name) !== i);
+    if (twice.length) {
+      status.problem(`Two of the chosen files are named ${[...new Set(twice)].join(', ')}: ` +
+                     'choose the files of one game\'s Paks folder, each once.');
+      return null;
+    }
+    return {name: 'Paks', blobs: list.map((f) => ({name: f.name, data: f}))};
+  }
   const name = list[0].webkitRelativePath.split('/')[0];
   return {
     name,
@@ -300,25 +311,47 @@ function folderOf(files) {
   };
 }
 
+// A cancelled choice fires no change event: files, even none (an empty folder), were chosen.
 async function openGame(files) {
+  await started;
   status.clear();
-  if (!files || files.length === 0) return;  // cancelled
   const folder = folderOf(files);
-  const answer = await engine.call('open', [String(++game.mounts), folder.name, folder.blobs]);
+  if (!folder) return;
+  setBusy(true);
+  status.line(`Reading the folder ${folder.name} ...`, 'blue');
+  let answer;
+  try {
+    answer = await engine.call('open', [String(++game.mounts), folder.name, folder.blobs],
+                               {line: (line) => status.line(line, 'blue')});
+  } finally {
+    setBusy(false);
+  }
+  status.clear();
   const colour = answer.ok ? 'blue' : 'red';
   for (const line of answer.lines) status.line(line, colour);
+  // Why the archives did not open, below the lines that say they did not.
+  if (answer.reason) status.line(answer.reason, 'red');
   if (typeof answer.system === 'string') form.set('system', answer.system);
+  game.loaded = answer.loaded;
   if (!answer.ok) {
-    // As the window: a folder that is no game folder empties the path; a game that failed to
-    // load leaves the path and the loaded game as they were.
-    if (answer.lines[0] !== kIncompatible) setRom('', '');
+    // As the window: a folder that is no game folder empties the path and leaves no game; a
+    // game that failed to load leaves the path and the loaded game as they were.
+    if (!answer.loaded) {
+      setRom('', '');
+      showEdition('');
+    }
     return;
   }
-  game.loaded = true;
   game.files = files;
   setRom(answer.rom, folder.name);
+  showEdition(answer.edition);
   // The reference data's errors against this game, in the window's line; empty when none.
   if (answer.check) status.line(answer.check, 'red');
+}
+
+// The edition the engine recognised ("pc", "console"), shown after Browse.
+function showEdition(edition) {
+  $('edition').textContent = {pc: 'PC edition', console: 'Console edition'}[edition] || '';
 }
 
 function setRom(path, shown) {
@@ -509,8 +542,14 @@ function saveDownload() {
   setTimeout(() => URL.revokeObjectURL(url), 60000);
 }
 
+// While the engine reads a folder or runs, nothing else is sent to it; until it has started,
+// Randomize waits (a folder chosen meanwhile is read once it has).
 function setBusy(busy) {
   document.body.classList.toggle('busy', busy);
+  if (!busy && !document.body.classList.contains('ready')) {
+    $('randomize').disabled = true;
+    return;
+  }
   for (const id of ['randomize', 'paks', 'pak-files', 'json-folder', 'settings-file', 'paste-code',
                     'random-seed']) {
     $(id).disabled = busy;
@@ -535,8 +574,6 @@ async function start() {
   $('seed').value = String(seed.seed);
   form.buildTab(description.Settings, $('settings'));
 
-  $('paks').addEventListener('change', (e) => run(() => openGame(e.target.files)));
-  $('pak-files').addEventListener('change', (e) => run(() => openGame(e.target.files)));
   $('json-folder').addEventListener('change', (e) => run(() => chooseReferenceData(e.target.files)));
   $('json-reset').addEventListener('click', () => run(() => chooseReferenceData(null)));
   $('random-seed').addEventListener('click', () => run(randomSeed));
@@ -563,6 +600,8 @@ async function start() {
   $('open-spoiler').addEventListener('click', openSpoiler);
   await changed();
   document.body.classList.add('ready');
+  $('randomize').disabled = document.body.classList.contains('busy');
+  if (status.starting.isConnected) status.clear();
 }
 
 // Runs one action of the player's; what goes wrong in the page itself shows as a red line.
@@ -575,4 +614,14 @@ async function run(action) {
   }
 }
 
-run(start);
+// The folder pickers answer from the first moment: a folder chosen while the engine starts is
+// read once it has started, and one chosen even before this script ran is taken now.
+for (const id of ['paks', 'pak-files']) {
+  $(id).addEventListener('change', (e) => run(() => openGame(e.target.files)));
+}
+$('randomize').disabled = true;
+status.starting = status.line('Starting the randomizer ...', 'blue');
+const started = run(start);
+for (const id of ['paks', 'pak-files']) {
+  if ($(id).files.length) run(() => openGame($(id).files));
+}

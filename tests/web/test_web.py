@@ -139,6 +139,11 @@ class Page:
             return state;""")
 
     def choose(self, input_id, path):
+        # The status emptied first, so that the waits that follow see only what this choice
+        # shows.
+        # The picker emptied too: the driver adds to what a picker of many files holds.
+        self.driver.execute_script("document.getElementById('status').replaceChildren();"
+                                   "document.getElementById(arguments[0]).value = ''", input_id)
         self.element(input_id).send_keys(str(path))
 
     def problems(self):
@@ -486,7 +491,8 @@ def main():
         page.choose('paks', games['pc'])
         opened(page)
         seen = page.recorded()
-        check(any(s['lines'] == ['Loading Paks....'] and not s['randomize'] for s in seen),
+        check(any('Loading Paks....' in s['lines'] and 'Done.' not in s['lines'] and
+                  not s['randomize'] for s in seen),
               f'while the folder was read: {seen}')
         check(page.element('edition').text == 'PC edition',
               f'edition {page.element("edition").text!r}')
