@@ -92,6 +92,7 @@ const status = {
     return line;
   },
   problem(text) { this.clear(); this.line(text, 'red'); },
+  lines() { return Array.from($('status').children, (p) => p.textContent); },
 };
 
 // ------------------------------------------------------------------ the settings form
@@ -329,8 +330,9 @@ async function openGame(files) {
   status.clear();
   const colour = answer.ok ? 'blue' : 'red';
   for (const line of answer.lines) status.line(line, colour);
-  // Why the archives did not open, below the lines that say they did not.
-  if (answer.reason) status.line(answer.reason, 'red');
+  // Why the archives did not open, below the lines that say they did not, naming the files
+  // below the folder chosen rather than where the worker mounted it.
+  if (answer.reason) status.line(answer.reason.split(answer.rom).join(folder.name), 'red');
   if (typeof answer.system === 'string') form.set('system', answer.system);
   game.loaded = answer.loaded;
   if (!answer.ok) {
@@ -387,7 +389,9 @@ async function changed() {
   const snapshot = form.snapshot();
   const request = ++codeRequest;
   const answer = snapshot === null ? {code: ''} : await engine.call('code', [snapshot]);
-  if (request === codeRequest) $('code').value = answer.code || '';
+  if (request !== codeRequest) return;
+  $('code').value = answer.code || '';
+  if (remembering) remember(kLastKey, {code: $('code').value, seed: $('seed').value});
 }
 
 async function randomSeed() {
@@ -432,20 +436,16 @@ async function pasteCode() {
   await applyCode(text);
 }
 
+const kNoCode = 'No settings code: the seed is no whole number.';
+
 async function copyCode() {
   const code = $('code').value;
   if (code === '') {
-    status.problem('No settings code: the seed is no whole number.');
+    status.problem(kNoCode);
     return;
   }
   $('code').select();
-  try {
-    await navigator.clipboard.writeText(code);
-  } catch (refused) {
-    document.execCommand('copy');
-  }
-  status.clear();
-  status.line('Settings code copied.', 'blue');
+  await copyText(code, $('code'), 'Settings code copied.');
 }
 
 async function loadSettings(file) {
@@ -466,6 +466,168 @@ async function loadSettings(file) {
   if (warnings.length > shown) status.line(`... and ${warnings.length - shown} more warnings.`, 'red');
 }
 
+// ------------------------------------------------------------------ remembered settings, links
+
+// The browser's local storage, or null where the page gets none (a page opened from disk in
+// some browsers, a private window).
+const memory = (() => {
+  try {
+    const store = window.localStorage;
+    const probe = 'orvanta-randomizer.probe';
+    store.setItem(probe, '1');
+    store.removeItem(probe);
+    return store;
+  } catch (refused) {
+    return null;
+  }
+})();
+const kLastKey = 'orvanta-randomizer.last';        // {code, seed}: the settings of the last visit
+const kPresetsKey = 'orvanta-randomizer.presets';  // {name: code}: the player's own presets
+const kNoMemory = 'This browser keeps nothing for this page (no local storage): your settings ' +
+    'and presets are forgotten when it closes. Copy link keeps them in a link.';
+let remembering = false;  // from the end of start-up until Reset
+
+function remembered(key) {
+  try {
+    return memory ? JSON.parse(memory.getItem(key)) : null;
+  } catch (unreadable) {
+    return null;
+  }
+}
+
+function remember(key, value) {
+  try {
+    if (memory) memory.setItem(key, JSON.stringify(value));
+  } catch (full) {
+    // A full storage forgets, as none does.
+  }
+}
+
+// At start-up: the settings code (and seed) of the page's address, "#code=<code>&seed=<seed>",
+// or else those of the last visit, read by the engine as a pasted code is.
+async function restore() {
+  const link = new URLSearchParams(location.hash.slice(1));
+  const last = remembered(kLastKey);
+  const from = link.has('code') ? {code: link.get('code'), seed: link.get('seed'), link: true}
+      : last && typeof last.code === 'string' && last.code !== '' ? last : null;
+  if (!from) return;
+  const answer = await engine.call('decode', [from.code]);
+  status.clear();
+  if (!answer.ok) {
+    if (!from.link) return;  // a code of an older release: the page starts afresh
+    status.line('The settings code of this page\'s address was refused:', 'red');
+    for (const line of answer.lines) status.line(line, 'red');
+    return;
+  }
+  presetAll(answer.settings);
+  if (typeof from.seed === 'string' && from.seed !== '') {
+    $('seed').value = from.seed;
+    await changed();
+  }
+  status.line(from.link ? 'Switches and seed set from the link.'
+                        : 'Switches and seed of your last visit.', 'blue');
+}
+
+// The page's address that presets the switches and the seed of the settings code shown.
+function linkAddress() {
+  return location.href.split('#')[0] + '#code=' + encodeURIComponent($('code').value);
+}
+
+async function copyLink() {
+  if ($('code').value === '') {
+    status.problem(kNoCode);
+    return;
+  }
+  const link = linkAddress();
+  await copyText(link, null, 'Link copied: ' + link);
+}
+
+// Reset: the remembered settings forgotten, and the page opened afresh without a code in its
+// address: every switch off and a new seed. The player's own presets stay.
+function resetPage() {
+  remembering = false;
+  if (memory) memory.removeItem(kLastKey);
+  const address = location.href.split('#')[0];
+  if (address === location.href) location.reload();
+  else location.replace(address);
+}
+
+// ------------------------------------------------------------------ presets
+
+let shippedPresets = [];  // [{name, description}] of the program's presets
+
+function ownPresets() {
+  const own = remembered(kPresetsKey);
+  return own && typeof own === 'object' && !Array.isArray(own) ? own : {};
+}
+
+function fillPresets() {
+  const select = $('preset');
+  const chosen = select.value;
+  select.replaceChildren(element('option', {value: '', text: 'Choose a preset ...'}));
+  for (const preset of shippedPresets) {
+    select.append(element('option', {value: preset.name, text: preset.name,
+                                     title: preset.description}));
+  }
+  const own = Object.keys(ownPresets());
+  if (own.length) {
+    const group = element('optgroup', {label: 'Your presets'});
+    for (const name of own) group.append(element('option', {value: name, text: name}));
+    select.append(group);
+  }
+  select.value = chosen;
+  describePreset();
+}
+
+function describePreset() {
+  const preset = shippedPresets.find((p) => p.name === $('preset').value);
+  $('preset-help').textContent = preset ? preset.description
+      : 'Sets the switches from a preset; the game folder and the seed stay.';
+}
+
+async function choosePreset(name) {
+  describePreset();
+  if (name === '') return;
+  if (!shippedPresets.some((p) => p.name === name)) {
+    const code = ownPresets()[name];
+    if (typeof code !== 'string') return;
+    await applyCode(code);
+    if (status.lines()[0] === 'Switches and seed set from the settings code.') {
+      status.clear();
+      status.line(`Switches and seed set from your preset ${name}.`, 'blue');
+    }
+    return;
+  }
+  const current = form.snapshot();
+  const answer = await engine.call('choosePreset', current === null ? [name] : [name, current]);
+  if (!answer.settings) {
+    status.problem(answer.error || 'The preset did not load.');
+    return;
+  }
+  presetAll(answer.settings);
+  status.clear();
+  status.line(answer.line, 'blue');
+  for (const warning of answer.warnings || []) status.line(warning, 'red');
+}
+
+// The switches and the seed as a preset of the player's own, kept in the browser as their code.
+function savePreset() {
+  const name = $('preset-name').value.trim();
+  const code = $('code').value;
+  if (!memory) status.problem(kNoMemory);
+  else if (name === '') status.problem('Give your preset a name first.');
+  else if (shippedPresets.some((p) => p.name === name)) {
+    status.problem(`The program has a preset named ${name}: choose another name.`);
+  } else if (code === '') status.problem(kNoCode);
+  else {
+    remember(kPresetsKey, Object.assign(ownPresets(), {[name]: code}));
+    fillPresets();
+    $('preset').value = name;
+    status.clear();
+    status.line(`Your preset ${name} is saved in this browser.`, 'blue');
+  }
+}
+
 // ------------------------------------------------------------------ randomize, download
 
 let download = null;  // {name, blob} of the last run
@@ -483,16 +645,23 @@ async function randomize() {
   status.clear();
   status.line('Randomizing....', 'blue');
   const progress = status.line('', 'blue');
+  showStep({index: 0, count: 1, line: ''});
   let answer;
   try {
-    answer = await engine.call('randomize', [snapshot], (line) => { progress.textContent = line; });
+    answer = await engine.call('randomize', [snapshot], {
+      line: (line) => { progress.textContent = line; },
+      step: showStep,
+    });
   } catch (error) {
     answer = {done: false, error: error.message};
   }
   status.clear();
   if (answer.done) {
+    $('progress').value = $('progress').max;  // every step done
     status.line('Randomizing...done! Good luck!', 'blue');
-    status.line('Seed hash: ' + answer.hash, 'blue');
+    status.line('Seed hash: ' + answer.hash, 'blue hash');
+    lastHash = answer.hash;
+    $('copy-hash').hidden = false;
     const prefix = answer.folder + '/';
     const entries = answer.contents.map((f) => ({name: f.name, data: new Uint8Array(f.data)}));
     try {
@@ -520,8 +689,37 @@ async function randomize() {
 function forgetDownload() {
   download = null;
   spoilerPage = null;
-  $('download').hidden = true;
-  $('open-spoiler').hidden = true;
+  lastHash = null;
+  for (const id of ['download', 'open-spoiler', 'copy-hash']) $(id).hidden = true;
+}
+
+// The bar over the run's steps, and the step begun last with the time so far.
+function showStep(step) {
+  $('progress-box').hidden = false;
+  $('progress').max = step.count;
+  $('progress').value = step.index;
+  $('progress-step').textContent = step.line;
+}
+
+let lastHash = null;  // the seed hash of the last run
+
+// Copies text, through the clipboard or, where the browser keeps it to itself, by selecting
+// the field that shows it; line says so.
+async function copyText(text, field, line) {
+  try {
+    await navigator.clipboard.writeText(text);
+  } catch (refused) {
+    const shown = field || document.body.appendChild(element('textarea', {text}));
+    shown.select();
+    document.execCommand('copy');
+    if (!field) shown.remove();
+  }
+  status.clear();
+  status.line(line, 'blue');
+}
+
+function copyHash() {
+  if (lastHash) return copyText(lastHash, null, 'Seed hash copied: ' + lastHash);
 }
 
 // "Open spoiler", as the window's: the run's spoiler page in a tab of its own, read from memory.
@@ -551,7 +749,7 @@ function setBusy(busy) {
     return;
   }
   for (const id of ['randomize', 'paks', 'pak-files', 'json-folder', 'settings-file', 'paste-code',
-                    'random-seed']) {
+                    'random-seed', 'preset', 'reset']) {
     $(id).disabled = busy;
   }
 }
@@ -559,8 +757,9 @@ function setBusy(busy) {
 // ------------------------------------------------------------------ start-up
 
 async function start() {
-  const [release, description, seed] = await Promise.all([
-    engine.call('release'), engine.call('description'), engine.call('randomSeed')]);
+  const [release, description, seed, presetList] = await Promise.all([
+    engine.call('release'), engine.call('description'), engine.call('randomSeed'),
+    engine.call('presets')]);
   const title = 'Orvanta Randomizer v' + release.release;
   document.title = title;
   $('title').textContent = title;
@@ -597,8 +796,19 @@ async function start() {
     run(() => loadSettings(file));
   });
   $('download').addEventListener('click', saveDownload);
+  $('copy-hash').addEventListener('click', () => run(copyHash));
+  $('copy-link').addEventListener('click', () => run(copyLink));
+  $('reset').addEventListener('click', resetPage);
+  $('preset').addEventListener('change', (e) => run(() => choosePreset(e.target.value)));
+  $('save-preset').addEventListener('click', () => run(savePreset));
+  shippedPresets = presetList.presets || [];
+  fillPresets();
+  $('memory').textContent = memory ? 'This browser remembers your settings and seed for your ' +
+      'next visit; Reset forgets them.' : kNoMemory;
   $('open-spoiler').addEventListener('click', openSpoiler);
   await changed();
+  await restore();
+  remembering = true;
   document.body.classList.add('ready');
   $('randomize').disabled = document.body.classList.contains('busy');
   if (status.starting.isConnected) status.clear();

@@ -66,6 +66,9 @@ const handlers = {
   decode: (engine, code) => call(engine, 'orvanta_decode', code),
   // Without the page's current settings ("") the engine presets from every switch off.
   preset: (engine, text, current = '') => call(engine, 'orvanta_preset', text, current),
+  presets: (engine) => call(engine, 'orvanta_presets'),
+  choosePreset: (engine, name, current = '') =>
+    call(engine, 'orvanta_choose_preset', name, current),
 
   // The engine's memory in bytes: {wasm, peak} (ENGINE_API.md). The page never asks; the
   // page's benchmark does (bench/bench_web_page.py).

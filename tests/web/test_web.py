@@ -50,7 +50,8 @@ def check(condition, message):
 class Page:
     """One browser with the page loaded, its downloads going to a folder of their own."""
 
-    def __init__(self, url, downloads, width=1280, height=900, browser_flags=(), ready=True):
+    def __init__(self, url, downloads, width=1280, height=900, browser_flags=(), ready=True,
+                 before=None):
         options = webdriver.ChromeOptions()
         if not ready:
             options.page_load_strategy = 'none'  # driver.get returns while the page loads
@@ -68,7 +69,9 @@ class Page:
         self.driver.execute_cdp_cmd('Browser.setDownloadBehavior',
                                     {'behavior': 'allow', 'downloadPath': str(downloads)})
         self.downloads = downloads
-        self.url = url
+        self.url = url.split('#')[0]
+        if before:  # a script run in the page before its own
+            self.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': before})
         self.driver.get(url)
         if ready:
             self.wait_ready()
@@ -94,10 +97,18 @@ class Page:
               lines: Array.from(document.querySelectorAll('#status p')).map(p => p.textContent),
               randomize: !document.getElementById('randomize').disabled});
             new MutationObserver(take).observe(document.getElementById('status'),
-                {childList: true, subtree: true, characterData: true});""")
+                {childList: true, subtree: true, characterData: true});
+            window.steps = [];
+            new MutationObserver(() => window.steps.push(
+                document.getElementById('progress-step').textContent)).observe(
+                document.getElementById('progress-step'), {childList: true, characterData: true});""")
 
     def recorded(self):
         return self.driver.execute_script('return window.seen')
+
+    def steps(self):
+        """The step lines shown since record()."""
+        return self.driver.execute_script('return window.steps')
 
     def close(self):
         self.driver.quit()
@@ -168,10 +179,11 @@ class Page:
         self.driver.save_screenshot(str(path))
 
 
-def cli_run(cli, paks, workdir, settings):
+def cli_run(cli, paks, workdir, settings=None, preset_args=()):
     """Runs the command line in workdir; its output folder and the code it printed."""
     workdir.mkdir(parents=True, exist_ok=True)
-    done = subprocess.run([cli, 'randomize', '--paks', str(paks), '--settings', str(settings)],
+    preset_args = preset_args or ('--settings', str(settings))
+    done = subprocess.run([cli, 'randomize', '--paks', str(paks), *preset_args],
                           cwd=workdir, capture_output=True, text=True, check=True)
     code = re.search(r'^Settings code: (\S+)$', done.stdout, re.M).group(1)
     folder = next(p for p in workdir.iterdir() if p.name.startswith('seed_'))
@@ -274,9 +286,9 @@ def main():
     results = []
     pages = []
 
-    def new_page(width=1280):
+    def new_page(width=1280, url=page_url, before=None):
         downloads = pathlib.Path(tempfile.mkdtemp(dir=work, prefix='downloads-'))
-        page = Page(page_url, downloads, width)
+        page = Page(url, downloads, width, before=before)
         pages.append(page)
         return page
 
@@ -501,6 +513,125 @@ def main():
         seen = page.recorded()
         during = [s for s in seen if s['lines'] and s['lines'][0] == 'Randomizing....']
         check(during and not any(s['randomize'] for s in during), f'while the run went: {seen}')
+        # The bar went through every step, each named, and reached its end.
+        steps = [re.match(r'Step (\d+) of (\d+): \S.* \(\d+\.\d s\)$', t) for t in page.steps() if t]
+        check(steps and all(steps), f'step lines {page.steps()}')
+        count = int(steps[0].group(2))
+        check(sorted({int(m.group(1)) for m in steps}) == list(range(1, count + 1)),
+              f'not every step of {count} shown: {page.steps()}')
+        bar = page.driver.execute_script(
+            "const p = document.getElementById('progress'); return [p.value, p.max]")
+        check(bar == [count, count], f'the bar ends at {bar}, not at {count}')
+
+    def presets():
+        # Each preset gives the page the settings code that --preset gives the command line;
+        # a preset of the player's own comes back, as do the last settings on the next visit,
+        # until Reset.
+        listed = subprocess.run([cli, 'presets'], capture_output=True, text=True, check=True)
+        descriptions = dict(line.split(': ', 1) for line in listed.stdout.splitlines())
+        names = list(descriptions)
+        check(len(names) > 1, f'presets {listed.stdout!r}')
+        page = new_page()
+        offered = page.driver.execute_script(
+            "return Array.from(document.querySelectorAll('#preset option')).map(o => o.value)")
+        check(offered == [''] + names, f'the chooser offers {offered}')
+        choose = lambda name: page.driver.execute_script("""
+            const select = document.getElementById('preset');
+            select.value = arguments[0];
+            select.dispatchEvent(new Event('change'));""", name)
+        codes = {}
+        for name in names:
+            field = page.element('seed')
+            field.clear()
+            field.send_keys('77')
+            choose(name)
+            page.wait_status(f'Switches set from the preset {name}: {descriptions[name]}')
+            _, want = cli_run(cli, games['pc'], work / f'cli-preset-{name}',
+                              preset_args=('--preset', name, '--seed', '77'))
+            codes[name] = page.wait(lambda d: (lambda c: c if c == want else None)(
+                page.controls()['code']), 10, f'{name}: the code is not {want}: '
+                f'{page.controls()["code"]}')
+        page.element('preset-name').send_keys('mine')
+        choose(names[0])
+        page.wait(lambda d: page.controls()['code'] == codes[names[0]], 10, 'no code')
+        page.element('save-preset').click()
+        page.wait_status('Your preset mine is saved in this browser.')
+        choose(names[-1])
+        page.wait(lambda d: page.controls()['code'] == codes[names[-1]], 10, 'no code')
+        choose('mine')
+        page.wait_status('Switches and seed set from your preset mine.')
+        check(page.controls()['code'] == codes[names[0]], f'mine: {page.controls()["code"]}')
+        # The next visit: the last settings and the player's preset are there.
+        choose(names[-1])
+        page.wait(lambda d: page.controls()['code'] == codes[names[-1]], 10, 'no code')
+        page.driver.refresh()
+        page.wait_ready()
+        check(page.status() == [('blue', 'Switches and seed of your last visit.')],
+              f'status on the next visit {page.status()}')
+        check(page.controls()['code'] == codes[names[-1]], f'code {page.controls()["code"]}')
+        check('mine' in page.driver.execute_script(
+            "return Array.from(document.querySelectorAll('#preset option')).map(o => o.value)"),
+            'the own preset is gone')
+        page.element('reset').click()
+        page.wait_ready()
+        state = page.controls()
+        check(not any(v[0] for k, v in state.items() if k not in ('seed', 'code')),
+              f'a switch is on after Reset: {state}')
+        page.driver.refresh()
+        page.wait_ready()
+        check(page.status() == [] and page.controls()['seed'] != '77',
+              f'Reset did not forget: {page.status()}, seed {page.controls()["seed"]}')
+
+    def links():
+        # Copy link gives an address that presets another browser; "&seed=" sets the seed.
+        page = new_page()
+        page.choose('settings-file', EVERYTHING)
+        page.wait_status('Settings loaded from everything.json.')
+        page.element('copy-link').click()
+        lines = page.wait(lambda d: page.status() and page.status()[0][1].startswith(
+            'Link copied: ') and page.status(), 10, 'no link')
+        link = lines[0][1][len('Link copied: '):]
+        want = page.controls()
+        for address, seed in ((link, '20261215'), (link + '&seed=5', '5')):
+            other = new_page(url=address)
+            check(other.status() == [('blue', 'Switches and seed set from the link.')],
+                  f'{address}: status {other.status()}')
+            got = other.controls()
+            check(got['seed'] == seed, f'{address}: seed {got["seed"]}')
+            check({k: v for k, v in got.items() if k not in ('seed', 'code')} ==
+                  {k: v for k, v in want.items() if k not in ('seed', 'code')},
+                  f'{address}: the switches differ')
+        # Without local storage the page says so and works.
+        bare = new_page(before="Object.defineProperty(window, 'localStorage', {get() {"
+                               " throw new DOMException('refused', 'SecurityError'); }});")
+        check('no local storage' in bare.element('memory').text, bare.element('memory').text)
+        check(bare.controls()['code'], 'no code without local storage')
+
+    def bad_archives():
+        # Two .pak files of one name are refused by name; an archive cut short gives the
+        # command line's reason below the window's two red lines.
+        pak = next(games['pc'].glob('*.pak'))
+        twin = work / 'twin'
+        twin.mkdir(exist_ok=True)
+        shutil.copy(pak, twin / pak.name)
+        page = new_page()
+        page.choose('pak-files', f'{pak}\n{twin / pak.name}')
+        lines = page.wait(lambda d: page.status(), 10, 'no line for two files of one name')
+        check(lines == [('red', f'Two of the chosen files are named {pak.name}: choose the files '
+                                'of one game\'s Paks folder, each once.')], f'status {lines}')
+        cut = work / 'cut' / 'Paks'
+        shutil.rmtree(cut.parent, ignore_errors=True)
+        shutil.copytree(games['pc'], cut)
+        with open(cut / pak.name, 'r+b') as f:
+            f.truncate(pak.stat().st_size - 100)
+        refused = subprocess.run([cli, 'randomize', '--paks', str(cut)], capture_output=True,
+                                 text=True, cwd=work)
+        want = [('red', line.replace(str(cut), 'Paks'))
+                for line in refused.stderr.strip().splitlines()]
+        check(len(want) == 3, f'the command line says {refused.stderr!r}')
+        page.choose('paks', cut)
+        lines = opened(page)
+        check(lines == want, f'status {lines}, the command line\'s {want}')
 
     def no_network():
         # The policy refuses every way out of the page: fetch, images, frames, and the worker's
@@ -555,6 +686,10 @@ def main():
     case('buttons that cannot act are hidden', only_what_can_act)
     case('a refused folder, an empty one too, leaves no game', refused_folders)
     case('the page is busy while the engine starts, a folder is read and a run goes', busy_page)
+    case('presets give the command line\'s codes; own presets and the last settings come back',
+         presets)
+    case('a copied link presets another browser; without local storage the page says so', links)
+    case('two .pak files of one name are refused; a cut archive gives the reason', bad_archives)
     if args.big:
         case('a game whose archive is larger than 4 GiB randomizes as on the command line',
              big_game)
