@@ -71,12 +71,12 @@ function element(tag, attributes = {}, ...children) {
 }
 
 let tipCount = 0;
-// A help text shown while the pointer is over the row or the keyboard focus is in it.
+// A help text shown as a line under the row: on a touch screen nothing hovers.
 function withTip(row, control, help) {
   if (typeof help !== 'string' || help === '') return row;
   const id = 'tip-' + ++tipCount;
   row.classList.add('has-tip');
-  row.append(element('span', {className: 'tip', id, role: 'tooltip', text: help}));
+  row.append(element('span', {className: 'tip', id, text: help}));
   control.setAttribute('aria-describedby', id);
   return row;
 }

@@ -172,10 +172,17 @@ class Page:
                 found.append('request: ' + url[:200])
         return found
 
-    def screenshot(self, path, width):
-        self.driver.set_window_size(width, 900)
-        height = self.driver.execute_script('return document.documentElement.scrollHeight')
-        self.driver.set_window_size(width, height + 20)
+    def scheme(self, dark):
+        """The system's colour scheme as the page sees it."""
+        self.driver.execute_cdp_cmd('Emulation.setEmulatedMedia', {'features': [
+            {'name': 'prefers-color-scheme', 'value': 'dark' if dark else 'light'}]})
+
+    def screenshot(self, path, width, height=None):
+        """The whole page at width, or what a screen of width x height shows."""
+        self.driver.set_window_size(width, height or 900)
+        if height is None:
+            height = self.driver.execute_script('return document.documentElement.scrollHeight')
+            self.driver.set_window_size(width, height + 20)
         self.driver.save_screenshot(str(path))
 
 
@@ -269,6 +276,7 @@ def main():
     parser.add_argument('--big', help='the Paks folder of a game whose archive exceeds 4 GiB')
     parser.add_argument('--screenshots', help='folder for the screenshots')
     parser.add_argument('--only', help='run only the cases whose name holds this text')
+    parser.add_argument('--axe', help="axe-core's axe.min.js, for the accessibility case")
     args = parser.parse_args()
     page_url = pathlib.Path(args.page).resolve().as_uri()
     cli = str(pathlib.Path(args.cli).resolve())
@@ -633,6 +641,32 @@ def main():
         lines = opened(page)
         check(lines == want, f'status {lines}, the command line\'s {want}')
 
+    def accessible():
+        # axe-core's WCAG 2.2 AA and best-practice rules, at a desktop's and a phone's width, in
+        # light and dark, on the page after a run (its status, bar and result buttons shown).
+        source = pathlib.Path(args.axe).read_text(encoding='utf-8')
+        page = new_page()
+        page.choose('settings-file', EVERYTHING)
+        page.wait_status('Settings loaded from everything.json.')
+        page.choose('paks', games['pc'])
+        opened(page)
+        randomize(page)
+        found = []
+        for width in (1280, 360):
+            for dark in (False, True):
+                page.driver.set_window_size(width, 900)
+                page.scheme(dark)
+                page.driver.execute_script(source)
+                result = page.driver.execute_async_script("""
+                    const done = arguments[0];
+                    axe.run(document, {runOnly: {type: 'tag', values: ['wcag2a', 'wcag2aa',
+                        'wcag21a', 'wcag21aa', 'wcag22aa', 'best-practice']}})
+                      .then((r) => done(r.violations.map((v) => v.id + ': ' +
+                          v.nodes.map((n) => n.target.join(' ')).join(', '))),
+                            (e) => done(['axe failed: ' + e]));""")
+                found += [f'{width} px {"dark" if dark else "light"}: {v}' for v in result]
+        check(not found, '; '.join(found))
+
     def no_network():
         # The policy refuses every way out of the page: fetch, images, frames, and the worker's
         # own fetch. A local server counts whatever reaches it.
@@ -690,21 +724,35 @@ def main():
          presets)
     case('a copied link presets another browser; without local storage the page says so', links)
     case('two .pak files of one name are refused; a cut archive gives the reason', bad_archives)
+    if args.axe:
+        case('axe-core finds no violation at 1280 and 360 px, light and dark', accessible)
     if args.big:
         case('a game whose archive is larger than 4 GiB randomizes as on the command line',
              big_game)
 
     if args.screenshots:
+        # Before a run, after Browse and after a run; the whole page at 1280 and 360 px, and
+        # what a Steam Deck's 1280x800 screen and a phone's 360x780 show; light and dark.
         shots = pathlib.Path(args.screenshots)
         shots.mkdir(parents=True, exist_ok=True)
         page = new_page()
-        page.choose('settings-file', EVERYTHING)
-        page.wait_status('Settings loaded from everything.json.')
+
+        def take(stage):
+            for width, height in ((1280, None), (1280, 800), (360, None), (360, 780)):
+                for dark in (False, True):
+                    page.scheme(dark)
+                    size = f'{width}x{height}' if height else str(width)
+                    page.screenshot(shots / f'web-{stage}-{size}-{"dark" if dark else "light"}.png',
+                                    width, height)
+            page.driver.execute_script('window.scrollTo(0, 0)')
+        take('start')
         page.choose('paks', games['pc'])
         opened(page)
+        take('browse')
+        page.choose('settings-file', EVERYTHING)
+        page.wait_status('Settings loaded from everything.json.')
         randomize(page)
-        for width in (1280, 360):
-            page.screenshot(shots / f'web-{width}.png', width)
+        take('run')
         page.close()
         pages.clear()
 
