@@ -80,6 +80,7 @@ int checkGameFolder(const std::string& paksArgument) {
   const auto check = orvanta::checkGame(paksFolder(paksArgument));
   if (!check) {
     for (const char* line : orvanta::kInvalidFolderLines) std::cerr << line << '\n';
+    std::cerr << orvanta::folderAdvice(paksFolder(paksArgument)) << std::endl;
     return 2;
   }
   for (const auto& line : check->report) std::cout << line << '\n';

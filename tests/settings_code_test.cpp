@@ -12,6 +12,7 @@
 #include "run/seed_run.h"
 #include "run/settings_form.h"
 #include "support/hjson.h"
+#include "test_helpers.h"
 
 namespace orvanta {
 namespace {
@@ -206,6 +207,31 @@ TEST(SettingsCode, RefusesCodesNamingWhatIsWrong) {
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace orvanta
+
+namespace orvanta {
+namespace {
+
+// A code as players paste it: after the command line's label, broken by a chat into groups.
+TEST(SettingsCode, APastedCodeIsReadThroughItsLabelBlanksAndHyphens) {
+  const SettingsCodeLayout layout = settingsCodeLayout(parseGuiDescription(shippedGui()).frames);
+  const std::string code = "1CY1NZZZYZYQTJTJ4RA22";
+  const ordered_json expected = decodeSettingsCode(layout, code);
+  for (const std::string& pasted :
+       std::vector<std::string>{"Settings code: " + code, "  settings CODE:" + code + "\n",
+                                "1CY1-NZZZ-YZYQ-TJTJ-4RA22", "1CY1 NZZZ YZYQ\tTJTJ\r\n4RA22 "}) {
+    SCOPED_TRACE(pasted);
+    EXPECT_EQ(decodePastedCode(layout, pasted), expected);
+  }
+  EXPECT_EQ(testing::errorOf([&] { decodePastedCode(layout, "Settings code: - "); }),
+            kNoPastedCodeLine);
+  EXPECT_NE(testing::errorOf([&] {
+              decodePastedCode(layout, "Seed hash: " + code);
+            }).find("which no settings code has"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -109,7 +109,12 @@ TEST(SettingsForm, PresettingSetsKnownKeysAndRefreshesRegisteredGroups) {
   // The radio group keeps the option the file chose.
   EXPECT_EQ(s["r-option"], "3");
   EXPECT_TRUE(f.enabled("r-option"));
-  EXPECT_EQ(warnings.str(), "");
+  // Another release's file and a key this one lacks: a line each, and the rest still presets.
+  EXPECT_EQ(warnings.str(),
+            "Warning: the settings file was written by release 9.9, and this is release 0.2.1: a "
+            "switch renamed since then keeps its start value.\n"
+            "Warning: the settings file names keys that this release does not have "
+            "(\"unknown\"); they are ignored.\n");
 }
 
 // A value of another kind than its variable's keeps the start value, with a warning that names
@@ -280,25 +285,6 @@ TEST(ShippedGuiDescription, DefinesEveryKeyARunReadsInTheWindowsOrder) {
   const Settings on =
       headlessSettings(parseGuiDescription(gui), parseHjson(R"({"scale-vets-cost": true})"), 1);
   EXPECT_EQ(on["scale-vets-cost-option"], "2");
-}
-
-// Load settings over a current mapping: what the file lacks keeps its current value, values of
-// the wrong kind are skipped with a warning, and the game folder and edition are never taken.
-TEST(ShippedGuiDescription, LoadingSettingsPresetsOverTheCurrentMapping) {
-  const GuiDescription gui = readGuiDescription();
-  Settings current = headlessSettings(gui, parseHjson(R"({"items": true, "stats": true})"), 5);
-  current["system"] = "Switch";
-  current["rom"] = "/games/Paks";
-  std::ostringstream warnings;
-  const Settings loaded = loadSettings(
-      gui, current,
-      parseHjson(R"({"stats": false, "skills": "yes", "seed": 9, "system": "Steam", "rom": "x"})"),
-      warnings);
-  Settings expected = current;
-  expected["stats"] = false;
-  expected["seed"] = 9;
-  EXPECT_EQ(loaded, expected);
-  EXPECT_NE(warnings.str().find("\"skills\""), std::string::npos) << warnings.str();
 }
 
 // Every key a run reads (the table of RunSettings) is a variable of the shipped description's

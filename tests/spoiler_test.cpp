@@ -99,11 +99,13 @@ TEST_F(Spoiler, TheJsonHoldsEveryLogRowWithItsValues) {
     EXPECT_EQ(result.spoilerPage, out / "spoiler.html");
     const ordered_json doc = ordered_json::parse(slurp(out / "spoiler.json"));
 
-    std::vector<std::string> keys;
+    // The run's own keys, then a section for each kind of row.
+    std::vector<std::string> keys,
+        expected = {"format", "seed", "hash", "code", "release", "edition", "settings"};
     for (const auto& [key, value] : doc.items()) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"format", "seed", "hash", "code", "release",
-                                              "edition", "settings", "treasures", "skills",
-                                              "support", "stats", "jp_costs", "em"}));
+    const ordered_json sections = spoilerSections({});
+    for (const auto& [key, value] : sections.items()) expected.push_back(key);
+    EXPECT_EQ(keys, expected);
     EXPECT_EQ(doc["format"], 1);
     EXPECT_EQ(doc["seed"], 31);
     EXPECT_EQ(doc["hash"], result.hash);

@@ -8,11 +8,13 @@
 #include <sstream>
 
 #include "gui/window_icon.h"
+#include "run/form_session.h"
 #include "run/game_check.h"
 #include "run/open_game.h"
 #include "run/presets.h"
 #include "run/progress.h"
 #include "run/seed_run.h"
+#include "run/world.h"
 #include "support/error.h"
 #include "support/paths.h"
 #include "support/platform.h"
@@ -363,8 +365,7 @@ void GuiApplication::choosePreset(const std::string& name) {
   settings.initialize_settings(mapping, warnings);
   tcl_->setVariable(presetVariable_, Word(name));
   clearBottomLabels();
-  bottomLabel(statusLine("Switches set from the preset " + name + ": " + preset->description),
-              "blue", 0);
+  bottomLabel(statusLine(presetChosenLine(*preset)), "blue", 0);
   showWarnings(warnings.str());
 }
 
@@ -423,7 +424,7 @@ void GuiApplication::pasteCode() {
   std::ostringstream ignored;  // a decoded code fits every variable
   settings.initialize_settings(decoded, ignored);
   clearBottomLabels();
-  bottomLabel("Switches and seed set from the settings code.", "blue", 0);
+  bottomLabel(std::string(kCodePresetLine), "blue", 0);
 }
 
 void GuiApplication::loadSettings() {
@@ -437,7 +438,7 @@ void GuiApplication::loadSettings() {
     require(file.is_object(), "the settings file does not hold an object");
     settings.snapshot();  // a seed field that is no number would stop presetting midway
   } catch (const std::exception& e) {
-    showProblem("Cannot load " + name + ": " + e.what());
+    showProblem(cannotLoadLine(name, e.what()));
     return;
   }
   // The loaded game keeps its edition, as it keeps its folder.
@@ -446,7 +447,7 @@ void GuiApplication::loadSettings() {
   settings.initialize_settings(file, warnings);
   surface_.setVariable(keys::kSystem, system);
   clearBottomLabels();
-  bottomLabel("Settings loaded from " + name + ".", "blue", 0);
+  bottomLabel(settingsLoadedLine(name), "blue", 0);
   showWarnings(warnings.str());
 }
 
@@ -503,6 +504,13 @@ void GuiApplication::getPakPath() {
     for (size_t row = 0; row < opening.redLines.size(); ++row) {
       bottomLabel(opening.redLines[row], "red", static_cast<int>(row));
     }
+    // Below them what to do about the folder, or why its archives did not open: shortened to
+    // a line, whole in its tooltip.
+    const std::string& more = opening.recognised ? opening.reason : opening.advice;
+    if (!more.empty()) {
+      bottomLabel(statusLine(more), "red", static_cast<int>(opening.redLines.size()));
+      failureTip_ = std::make_unique<CreateToolTip>(*tcl_, warnings_.back(), more, 500);
+    }
     return;
   }
   rom_ = std::move(opening.game->rom);
@@ -546,6 +554,7 @@ void GuiApplication::randomize() {
   tcl_->eval({"grid", progressStep, "-row", 2, "-column", 0, "-columnspan", 20});
   runStart_ = std::chrono::steady_clock::now();
   // Drawing the label processed pending events; the archives are taken only now.
+  const bool unseeded = emDrawIsUnseeded(snapshot);
   const SeedRun run = runSeed(*rom_, std::move(snapshot), layout_, random_, *out,
                               [this](const RunStep& step) { showProgress(step); });
   // The bar's end, once every step is done.
@@ -557,6 +566,7 @@ void GuiApplication::randomize() {
     bottomLabel(seedHashLine(run.hash), "blue", 1);
     tcl_->eval({warnings_.back(), "configure", "-font", "OrvantaHashFont"});
     showResult(run);
+    if (unseeded) bottomLabel(statusLine(std::string(kEMNotReproducibleLine)), "blue", 3);
   } else {
     bottomLabel(std::string(kRunFailedLine), "red", 0);
     // There may be no console to read the reason on (the Windows program has none): the

@@ -52,6 +52,7 @@ int runBatch(OpenedGame& game, Settings settings, const SettingsCodeLayout& layo
         << std::endl;
     return 2;
   }
+  if (emDrawIsUnseeded(settings)) out << kEMNotReproducibleLine << std::endl;
   if (count == 1) return runOne(game, std::move(settings), layout, random, out, err);
   int64_t failures = 0;
   for (int64_t i = 0; i < count; ++i) {

@@ -18,10 +18,10 @@ constexpr std::string_view kHashStep = "Writing hash.txt";
 constexpr std::string_view kSpoilerPageStep = "Writing the spoiler page";
 }  // namespace
 
-std::vector<std::string> seedRunSteps(const Settings& settings) {
+std::vector<std::string> seedRunSteps(const RunSettings& settings) {
   std::vector<std::string> steps = runSteps(settings);
   steps.emplace_back(kHashStep);
-  if (!RunSettings(settings).raceSeed()) steps.emplace_back(kSpoilerPageStep);
+  if (!settings.raceSeed()) steps.emplace_back(kSpoilerPageStep);
   return steps;
 }
 
@@ -42,15 +42,17 @@ SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, R
     result.error = e.what();
     return result;
   }
+  RunSettings run(settings);
   std::optional<RunProgress> planned;
   try {
-    if (onStep) planned.emplace(seedRunSteps(settings), onStep);
+    if (onStep) planned.emplace(seedRunSteps(run), onStep);
   } catch (const std::exception&) {
     // The run meets the same fault and fails with it.
   }
   RunProgress* progress = planned ? &*planned : nullptr;
   std::optional<SpoilerReport> spoiler;
-  if (!randomize(rom, std::move(settings), random, out, &result.error, &spoiler, progress)) {
+  if (!randomize(rom, std::move(settings), std::move(run), random, out, &result.error, &spoiler,
+                 progress)) {
     return result;
   }
   const auto step = [progress](std::string_view name) {

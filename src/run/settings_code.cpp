@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 
 #include "support/setting_keys.h"
 #include "support/sha1.h"
@@ -320,10 +321,23 @@ ordered_json decodeSettingsCode(const SettingsCodeLayout& layout, std::string_vi
 }
 
 ordered_json decodePastedCode(const SettingsCodeLayout& layout, std::string_view pasted) {
-  const size_t start = pasted.find_first_not_of(" \t\r\n");
-  if (start == std::string_view::npos) throw Error(std::string(kNoPastedCodeLine));
-  return decodeSettingsCode(layout,
-                            pasted.substr(start, pasted.find_last_not_of(" \t\r\n") - start + 1));
+  // What chats and the command line wrap around a code: the label the command line prints it
+  // with, blanks and line breaks, and hyphens between groups of characters.
+  std::string_view text = pasted;
+  const size_t start = text.find_first_not_of(" \t\r\n");
+  if (start != std::string_view::npos) text.remove_prefix(start);
+  constexpr std::string_view kLabel = "settings code:";
+  if (text.size() >= kLabel.size() &&
+      std::equal(kLabel.begin(), kLabel.end(), text.begin(),
+                 [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); })) {
+    text.remove_prefix(kLabel.size());
+  }
+  std::string code;
+  for (const char c : text) {
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '-') code += c;
+  }
+  if (code.empty()) throw Error(std::string(kNoPastedCodeLine));
+  return decodeSettingsCode(layout, code);
 }
 
 }  // namespace orvanta

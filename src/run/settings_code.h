@@ -66,7 +66,9 @@ std::string encodeSettingsCode(const SettingsCodeLayout& layout, const Settings&
 // form of a settings file. Throws SettingsCodeError naming what is wrong.
 ordered_json decodeSettingsCode(const SettingsCodeLayout& layout, std::string_view code);
 
-// "Paste code": the pasted text with the blanks around it dropped, decoded. Throws Error with
+// "Paste code" (the window's and the page's): the pasted text decoded without the label the
+// command line prints before a code ("Settings code:", in any case) and without the blanks,
+// line breaks and hyphens that chats put in and around it. Throws Error with
 // kNoPastedCodeLine when nothing is left, else as decodeSettingsCode.
 inline constexpr std::string_view kNoPastedCodeLine = "The clipboard holds no settings code.";
 ordered_json decodePastedCode(const SettingsCodeLayout& layout, std::string_view pasted);

@@ -21,6 +21,12 @@ const char* kindName(const ordered_json& value) {
   return "a text";
 }
 
+// Whether key is one of the window's own variables whose flag is value.
+bool isRunVariable(std::string_view key, bool keys::RunVariable::*flag, bool value) {
+  return std::any_of(std::begin(keys::kRunVariables), std::end(keys::kRunVariables),
+                     [&](const keys::RunVariable& v) { return v.key == key && v.*flag == value; });
+}
+
 }  // namespace
 
 std::string spinboxLabel(std::string_view label) {
@@ -52,16 +58,19 @@ WidgetId HeadlessSurface::addFrame(const std::string& title, size_t) {
 }
 
 WidgetId HeadlessSurface::addCheckButton(WidgetId, size_t, const std::string& label,
-                                         const std::string& key, bool, bool enabled,
+                                         const std::string& key, bool indent, bool enabled,
                                          std::function<void()> onClick) {
   widgets.push_back(
       {Widget::Kind::kCheckButton, label, key, "", enabled, "", 0, std::move(onClick)});
+  widgets.back().indent = indent;
   return widgets.size() - 1;
 }
 
 WidgetId HeadlessSurface::addSpinbox(WidgetId, size_t, const std::string& label,
-                                     const std::string& key, int64_t, int64_t) {
+                                     const std::string& key, int64_t min, int64_t max) {
   widgets.push_back({Widget::Kind::kSpinbox, label, key, "", true, "", 0, {}});
+  widgets.back().min = min;
+  widgets.back().max = max;
   return widgets.size() - 1;
 }
 
@@ -105,11 +114,22 @@ void SettingsForm::addVariable(std::string_view key, const ordered_json& initial
 }
 
 std::string SettingsForm::addRunVariables(const GuiDescription& gui, int64_t seed) {
-  addVariable(keys::kRelease, "");
-  addVariable(keys::kSystem, "");
-  addVariable(keys::kRom, "");
-  addVariable(gui.rom.name, false);
-  addVariable(keys::kSeed, seed);
+  for (const keys::RunVariable& variable : keys::kRunVariables) {
+    // The copy switch is the one the description's "ROM" entry names (copy-pak, which a run
+    // reads, in the shipped one).
+    const std::string_view key = variable.key == keys::kCopyPak ? gui.rom.name : variable.key;
+    switch (variable.kind) {
+      case keys::RunVariable::Kind::kText:
+        addVariable(key, "");
+        break;
+      case keys::RunVariable::Kind::kSwitch:
+        addVariable(key, false);
+        break;
+      case keys::RunVariable::Kind::kWholeNumber:
+        addVariable(key, seed);
+        break;
+    }
+  }
   return gui.rom.name;
 }
 
@@ -222,8 +242,27 @@ void SettingsForm::initialize_settings(const std::optional<ordered_json>& file,
     return;
   }
   require(file->is_object(), "the settings file does not hold an object");
+  // A file of another release may name switches renamed or gone since: the player learns that
+  // they were not taken, in one line each, and the keys that match still preset.
+  const auto release = file->find(keys::kRelease);
+  if (release != file->end() && release->is_string() && *release != RELEASE) {
+    warnings << "Warning: the settings file was written by release "
+             << shownName(release->get<std::string>()) << ", and this is release " << RELEASE
+             << ": a switch renamed since then keeps its start value." << std::endl;
+  }
+  std::string unknown;
   for (const auto& [key, value] : file->items()) {
-    if (key == keys::kRom || key == keys::kRelease) continue;
+    if (key != keys::kRelease && key != keys::kRom &&
+        std::find(keys_.begin(), keys_.end(), key) == keys_.end()) {
+      unknown += (unknown.empty() ? "\"" : ", \"") + shownName(key) + "\"";
+    }
+  }
+  if (!unknown.empty()) {
+    warnings << "Warning: the settings file names keys that this release does not have (" << unknown
+             << "); they are ignored." << std::endl;
+  }
+  for (const auto& [key, value] : file->items()) {
+    if (isRunVariable(key, &keys::RunVariable::presetByFile, false)) continue;
     if (std::find(keys_.begin(), keys_.end(), key) == keys_.end()) continue;
     // A value of another kind than the variable's (a text for a switch, a seed that is no
     // whole number) would only make a later run fail, or worse; the variable keeps its start
@@ -269,39 +308,14 @@ Settings SettingsForm::snapshot() const {
 
 namespace orvanta {
 
-namespace {
-
-// The window's variables and the settings tab, before any presetting.
-void buildHeadless(SettingsForm& form, const GuiDescription& gui, int64_t seed) {
-  form.addRunVariables(gui, seed);
-  form.buildTab(gui.frames);
-}
-
-}  // namespace
-
 Settings headlessSettings(const GuiDescription& gui, const std::optional<ordered_json>& file,
                           int64_t seed, std::ostream& warnings) {
   HeadlessSurface surface;
   SettingsForm form(surface);
-  buildHeadless(form, gui, seed);
+  form.addRunVariables(gui, seed);
+  form.buildTab(gui.frames);
   form.initialize_settings(file, warnings);
   return form.snapshot();
-}
-
-Settings loadSettings(const GuiDescription& gui, const Settings& current, const ordered_json& file,
-                      std::ostream& warnings) {
-  HeadlessSurface surface;
-  SettingsForm form(surface);
-  buildHeadless(form, gui, 0);
-  std::ostringstream unused;  // the current values come from the program itself
-  form.initialize_settings(current, unused);
-  form.initialize_settings(file, warnings);
-  Settings settings = form.snapshot();
-  for (const std::string_view key : {keys::kSystem, keys::kRom}) {
-    const auto kept = current.find(key);
-    if (kept != current.end()) settings[std::string(key)] = *kept;
-  }
-  return settings;
 }
 
 }  // namespace orvanta

@@ -61,8 +61,14 @@ ordered_json spoilerDocument(const SpoilerReport& report, std::string_view hash,
   }
   doc["settings"] = std::move(switches);
 
-  const SpoilerData& rows = report.rows;
-  ordered_json& treasures = doc["treasures"] = ordered_json::array();
+  ordered_json sections = spoilerSections(report.rows);
+  for (auto& [key, section] : sections.items()) doc[key] = std::move(section);
+  return doc;
+}
+
+ordered_json spoilerSections(const SpoilerData& rows) {
+  ordered_json sections = ordered_json::object();
+  ordered_json& treasures = sections["treasures"] = ordered_json::array();
   for (const TreasureRow& row : rows.treasures) {
     ordered_json entry = {{"kind", row.kind}, {"region", row.region}, {"location", row.location}};
     if (row.npc) entry["npc"] = *row.npc;
@@ -72,7 +78,7 @@ ordered_json spoilerDocument(const SpoilerReport& report, std::string_view hash,
     entry["shuffled"] = row.item.has_value();
     treasures.push_back(std::move(entry));
   }
-  ordered_json& skills = doc["skills"] = ordered_json::array();
+  ordered_json& skills = sections["skills"] = ordered_json::array();
   for (const SkillRow& row : rows.skills) {
     skills.push_back({{"job", row.job},
                       {"set", row.set},
@@ -81,15 +87,15 @@ ordered_json spoilerDocument(const SpoilerReport& report, std::string_view hash,
                       {"sp", row.sp},
                       {"power_change", orNull(row.powerChange)}});
   }
-  ordered_json& support = doc["support"] = ordered_json::array();
+  ordered_json& support = sections["support"] = ordered_json::array();
   for (const SupportRow& row : rows.support) {
     support.push_back({{"job", row.job}, {"skills", row.skills}});
   }
-  doc["stats"] = {{"base", statRows(rows.baseStats)}, {"boosts", statRows(rows.boosts)}};
-  ordered_json& costs = doc["jp_costs"] = ordered_json::array();
+  sections["stats"] = {{"base", statRows(rows.baseStats)}, {"boosts", statRows(rows.boosts)}};
+  ordered_json& costs = sections["jp_costs"] = ordered_json::array();
   for (const JpCostRow& row : rows.jpCosts) costs.push_back({{"job", row.job}, {"costs", row.costs}});
-  doc["em"] = orNull(rows.em);
-  return doc;
+  sections["em"] = orNull(rows.em);
+  return sections;
 }
 
 std::string embeddableJson(const ordered_json& document) {

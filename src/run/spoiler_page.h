@@ -29,6 +29,10 @@ struct SpoilerReport {
 ordered_json spoilerDocument(const SpoilerReport& report, std::string_view hash,
                              std::string_view code);
 
+// The sections of the document that the rows are written into, in the document's order:
+// treasures, skills, support, stats, jp_costs and em.
+ordered_json spoilerSections(const SpoilerData& rows);
+
 // The JSON text of document with "<", ">" and "&" written as \u escapes, so that it can stand
 // inside a script element of a page without ending it.
 std::string embeddableJson(const ordered_json& document);

@@ -54,8 +54,7 @@ std::vector<Step<Stage>> stagesOf(const RunSettings& run) {
 std::vector<Step<Change>> changesOf(const RunSettings& run) {
   std::vector<Step<Change>> changes;
   addIf(changes, run.spurningRibbon(), Change::kSpurningRibbon, "Handing out Spurning Ribbons");
-  addIf(changes, run.perfectThievery(), Change::kPerfectThievery,
-        "Making the key items stealable");
+  addIf(changes, run.perfectThievery(), Change::kPerfectThievery, "Making the key items stealable");
   addIf(changes, run.noThiefChests(), Change::kNoThiefChests, "Opening the thief chests");
   addIf(changes, run.scaleVetsCost(), Change::kVetsCost, "Scaling the Veteran cost");
   addIf(changes, run.supportEM(), Change::kEMEarly, "Moving EM early");
@@ -73,8 +72,7 @@ std::string tableStep(std::string_view table) { return "Reading the table " + st
 
 }  // namespace
 
-std::vector<std::string> runSteps(const Settings& settings) {
-  const RunSettings run(settings);
+std::vector<std::string> runSteps(const RunSettings& run) {
   std::vector<std::string> steps;
   for (const schema::TablePath& table : schema::kTables) steps.push_back(tableStep(table.name));
   for (const auto& stage : stagesOf(run)) steps.emplace_back(stage.name);
@@ -87,6 +85,15 @@ std::vector<std::string> runSteps(const Settings& settings) {
     steps.emplace_back(kCopyStep);
   }
   return steps;
+}
+
+bool emDrawIsUnseeded(const Settings& settings) {
+  try {
+    const RunSettings run(settings);
+    return run.supportEM() && stagesOf(run).empty();
+  } catch (const std::exception&) {
+    return false;  // settings without a switch the run reads: the run fails on them
+  }
 }
 
 std::string outputFolderName(int64_t seed) { return "seed_" + std::to_string(seed); }
@@ -276,18 +283,23 @@ void SWITCH::dump() {
 
 bool randomize(ROM& rom, Settings settings, Random& random, std::ostream& out, std::string* error,
                std::optional<SpoilerReport>* spoiler, RunProgress* progress) {
+  RunSettings run(settings);
+  return randomize(rom, std::move(settings), std::move(run), random, out, error, spoiler, progress);
+}
+
+bool randomize(ROM& rom, Settings settings, RunSettings run, Random& random, std::ostream& out,
+               std::string* error, std::optional<SpoilerReport>* spoiler, RunProgress* progress) {
   RunOutput output;
   try {
     rom.clean();
-    RunSettings run(settings);
     const std::string system = run.system();
     std::unique_ptr<WORLD> world;
     if (system == schema::kPcEdition.system) {
-      world = std::make_unique<STEAM>(rom, std::move(settings), std::move(run), output, out,
-                                      progress);
+      world =
+          std::make_unique<STEAM>(rom, std::move(settings), std::move(run), output, out, progress);
     } else if (system == schema::kConsoleEdition.system) {
-      world = std::make_unique<SWITCH>(rom, std::move(settings), std::move(run), output, out,
-                                       progress);
+      world =
+          std::make_unique<SWITCH>(rom, std::move(settings), std::move(run), output, out, progress);
     } else {
       throw Error(system + " not included in the randomizer!");
     }

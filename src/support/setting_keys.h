@@ -17,6 +17,29 @@ inline constexpr std::string_view kRom = "rom";
 inline constexpr std::string_view kCopyPak = "copy-pak";
 inline constexpr std::string_view kSeed = "seed";
 
+// The window's own variables as every front end and the settings form take them: in the order
+// the window creates them, each with the kind of value it holds and the settings files' hold
+// on it. The form creates them from this list (SettingsForm::addRunVariables) and the tests walk
+// it; nothing else lists them.
+struct RunVariable {
+  enum class Kind { kText, kSwitch, kWholeNumber };
+  std::string_view key;
+  Kind kind;
+  // A settings file presets it (at start-up and by "Load settings"): not the release, which is
+  // the program's own, nor the game folder, which only Browse chooses.
+  bool presetByFile;
+  // "Load settings" keeps the current value even where the file holds one: the loaded game's
+  // folder and edition.
+  bool keptByLoad;
+};
+inline constexpr RunVariable kRunVariables[] = {
+    {kRelease, RunVariable::Kind::kText, false, false},
+    {kSystem, RunVariable::Kind::kText, true, true},
+    {kRom, RunVariable::Kind::kText, false, true},
+    {kCopyPak, RunVariable::Kind::kSwitch, true, false},
+    {kSeed, RunVariable::Kind::kWholeNumber, true, false},
+};
+
 // A radio group's option key: the key of its switch followed by "-option".
 inline std::string optionKey(std::string_view switchKey) {
   return std::string(switchKey) + "-option";
