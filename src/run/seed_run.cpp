@@ -19,10 +19,10 @@ constexpr std::string_view kSpoilerPageStep = "Writing the spoiler page";
 constexpr std::string_view kChecklistStep = "Writing the checklist";
 }  // namespace
 
-std::vector<std::string> seedRunSteps(const Settings& settings) {
+std::vector<std::string> seedRunSteps(const RunSettings& settings) {
   std::vector<std::string> steps = runSteps(settings);
   steps.emplace_back(kHashStep);
-  steps.emplace_back(RunSettings(settings).raceSeed() ? kChecklistStep : kSpoilerPageStep);
+  steps.emplace_back(settings.raceSeed() ? kChecklistStep : kSpoilerPageStep);
   return steps;
 }
 
@@ -43,15 +43,17 @@ SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, R
     result.error = e.what();
     return result;
   }
+  RunSettings run(settings);
   std::optional<RunProgress> planned;
   try {
-    if (onStep) planned.emplace(seedRunSteps(settings), onStep);
+    if (onStep) planned.emplace(seedRunSteps(run), onStep);
   } catch (const std::exception&) {
     // The run meets the same fault and fails with it.
   }
   RunProgress* progress = planned ? &*planned : nullptr;
   std::optional<SpoilerReport> spoiler;
-  if (!randomize(rom, std::move(settings), random, out, &result.error, &spoiler, progress)) {
+  if (!randomize(rom, std::move(settings), std::move(run), random, out, &result.error, &spoiler,
+                 progress)) {
     return result;
   }
   const auto step = [progress](std::string_view name) {

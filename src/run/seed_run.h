@@ -15,6 +15,7 @@
 #include "run/progress.h"
 #include "run/settings_code.h"
 #include "support/random.h"
+#include "support/run_settings.h"
 #include "support/settings.h"
 
 namespace orvanta {
@@ -55,6 +56,6 @@ SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, R
 
 // The steps runSeed reports for settings: the run's (runSteps), then hash.txt and the spoiler
 // page (with race-seed on, the checklist).
-std::vector<std::string> seedRunSteps(const Settings& settings);
+std::vector<std::string> seedRunSteps(const RunSettings& settings);
 
 }  // namespace orvanta

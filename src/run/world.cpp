@@ -92,8 +92,7 @@ std::string tableStep(std::string_view table) { return "Reading the table " + st
 
 }  // namespace
 
-std::vector<std::string> runSteps(const Settings& settings) {
-  const RunSettings run(settings);
+std::vector<std::string> runSteps(const RunSettings& run) {
   std::vector<std::string> steps;
   for (const schema::TablePath& table : schema::kTables) steps.push_back(tableStep(table.name));
   for (const auto& stage : stagesOf(run)) steps.emplace_back(stage.name);
@@ -310,10 +309,15 @@ void SWITCH::dump() {
 
 bool randomize(ROM& rom, Settings settings, Random& random, std::ostream& out, std::string* error,
                std::optional<SpoilerReport>* spoiler, RunProgress* progress) {
+  RunSettings run(settings);
+  return randomize(rom, std::move(settings), std::move(run), random, out, error, spoiler, progress);
+}
+
+bool randomize(ROM& rom, Settings settings, RunSettings run, Random& random, std::ostream& out,
+               std::string* error, std::optional<SpoilerReport>* spoiler, RunProgress* progress) {
   RunOutput output;
   try {
     rom.clean();
-    RunSettings run(settings);
     const std::string system = run.system();
     std::unique_ptr<WORLD> world;
     if (system == schema::kPcEdition.system) {

@@ -42,8 +42,9 @@ std::string outputFolderName(int64_t seed);
 std::filesystem::path outputFolder(const Settings& settings);
 
 // The steps a run of settings reports (WORLD::step), in order: reading each table, each stage
-// and quality-of-life change its switches turn on, then what it writes.
-std::vector<std::string> runSteps(const Settings& settings);
+// and quality-of-life change its switches turn on, then what it writes. Throws when settings
+// lack a switch that decides a step.
+std::vector<std::string> runSteps(const RunSettings& settings);
 
 // Whether "EM early" is the only switch of settings that draws: no stage then reseeds the
 // generator, so the job that gets EM comes from the generator's unpredictable start, and the
@@ -147,6 +148,9 @@ class SWITCH : public WORLD {
 bool randomize(ROM& rom, Settings settings, Random& random, std::ostream& out = std::cout,
                std::string* error = nullptr, std::optional<SpoilerReport>* spoiler = nullptr,
                RunProgress* progress = nullptr);
+// The same with the typed value already built from settings, by a caller that read it first.
+bool randomize(ROM& rom, Settings settings, RunSettings run, Random& random, std::ostream& out,
+               std::string* error, std::optional<SpoilerReport>* spoiler, RunProgress* progress);
 
 // The steps of a run on rom that can fail on the game's tables, writing no file: the tables
 // decoded, the stages and quality-of-life steps of settings, every table written back and the
