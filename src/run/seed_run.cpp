@@ -16,12 +16,13 @@ std::string seedHashLine(const std::string& hash) { return "Seed hash: " + hash;
 namespace {
 constexpr std::string_view kHashStep = "Writing hash.txt";
 constexpr std::string_view kSpoilerPageStep = "Writing the spoiler page";
+constexpr std::string_view kChecklistStep = "Writing the checklist";
 }  // namespace
 
 std::vector<std::string> seedRunSteps(const RunSettings& settings) {
   std::vector<std::string> steps = runSteps(settings);
   steps.emplace_back(kHashStep);
-  if (!settings.raceSeed()) steps.emplace_back(kSpoilerPageStep);
+  steps.emplace_back(settings.raceSeed() ? kChecklistStep : kSpoilerPageStep);
   return steps;
 }
 
@@ -64,9 +65,9 @@ SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, R
     const std::string line = words + "\n";
     writeFileAtomically(folder / "hash.txt", bytesOf(line));
     if (spoiler) {
-      step(kSpoilerPageStep);
-      writeSpoilerFiles(folder, spoilerDocument(*spoiler, words, result.code));
-      result.spoilerPage = folder / "spoiler.html";
+      step(spoiler->race ? kChecklistStep : kSpoilerPageStep);
+      writeSpoilerFiles(folder, *spoiler, words, result.code);
+      if (!spoiler->race) result.spoilerPage = folder / "spoiler.html";
     }
     result.hash = words;
     result.folder = folder;

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "archive/rom.h"
@@ -101,8 +102,10 @@ class WORLD {
   std::unique_ptr<TREASURES> treasures;
   std::unique_ptr<ABILITIES> abilities;
   std::unique_ptr<JOBS> jobs;
-  // The spoiler's rows, after dump() unless race-seed is on.
+  // The spoiler's rows after dump(); with race-seed on, the checklist's places.
   std::optional<SpoilerReport> spoiler;
+  // The spoiler sections that the stages and quality-of-life steps run so far changed.
+  std::set<SpoilerSection> ran;
 
  protected:
   // Reports the step name to the run's progress, if any.
@@ -139,8 +142,9 @@ class SWITCH : public WORLD {
 // removed when this run had created it. Never throws. When error is given it receives the
 // failure's message (the window does not show it; a script wants it). Every draw comes from
 // random, the program's one generator: each stage reseeds it, the quality-of-life steps draw
-// from its state. When spoiler is given it receives the run's spoiler rows, or nothing with
-// race-seed on. Each step of runSteps goes to progress when given.
+// from its state. When spoiler is given it receives the run's spoiler rows, or with race-seed
+// on the places of the treasure shuffle (checklistReport). Each step of runSteps goes to progress
+// when given.
 bool randomize(ROM& rom, Settings settings, Random& random, std::ostream& out = std::cout,
                std::string* error = nullptr, std::optional<SpoilerReport>* spoiler = nullptr,
                RunProgress* progress = nullptr);
