@@ -20,6 +20,7 @@
 #include "support/files.h"
 #include "support/hjson.h"
 #include "support/paths.h"
+#include "support/platform.h"
 #include "test_helpers.h"
 
 namespace orvanta {
@@ -716,6 +717,27 @@ TEST(PakFile, AnArchiveCutShortWhileItIsOpenFailsEachReadNamingIt) {
     EXPECT_NE(error.find(utf8Of(path) + " changed or cut short while it was read"), error.npos)
         << error;
   }
+}
+
+// A file read by ranges (the web's and Windows' way, and Linux's once more files are mapped than
+// the fault handler keeps) fails a read past its new end in the same words.
+TEST(PakFile, AFileReadByRangesCutShortFailsTheReadNamingIt) {
+  const testing::TempDir dir;
+  const std::filesystem::path path = dir.path() / "cut.bin";
+  const Bytes whole = patternBytes(100000);
+  writeWholeFile(path, whole);
+  std::vector<std::unique_ptr<platform::ReadOnlyFile>> open;
+  while (open.size() < 1000 && (open.empty() || open.back()->data() != nullptr)) {
+    open.push_back(std::make_unique<platform::ReadOnlyFile>(path));
+  }
+  const platform::ReadOnlyFile& file = *open.back();
+  ASSERT_EQ(file.data(), nullptr);
+  std::filesystem::resize_file(path, 50000);
+  Bytes bytes(1000);
+  file.read(49000, bytes);
+  EXPECT_EQ(bytes, Bytes(whole.begin() + 49000, whole.begin() + 50000));
+  EXPECT_EQ(testing::errorOf([&] { file.read(49500, bytes); }),
+            utf8Of(path) + " changed or cut short while it was read");
 }
 
 TEST(PakDamage, ABlockThatInflatesPastTheLimitIsRefused) {
