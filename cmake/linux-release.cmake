@@ -25,4 +25,6 @@ target_link_libraries(orvanta::tk INTERFACE
     ${orvanta_deps}/lib/libtcl8.6.a ${orvanta_deps}/lib/libtclstub8.6.a ZLIB::ZLIB
     ${orvanta_tk_system_libs})
 
-add_link_options(-static-libgcc -static-libstdc++)
+# The static libraries' symbols stay the programs' own: X11's and FreeType's dependencies
+# (zlib, libmd) bind to the system's copies.
+add_link_options(-static-libgcc -static-libstdc++ -Wl,--exclude-libs,ALL)

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The release tests' checks (scripts/test-windows, scripts/test-linux). Sourced; a test calls
 # check for each of its checks and ends with checks_summary.
 

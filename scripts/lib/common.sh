@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The build scripts' shared steps, sourced (never run) after setting `tool`, the name that
 # prefixes their messages:
 #   tool=windows-deps; source "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/lib/common.sh"
@@ -175,7 +176,7 @@ record_checksum() {
   dir="$(dirname "$1")"
   name="$(basename "$1")"
   (
-    cd "$dir"
+    cd "$dir" || exit 1
     {
       if [ -f SHA256SUMS ]; then awk -v name="$name" '$2 != name && $2 != "*" name' SHA256SUMS; fi
       sha256sum "$name"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Tcl and Tk 8.6 from Debian's source packages, for the builds that link them statically
 # (scripts/windows-deps, scripts/linux-deps). Sourced after lib/common.sh.
 

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # zlib and libmd's SHA-1 as static libraries, from Debian's source packages, for the builds
 # that link them into their programs (scripts/web-deps, scripts/linux-deps). Sourced after
 # lib/common.sh.
