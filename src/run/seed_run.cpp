@@ -10,8 +10,13 @@ int64_t drawSeed(Random& random) { return random.uniformInt(kRandomSeedLow, kRan
 
 std::string seedHashLine(const std::string& hash) { return "Seed hash: " + hash; }
 
+void checkLinesArrive(std::ostream& out) {
+  out.flush();
+  require(out.good(), "cannot write to the standard output: the run's lines are lost");
+}
+
 SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, Random& random,
-                std::ostream& out) {
+                std::ostream& out, RunLines lines) {
   SeedRun result;
   try {
     result.code = encodeSettingsCode(layout, settings);
@@ -27,23 +32,31 @@ SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, R
     result.error = e.what();
     return result;
   }
-  std::optional<SpoilerReport> spoiler;
-  if (!randomize(rom, std::move(settings), random, out, &result.error, &spoiler)) return result;
-  try {
-    const std::string words = seedHash(rom);
-    const std::string line = words + "\n";
-    writeFileAtomically(folder / "hash.txt",
-                        ByteView(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
-    if (spoiler) {
-      writeSpoilerFiles(folder, spoilerDocument(*spoiler, words, result.code));
-      result.spoilerPage = folder / "spoiler.html";
+  if (lines == RunLines::mustArrive) {
+    try {
+      checkLinesArrive(out);
+    } catch (const std::exception& e) {
+      result.error = e.what();
+      return result;
     }
-    result.hash = words;
-    result.done = true;
-  } catch (const std::exception& e) {
-    result.error = e.what();
-    WORLD::failed(folder, out);
   }
+  std::optional<SpoilerReport> spoiler;
+  std::string words;
+  // Into the folder being written, before it is put in place.
+  const RunFinish finish = [&](const std::filesystem::path& staging) {
+    words = seedHash(rom);
+    const std::string line = words + "\n";
+    writeFileAtomically(staging / "hash.txt",
+                        ByteView(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
+    if (spoiler) writeSpoilerFiles(staging, spoilerDocument(*spoiler, words, result.code));
+    if (lines == RunLines::mustArrive) checkLinesArrive(out);
+  };
+  if (!randomize(rom, std::move(settings), random, out, &result.error, &spoiler, finish)) {
+    return result;
+  }
+  if (spoiler) result.spoilerPage = folder / "spoiler.html";
+  result.hash = words;
+  result.done = true;
   return result;
 }
 

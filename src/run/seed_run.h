@@ -33,19 +33,27 @@ std::string seedHashLine(const std::string& hash);  // "Seed hash: " and the fiv
 
 struct SeedRun {
   bool done = false;
-  std::string error;  // why the run failed
-  std::string hash;   // the seed hash's five words, after a successful run
-  std::string code;   // the settings code; empty when the settings hold a value no code carries
+  std::string error;   // why the run failed
+  std::string hash;    // the seed hash's five words, after a successful run
+  std::string code;    // the settings code; empty when the settings hold a value no code carries
   std::string noCode;  // then why: the key and its value
   // spoiler.html in the output folder, after a successful run that wrote a spoiler.
   std::filesystem::path spoilerPage;
 };
 
-// Runs settings on rom (the run function of world.h, drawing from random, lines to out), then
-// writes the seed hash with a line feed to hash.txt in the output folder, and, unless
-// race-seed is on, spoiler.json and spoiler.html, which show the hash. A failure of either
-// removes the folder, as a failed run does. Never throws.
+// Whether the player reads a run on its stream (the command line's standard output), so that
+// a write to it that fails ends the run as a failure, or only may (the window, the page).
+enum class RunLines { mayBeLost, mustArrive };
+
+// Flushes out; throws when a write to it has failed (a full disk, a reader that quit).
+void checkLinesArrive(std::ostream& out);
+
+// Runs settings on rom (the run function of world.h, drawing from random, lines to out), with
+// the seed hash and a line feed in hash.txt of the output folder and, unless race-seed is on,
+// spoiler.json and spoiler.html, which show the hash, written before the folder is put in
+// place: a failure of either is the run's. With RunLines::mustArrive a write to out that has
+// failed by then fails the run too, and a run does not start on such a stream. Never throws.
 SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, Random& random,
-                std::ostream& out = std::cout);
+                std::ostream& out = std::cout, RunLines lines = RunLines::mayBeLost);
 
 }  // namespace orvanta

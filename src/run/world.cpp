@@ -1,9 +1,10 @@
 #include "run/world.h"
 
 #include "archive/pak_writer.h"
-#include "support/numbers.h"
 #include "randomizers/spoiler_log.h"
+#include "support/numbers.h"
 #include "support/paths.h"
+#include "support/platform.h"
 #include "support/random.h"
 #include "tables/game_schema.h"
 
@@ -28,8 +29,14 @@ fs::path outputFolder(const Settings& settings) {
   return fs::path(outputFolderName(settingInt(settings, keys::kSeed)));
 }
 
+void checkNoStopRequest() {
+  require(!platform::stopRequested(),
+          "the run was stopped (interrupted, or the program was asked to end)");
+}
+
 template <typename Table, typename... Args>
 std::unique_ptr<Table> WORLD::open(Args&&... args) {
+  checkNoStopRequest();
   auto table = std::make_unique<Table>(rom, std::forward<Args>(args)...);
   const size_t at = tables_.size();
   require(at < schema::kTables.size() && table->fileName == schema::kTables[at].name, "table ",
@@ -38,20 +45,19 @@ std::unique_ptr<Table> WORLD::open(Args&&... args) {
   return table;
 }
 
-WORLD::WORLD(ROM& archive, Settings runSettings, RunOutput& output, std::ostream& out)
-    : settings(std::move(runSettings)), rom(archive), outPath(outputFolder(settings)) {
-  output.outPath = outPath;
-  if (output.writes) {
-    // A plain file of that name is not ours to remove: the run fails and leaves it alone.
-    if (fs::exists(fs::symlink_status(outPath))) {
-      require(fs::is_directory(fs::symlink_status(outPath)), utf8Of(outPath),
-              " exists and is not a folder");
-      fs::remove_all(outPath);
-    }
-    fs::create_directory(outPath);
-    output.created = true;
-  }
+namespace {
 
+// The folder a run writes into: a new staging folder, or for a rehearsal only the name.
+fs::path startOutput(const Settings& settings, RunOutput& output) {
+  if (!output.writes) return outputFolder(settings);
+  output.folder.emplace(outputFolder(settings));
+  return output.folder->path();
+}
+
+}  // namespace
+
+WORLD::WORLD(ROM& archive, Settings runSettings, RunOutput& output, std::ostream& out)
+    : settings(std::move(runSettings)), rom(archive), outPath(startOutput(settings, output)) {
   gameText = open<GAMETEXT>(out);
   talkData = open<TALKDATA>(out);
   objectData = open<OBJECTS>(out);
@@ -71,16 +77,16 @@ WORLD::WORLD(ROM& archive, Settings runSettings, RunOutput& output, std::ostream
   gameText->patchText("TITLE_START_BUTTON", "RANDOMIZER");
 }
 
-void WORLD::failed(const fs::path& folder, std::ostream& out) {
-  out << "Randomizer failed! Removing directory " << utf8Of(folder) << "." << std::endl;
-  std::error_code ignored;
-  fs::remove_all(folder, ignored);
+void WORLD::failed(StagedFolder& folder, std::ostream& out) {
+  out << "Randomizer failed! Removing directory " << utf8Of(folder.target()) << "." << std::endl;
+  folder.undo();
 }
 
 void WORLD::randomize(Random& random) {
   const auto seed = static_cast<uint64_t>(settingInt(settings, keys::kSeed));
   const auto stage = [&](bool enabled, auto&& operation) {
     if (!enabled) return;
+    checkNoStopRequest();
     random.seed(seed);
     operation();
   };
@@ -136,16 +142,18 @@ void WORLD::dump() {
 void STEAM::dump() {
   WORLD::dump();
   // Built once, written to the output folder and, when asked, into the game folder.
-  const Bytes bytes = buildPakBytes(rom);
-  writeFileAtomically(outPath / schema::kPcEdition.patchArchive, bytes);
-  if (settingSwitch(settings, keys::kCopyPak)) {
-    // One kind of separator in the path that an error shows ("/" from the window's folder
-    // chooser and the settings, "\\" from joining on Windows).
-    const fs::path target =
-        (pathFromUtf8(settingText(settings, keys::kRom)) / schema::kPcEdition.patchArchive)
-            .make_preferred();
-    writeFileAtomically(target, bytes);
-  }
+  patch_ = buildPakBytes(rom);
+  writeFileAtomically(outPath / schema::kPcEdition.patchArchive, patch_);
+}
+
+void STEAM::copyPatch() {
+  if (!settingSwitch(settings, keys::kCopyPak)) return;
+  // One kind of separator in the path that an error shows ("/" from the window's folder
+  // chooser and the settings, "\\" from joining on Windows).
+  const fs::path target =
+      (pathFromUtf8(settingText(settings, keys::kRom)) / schema::kPcEdition.patchArchive)
+          .make_preferred();
+  writeFileAtomically(target, patch_);
 }
 
 SWITCH::SWITCH(ROM& archive, Settings runSettings, RunOutput& output, std::ostream& out)
@@ -161,7 +169,7 @@ void SWITCH::dump() {
 }
 
 bool randomize(ROM& rom, Settings settings, Random& random, std::ostream& out, std::string* error,
-               std::optional<SpoilerReport>* spoiler) {
+               std::optional<SpoilerReport>* spoiler, const RunFinish& finish) {
   RunOutput output;
   try {
     rom.clean();
@@ -178,10 +186,17 @@ bool randomize(ROM& rom, Settings settings, Random& random, std::ostream& out, s
     world->qualityOfLife(random);
     world->dump();
     if (spoiler != nullptr) *spoiler = std::move(world->spoiler);
+    if (finish) finish(world->outPath);
+    checkNoStopRequest();
+    // Put in place only when whole; the copy into the game folder comes last, so that a copy
+    // that fails (a running game holding the patch) still leaves the earlier output.
+    output.folder->putInPlace();
+    world->copyPatch();
+    output.folder->keep();
     return true;
   } catch (const std::exception& e) {
-    if (error != nullptr) *error = e.what();
-    if (output.created) WORLD::failed(output.outPath, out);
+    if (error != nullptr) *error = output.folder ? output.folder->shown(e.what()) : e.what();
+    if (output.folder) WORLD::failed(*output.folder, out);
     return false;
   }
 }

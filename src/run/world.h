@@ -5,17 +5,19 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
-#include <vector>
 #include <optional>
+#include <vector>
 
 #include "archive/rom.h"
 #include "randomizers/abilities.h"
 #include "randomizers/jobs.h"
 #include "randomizers/treasures.h"
-#include "support/random.h"
+#include "run/output_folder.h"
 #include "run/spoiler_page.h"
+#include "support/random.h"
 #include "support/settings.h"
 #include "tables/ability_tables.h"
 #include "tables/job_tables.h"
@@ -24,11 +26,10 @@
 
 namespace orvanta {
 
-// What a failing run must know to clean up: the output folder, and whether this run created
-// it (only then is it removed).
+// What a failing run must know to clean up: the output folder being written, once this run
+// has created it (only then is anything removed).
 struct RunOutput {
-  std::filesystem::path outPath;
-  bool created = false;
+  std::optional<StagedFolder> folder;
   bool writes = true;  // false for a rehearsal: no folder is made
 };
 
@@ -40,17 +41,18 @@ std::filesystem::path outputFolder(const Settings& settings);
 
 class WORLD {
  public:
-  // Empties and creates the output folder "seed_<seed>" in the working directory, loads the
-  // tables in schema::kTables' order, constructs the randomizers and renames the title screen's
-  // start button. Progress lines go to out. Throws on any failure; output.created tells
-  // whether the folder exists by then.
+  // Creates the staging folder of the output folder "seed_<seed>" in the working directory
+  // (run/output_folder.h), loads the tables in schema::kTables' order, constructs the
+  // randomizers and renames the title screen's start button. Progress lines go to out. Throws
+  // on any failure; output.folder tells whether the staging folder exists by then.
   WORLD(ROM& rom, Settings settings, RunOutput& output, std::ostream& out = std::cout);
   virtual ~WORLD() = default;
   WORLD(const WORLD&) = delete;
   WORLD& operator=(const WORLD&) = delete;
 
-  // Prints "Randomizer failed! Removing directory <folder>." and removes the folder.
-  static void failed(const std::filesystem::path& outPath, std::ostream& out = std::cout);
+  // Prints "Randomizer failed! Removing directory <folder>." with the output folder's name and
+  // removes what the run wrote, leaving an earlier folder of that name as it was.
+  static void failed(StagedFolder& folder, std::ostream& out = std::cout);
   // The enabled quality-of-life steps, in their order, drawing from random where they draw
   // (the EM choice) without reseeding it.
   void qualityOfLife(Random& random);
@@ -62,11 +64,15 @@ class WORLD {
   // Writes the logs, then the tables back into the ROM (releasing each: no table can be read
   // afterwards), then the settings file; the editions then write the patch archive.
   virtual void dump();
+  // Copies the patch archive into the game folder where the edition and the settings ask for
+  // it; the run's last step, after its output folder is in place.
+  virtual void copyPatch() {}
   // Writes every table back into the ROM in schema::kTables' order and releases it.
   void writeTablesBack();
 
   Settings settings;
   ROM& rom;
+  // Where the run writes: the staging folder of "seed_<seed>" (its name for a rehearsal).
   const std::filesystem::path outPath;
 
   std::unique_ptr<GAMETEXT> gameText;
@@ -98,6 +104,10 @@ class STEAM : public WORLD {
  public:
   using WORLD::WORLD;
   void dump() override;
+  void copyPatch() override;
+
+ private:
+  Bytes patch_;  // the patch archive, built once for the folder and the copy
 };
 
 // The console edition (schema::kConsoleEdition): the patch archive "Vessamir-Switch_8_P.pak" in
@@ -108,15 +118,27 @@ class SWITCH : public WORLD {
   void dump() override;
 };
 
+// What a caller writes into the output folder before it is put in place (the seed's own files),
+// given the folder being written; throwing fails the run.
+using RunFinish = std::function<void(const std::filesystem::path& folder)>;
+
 // The run function: one run from a settings mapping and the opened game to a finished output
-// folder. True when the output is complete; false after any failure, with the output folder
-// removed when this run had created it. Never throws. When error is given it receives the
-// failure's message (the window does not show it; a script wants it). Every draw comes from
-// random, the program's one generator: each stage reseeds it, the quality-of-life steps draw
-// from its state. When spoiler is given it receives the run's spoiler rows, or nothing with
-// race-seed on.
+// folder. The output is written into a staging folder, then finish (when given) adds to it,
+// and only then is it put in place of "seed_<seed>" (replacing an earlier one) and the patch
+// copied into the game folder. True when all that is done; false after any failure or a stop
+// request (platform::stopRequested), with an earlier output folder left as it was and nothing
+// of this run's left. Never throws. When error is given it receives the failure's message,
+// naming files of the output folder by its name (the window shows it shortened). Every draw
+// comes from random, the program's one generator: each stage reseeds it, the quality-of-life
+// steps draw from its state. When spoiler is given it receives the run's spoiler rows, or
+// nothing with race-seed on, before finish is called.
 bool randomize(ROM& rom, Settings settings, Random& random, std::ostream& out = std::cout,
-               std::string* error = nullptr, std::optional<SpoilerReport>* spoiler = nullptr);
+               std::string* error = nullptr, std::optional<SpoilerReport>* spoiler = nullptr,
+               const RunFinish& finish = {});
+
+// Throws when a stop was requested (platform::stopRequested), so that a run ends at its next
+// step.
+void checkNoStopRequest();
 
 // The steps of a run on rom that can fail on the game's tables, writing no file: the tables
 // decoded, the stages and quality-of-life steps of settings, every table written back and the

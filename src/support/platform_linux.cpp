@@ -1,5 +1,6 @@
 // The platform layer on Linux and other POSIX desktop systems: archives are mapped whole.
 // What every POSIX system shares, the web's included, is in platform_posix.cpp.
+#include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -66,6 +67,12 @@ std::filesystem::path executablePath() {
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return {};
   return exe;
+}
+
+bool processRunning(uint64_t id) {
+  if (id == 0 || id > static_cast<uint64_t>(INT32_MAX)) return false;
+  // Signal 0 only asks: EPERM means the process is there, owned by someone else.
+  return ::kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
 }
 
 void openWithSystem(const std::filesystem::path& file) {
