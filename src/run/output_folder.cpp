@@ -19,8 +19,11 @@ constexpr std::string_view kStagingMark = ".partial-";
 constexpr std::string_view kEarlierMark = ".earlier-";
 
 fs::path besideTarget(const fs::path& target, std::string_view mark, uint64_t process) {
-  return target.parent_path() / pathFromUtf8("." + utf8Of(target.filename()) + std::string(mark) +
-                                             std::to_string(process));
+  std::string name = ".";
+  name += utf8Of(target.filename());
+  name += mark;
+  name += std::to_string(process);
+  return target.parent_path() / pathFromUtf8(name);
 }
 
 // A folder a run leaves beside its target: which target, which kind, which process.
