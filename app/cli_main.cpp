@@ -12,6 +12,7 @@
 #include "run/game_check.h"
 #include "run/game_folder.h"
 #include "run/open_game.h"
+#include "run/presets.h"
 #include "run/reference_derivation.h"
 #include "sample/sample_game.h"
 #include "support/error.h"
@@ -79,6 +80,7 @@ int checkGameFolder(const std::string& paksArgument) {
   const auto check = orvanta::checkGame(paksFolder(paksArgument));
   if (!check) {
     for (const char* line : orvanta::kInvalidFolderLines) std::cerr << line << '\n';
+    std::cerr << orvanta::folderAdvice(paksFolder(paksArgument)) << std::endl;
     return 2;
   }
   for (const auto& line : check->report) std::cout << line << '\n';
@@ -192,6 +194,12 @@ int main(int argc, char** argv) {
                                      "the seed (default: the settings file's, else a random one)")
                          ->check(wholeNumber(INT64_MIN, INT64_MAX));
   codeOption->excludes(settingsOption)->excludes(seedOption);
+  std::string presetName;
+  auto* presetOption = run->add_option("--preset", presetName,
+                                       "a preset to preset from (orvanta-cli presets lists them)");
+  presetOption->excludes(settingsOption)->excludes(codeOption);
+
+  auto* presets = app.add_subcommand("presets", "List the presets: a name and what it sets");
 
   auto* checkGame = app.add_subcommand(
       "check", "Check a game folder and the reference data a run there would use");
@@ -228,6 +236,7 @@ int main(int argc, char** argv) {
       request.paks = paksFolder(paks);
       request.settingsFile = settingsFile;
       if (codeOption->count() > 0) request.code = code;
+      if (presetOption->count() > 0) request.preset = presetName;
       if (seedOption->count() > 0) request.seed = orvanta::parseWholeNumber(seedText);
       request.count = count;
       // A stop request (Ctrl-C) or a reader of the lines that quits ends the run cleanly: the
@@ -236,6 +245,13 @@ int main(int argc, char** argv) {
       const int status = orvanta::randomizeGame(request, orvanta::rng(), std::cout, std::cerr);
       if (orvanta::platform::stopRequested()) orvanta::platform::endAsStopped();
       return status;
+    }
+    if (presets->parsed()) {
+      for (const auto& preset : orvanta::readPresets()) {
+        std::cout << preset.name << ": " << preset.description << '\n';
+      }
+      std::cout << std::flush;
+      return 0;
     }
     if (checkGame->parsed()) return checkGameFolder(checkPaks);
     if (derive->parsed()) return referenceData(derivePaks, outDir, force);

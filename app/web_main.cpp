@@ -48,13 +48,14 @@ std::optional<orvanta::OpenedGame>& game() {
   return opened;
 }
 
-const ordered_json& guiDescription() {
-  static const ordered_json gui = orvanta::readHjsonFile(orvanta::get_filename("json/gui.json"));
+const orvanta::GuiDescription& guiDescription() {
+  static const orvanta::GuiDescription gui = orvanta::readGuiDescription();
   return gui;
 }
 
 const orvanta::SettingsCodeLayout& codeLayout() {
-  static const orvanta::SettingsCodeLayout layout = orvanta::settingsCodeLayout(guiDescription());
+  static const orvanta::SettingsCodeLayout layout =
+      orvanta::settingsCodeLayout(guiDescription().frames);
   return layout;
 }
 
@@ -93,7 +94,8 @@ EMSCRIPTEN_KEEPALIVE const char* orvanta_release() {
 
 EMSCRIPTEN_KEEPALIVE const char* orvanta_description() {
   try {
-    return answer(guiDescription());
+    guiDescription();  // the description is gone through before the page draws it
+    return answer(orvanta::readHjsonFile(orvanta::get_filename("json/gui.json")));
   } catch (const std::exception& e) {
     return answer({{"error", e.what()}});
   }

@@ -62,7 +62,7 @@ void BM_OpenArchive100k(benchmark::State& state) {
   }
   ROM rom(path);
   state.counters["entries"] = static_cast<double>(rom.entries().size());
-  state.counters["index_MiB"] = static_cast<double>(rom.fileSectionSize) / (1 << 20);
+  state.counters["index_MiB"] = static_cast<double>(rom.footer().indexSize) / (1 << 20);
 }
 BENCHMARK(BM_OpenArchive100k)
     ->Unit(benchmark::kMillisecond)
@@ -71,8 +71,8 @@ BENCHMARK(BM_OpenArchive100k)
 
 void BM_Floor_Sha1OfIndex(benchmark::State& state) {
   ROM rom(bigArchive());
-  Bytes index(static_cast<size_t>(rom.fileSectionSize));
-  rom.source().read(static_cast<uint64_t>(rom.fileSectionStart), index);
+  Bytes index(static_cast<size_t>(rom.footer().indexSize));
+  rom.source().read(static_cast<uint64_t>(rom.footer().indexOffset), index);
   for (auto _ : state) benchmark::DoNotOptimize(getSHA(index));
 }
 BENCHMARK(BM_Floor_Sha1OfIndex)->Unit(benchmark::kMillisecond)->UseRealTime();

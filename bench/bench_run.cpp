@@ -57,7 +57,7 @@ const Setup& setup(int scale) {
   s.system = folder->system;
   const ordered_json everything =
       readHjsonFile(fs::path(ORVANTA_SOURCE_DIR) / "examples/everything.json");
-  s.settings = headlessSettings(readHjsonFile(get_filename("json/gui.json")), everything, 7);
+  s.settings = headlessSettings(readGuiDescription(), everything, 7);
   s.settings["seed"] = 7;
   s.settings["system"] = s.system;
   s.settings["rom"] = s.paks.string();

@@ -11,12 +11,8 @@ if(NOT EXISTS "${ORVANTA_WEB_DEPS}/lib/libz.a" OR NOT EXISTS "${ORVANTA_WEB_DEPS
                       "(got '${ORVANTA_WEB_DEPS}')")
 endif()
 
-add_library(ZLIB::ZLIB STATIC IMPORTED)
-set_target_properties(ZLIB::ZLIB PROPERTIES IMPORTED_LOCATION ${ORVANTA_WEB_DEPS}/lib/libz.a)
-target_include_directories(ZLIB::ZLIB SYSTEM INTERFACE ${ORVANTA_WEB_DEPS}/include)
-add_library(orvanta::libmd STATIC IMPORTED)
-set_target_properties(orvanta::libmd PROPERTIES IMPORTED_LOCATION ${ORVANTA_WEB_DEPS}/lib/libmd.a)
-target_include_directories(orvanta::libmd SYSTEM INTERFACE ${ORVANTA_WEB_DEPS}/include)
+include(${CMAKE_CURRENT_LIST_DIR}/zlib-libmd.cmake)
+orvanta_import_zlib_libmd(${ORVANTA_WEB_DEPS})
 
 include(${CMAKE_CURRENT_LIST_DIR}/host-headers.cmake)
 orvanta_stage_host_headers(nlohmann_json::nlohmann_json=nlohmann)

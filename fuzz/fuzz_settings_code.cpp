@@ -15,7 +15,7 @@ namespace {
 
 const orvanta::SettingsCodeLayout& layout() {
   static const orvanta::SettingsCodeLayout kLayout =
-      orvanta::settingsCodeLayout(orvanta::parseHjson(R"({
+      orvanta::settingsCodeLayout(orvanta::parseSettingsTab(orvanta::parseHjson(R"({
     "Settings": {
       "F": [
         {"name": "a", "type": "checkbutton", "label": "A", "indent": [{"name": "a1", "label": "A1"}]},
@@ -28,7 +28,7 @@ const orvanta::SettingsCodeLayout& layout() {
          "radio": [{"label": "x", "value": 2}, {"label": "y", "value": "3"}, {"label": "z", "value": 5}]}
       ]
     }
-  })"));
+  })")["Settings"]));
   return kLayout;
 }
 

@@ -126,8 +126,8 @@ Game& sample() {
 std::unique_ptr<ABILITIES> sampleRun(const Settings& settings) {
   sample().reset();
   const Reference& r = sampleReference();
-  return std::make_unique<ABILITIES>(sample().sets, sample().abilities, settings, r.ability,
-                                     r.capture, r.weapons);
+  return std::make_unique<ABILITIES>(sample().sets, sample().abilities, RunSettings(settings),
+                                     r.ability, r.capture, r.weapons);
 }
 
 // What the game holds for a job skill set, found by the first ability of a row wherever it
@@ -513,7 +513,8 @@ TEST(AbilitiesSample, SameSeedGivesTheSameTablesAndLog) {
 TEST(AbilitiesSample, TheRunsConstructorReadsTheReferenceFilesAndSwitches) {
   sample().reset();
   // The build puts json/ beside the test program.
-  const ABILITIES fromFiles(sample().sets, sample().abilities, switches(true, false, true));
+  const ABILITIES fromFiles(sample().sets, sample().abilities,
+                            RunSettings(switches(true, false, true)));
   auto given = sampleRun(switches(true, false, true));
   EXPECT_EQ(fromFiles.abilityJSON, given->abilityJSON);
   EXPECT_EQ(fromFiles.captureJSON, given->captureJSON);
@@ -526,7 +527,7 @@ TEST(AbilitiesSample, TheRunsConstructorReadsTheReferenceFilesAndSwitches) {
 
   Settings missing = switches(false, false, false);
   missing.erase("skills-separate");
-  EXPECT_THROW(ABILITIES(sample().sets, sample().abilities, missing), Error);
+  EXPECT_THROW(ABILITIES(sample().sets, sample().abilities, RunSettings(missing)), Error);
 }
 
 // ================================================================ a small game
@@ -712,8 +713,8 @@ struct MiniGame {
 struct Mini {
   explicit Mini(const MiniGame& content, const Settings& settings = switches(false, false, false))
       : game(content.pak()),
-        abilities(game.sets, game.abilities, settings, content.ref.ability, content.ref.capture,
-                  content.ref.weapons) {}
+        abilities(game.sets, game.abilities, RunSettings(settings), content.ref.ability,
+                  content.ref.capture, content.ref.weapons) {}
   Game game;
   ABILITIES abilities;
 };
@@ -1196,8 +1197,8 @@ TEST(AbilitiesCapture, CountsSpecialSetsAndReuseOverManySeeds) {
   for (uint64_t seed = 1; seed <= 80; ++seed) {
     SCOPED_TRACE(seed);
     game.reset();
-    ABILITIES a(game.sets, game.abilities, switches(false, false, false), content.ref.ability,
-                content.ref.capture, content.ref.weapons);
+    ABILITIES a(game.sets, game.abilities, RunSettings(switches(false, false, false)),
+                content.ref.ability, content.ref.capture, content.ref.weapons);
     Random random(seed);
     a.randomCaptureSkills(random);
     counts.insert(a.captureSwaps.size());
@@ -1233,8 +1234,8 @@ TEST(AbilitiesCapture, SlotsComeFromTheEndOfTheShuffledListAfterTheCount) {
   ASSERT_EQ(eligible.size(), 96u - 17u);
   for (uint64_t seed = 1; seed <= 5; ++seed) {
     game.reset();
-    ABILITIES a(game.sets, game.abilities, switches(false, false, false), content.ref.ability,
-                content.ref.capture, content.ref.weapons);
+    ABILITIES a(game.sets, game.abilities, RunSettings(switches(false, false, false)),
+                content.ref.ability, content.ref.capture, content.ref.weapons);
     Random random(seed);
     a.randomCaptureSkills(random);
     Random replay(seed);
@@ -1288,8 +1289,8 @@ TEST(AbilitiesCapture, ASpecialSetPickedWhileAnotherIsNoCaptureSetIsAnError) {
   int errors = 0;
   for (uint64_t seed = 1; seed <= 6; ++seed) {
     game.reset();
-    ABILITIES a(game.sets, game.abilities, switches(false, false, false), content.ref.ability,
-                content.ref.capture, content.ref.weapons);
+    ABILITIES a(game.sets, game.abilities, RunSettings(switches(false, false, false)),
+                content.ref.ability, content.ref.capture, content.ref.weapons);
     Random random(seed);
     try {
       a.randomCaptureSkills(random);

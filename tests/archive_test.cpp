@@ -17,6 +17,7 @@
 #include "formats/pak_footer.h"
 #include "pak_fixtures.h"
 #include "randomizers/spoiler_log.h"
+#include "support/files.h"
 #include "support/hjson.h"
 
 namespace orvanta {
@@ -87,7 +88,7 @@ TEST(PakRoundTrip, EveryKindOfFileReadsBackByteForByte) {
   };
   ROM rom(makePak(files));
   EXPECT_EQ(rom.baseDir, "../../../");
-  EXPECT_EQ(rom.unknown, kPakKeptValue);
+  EXPECT_EQ(rom.footer().keptValue, kPakKeptValue);
   ASSERT_EQ(rom.entries().size(), files.size());
   for (const auto& f : files) {
     SCOPED_TRACE(f.name);
@@ -821,7 +822,7 @@ TEST(PatchArchive, HoldsExactlyTheReplacedFilesAndReadsBack) {
   std::filesystem::remove(out);
 
   EXPECT_EQ(patch.baseDir, "../../../" + dir);
-  EXPECT_EQ(patch.unknown, rom.unknown);
+  EXPECT_EQ(patch.footer().keptValue, rom.footer().keptValue);
   std::vector<std::string> names;
   for (const auto& e : patch.entries()) names.emplace_back(e.name);
   EXPECT_EQ(names,

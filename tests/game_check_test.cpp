@@ -343,16 +343,16 @@ TEST_F(Check, AnEntryARunReadsWithAWrongDigestIsAnError) {
          const std::string_view name("AbilityData\0", 12);
          const auto at = std::search(stored.begin(), stored.end(), name.begin(), name.end());
          ASSERT_NE(at, stored.end());
-         pak[static_cast<size_t>(e.base + ROM::kStoredHeaderSize + (at - stored.begin()) + 12)] ^=
+         pak[static_cast<size_t>(e.base + PakEntryRecord::kStoredSize + (at - stored.begin()) + 12)] ^=
              1;
        }},
       {"Orvanta/Content/DataTable/Database/AbilityData.uexp", true,
        [](ROM& rom, const PakEntry& e, Bytes& pak) {
          const Sha1 recorded = rom.digest(e);
-         const auto index = pak.begin() + rom.fileSectionStart;
+         const auto index = pak.begin() + rom.footer().indexOffset;
          const auto at =
-             std::search(index, index + rom.fileSectionSize, recorded.begin(), recorded.end());
-         ASSERT_NE(at, index + rom.fileSectionSize);
+             std::search(index, index + rom.footer().indexSize, recorded.begin(), recorded.end());
+         ASSERT_NE(at, index + rom.footer().indexSize);
          *at ^= 1;
          testing::reseal(pak);
        }},

@@ -158,7 +158,7 @@ void expectLines(const std::string& actual, const std::string& expected) {
 
 TEST(JobsConstruction, SnapshotsStatsBeforeAnyStage) {
   Game g;
-  const JOBS jobs(g.jobs, g.pc, settings());
+  const JOBS jobs(g.jobs, g.pc, RunSettings(settings()));
   const Names rows = jobRows(g.jobs);
   ASSERT_EQ(rows.size(), 12u);
   ASSERT_EQ(jobs.statsJOB.size(), 12u);
@@ -181,12 +181,12 @@ TEST(JobsConstruction, ReadsEachSwitchIntoItsOwnFlag) {
                                      &JOBS::randomJPCosts, &JOBS::baseCostsForAdv};
   for (size_t i = 0; i < std::size(kSwitches); ++i) {
     SCOPED_TRACE(kSwitches[i]);
-    const JOBS jobs(g.jobs, g.pc, settings({kSwitches[i]}));
+    const JOBS jobs(g.jobs, g.pc, RunSettings(settings({kSwitches[i]})));
     for (size_t j = 0; j < std::size(flags); ++j) EXPECT_EQ(jobs.*flags[j], i == j);
 
     Settings missing = settings();
     missing.erase(kSwitches[i]);
-    EXPECT_THROW(JOBS(g.jobs, g.pc, missing), Error);
+    EXPECT_THROW(JOBS(g.jobs, g.pc, RunSettings(missing)), Error);
   }
 }
 
@@ -200,7 +200,8 @@ TEST_P(JobsSupport, EveryShuffleIsAPermutationWithDefaultParameters) {
   const bool separate = GetParam();
   Game g;
   JOBS jobs(g.jobs, g.pc,
-            settings(separate ? std::vector{"support-separate"} : std::vector<const char*>{}));
+            RunSettings(
+                settings(separate ? std::vector{"support-separate"} : std::vector<const char*>{})));
   const Names rows = jobRows(g.jobs);
   const Names original = allSupport(g.jobs);
   const Names originalBase = sorted(allSupport(g.jobs, 0, 8));
@@ -291,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_P(JobsJPCosts, EveryListLiesInItsRanges) {
   Game g;
-  JOBS jobs(g.jobs, g.pc, settings(GetParam().on));
+  JOBS jobs(g.jobs, g.pc, RunSettings(settings(GetParam().on)));
   const Names rows = jobRows(g.jobs);
   const auto before = jobStates(g.jobs);
   for (uint64_t seed = 0; seed < 40; ++seed) {
@@ -321,7 +322,7 @@ TEST_P(JobsJPCosts, EveryListLiesInItsRanges) {
 
 TEST(JobsJPCosts, RollsAreDrawnJobByJobInTableOrder) {
   Game g;
-  JOBS jobs(g.jobs, g.pc, settings({"skills-jp-costs"}));
+  JOBS jobs(g.jobs, g.pc, RunSettings(settings({"skills-jp-costs"})));
   Random random(77);
   jobs.randomSkillCosts(random);
 
@@ -369,8 +370,9 @@ std::vector<int64_t> columnOf(const JOBS::StatsMap& map, size_t stat) {
 TEST_P(JobsStats, EveryShuffleIsAPermutationWrittenToTheTables) {
   const bool fairly = GetParam();
   Game g;
-  JOBS jobs(g.jobs, g.pc,
-            settings(fairly ? std::vector{"stats-fairly"} : std::vector<const char*>{}));
+  JOBS jobs(
+      g.jobs, g.pc,
+      RunSettings(settings(fairly ? std::vector{"stats-fairly"} : std::vector<const char*>{})));
   const JOBS::StatsMap jobsBefore = jobs.statsJOB, pcBefore = jobs.statsPC;
   int jobsMoved = 0, charactersMoved = 0, jobsMixed = 0, charactersMixed = 0;
   for (uint64_t seed = 0; seed < 30; ++seed) {
@@ -479,7 +481,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_P(JobsEM, EMEndsFirstInABaseJob) {
   Game g;
-  JOBS jobs(g.jobs, g.pc, settings({"support-EM", "skills-jp-costs"}));
+  JOBS jobs(g.jobs, g.pc, RunSettings(settings({"support-EM", "skills-jp-costs"})));
   const Names rows = jobRows(g.jobs);
   const std::vector<Row> saved = saveRows(g.jobs);
   std::set<std::string> keys, holders;
@@ -531,7 +533,7 @@ TEST(JobsEMEdges, HolderDrawingItselfIsOnlyTurned) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Game g;
-    JOBS jobs(g.jobs, g.pc, settings({"support-EM"}));
+    JOBS jobs(g.jobs, g.pc, RunSettings(settings({"support-EM"})));
     g.jobs.patchSupportArray("ePROFESSOR", c.scholar);
     const auto before = jobStates(g.jobs);
     Random random(seedDrawing(2));  // the Scholar is the third job
@@ -552,7 +554,7 @@ TEST(JobsEMEdges, HolderDrawingItselfIsOnlyTurned) {
 
 TEST(JobsEMEdges, NoHolderFailsWithoutWriting) {
   Game g;
-  JOBS jobs(g.jobs, g.pc, settings({"support-EM"}));
+  JOBS jobs(g.jobs, g.pc, RunSettings(settings({"support-EM"})));
   // EM's place taken by one of the Merchant's skills.
   const Names scholar = g.jobs.readSupportArray("ePROFESSOR");
   g.jobs.patchSupportArray(
@@ -573,7 +575,7 @@ TEST(JobsEMEdges, NoHolderFailsWithoutWriting) {
 
 TEST(JobsSpoil, OrbTextsNameTheSkillsAsFinallyPlaced) {
   Game g;
-  JOBS jobs(g.jobs, g.pc, settings({"support-EM"}));
+  JOBS jobs(g.jobs, g.pc, RunSettings(settings({"support-EM"})));
   Random random(5);
   jobs.shuffleSupportAbilities(random);
   jobs.getEMEarly(random);
@@ -735,7 +737,7 @@ Runelord            0   1800   1900   2000   2100   2200   2300   5000
 
 TEST(JobsLogs, TheGameUnchangedLineByLine) {
   Game g;
-  const JOBS jobs(g.jobs, g.pc, settings({"support-EM"}));
+  const JOBS jobs(g.jobs, g.pc, RunSettings(settings({"support-EM"})));
   const TempDir dir("orvanta-jobs");
   jobs.printLog(dir.path());
   EXPECT_EQ(readFile(dir.path() / "spoiler_job_with_EM.log"), "Scholar\n");
@@ -746,7 +748,7 @@ TEST(JobsLogs, TheGameUnchangedLineByLine) {
 
 TEST(JobsLogs, ShowTheFinalStateAndTheEMLogOnlyWithItsSwitch) {
   Game g;
-  JOBS jobs(g.jobs, g.pc, settings({"support-EM"}));
+  JOBS jobs(g.jobs, g.pc, RunSettings(settings({"support-EM"})));
   Random random(seedDrawing(0));  // the Warrior receives EM
   jobs.getEMEarly(random);
   // A value wider than its column pushes the rest of the row to the right.
@@ -770,7 +772,7 @@ TEST(JobsLogs, ShowTheFinalStateAndTheEMLogOnlyWithItsSwitch) {
                 .find("\nWarrior             0      0      1    100    500   1000   3000   5000\n"),
             std::string::npos);
 
-  const JOBS off(g.jobs, g.pc, settings());
+  const JOBS off(g.jobs, g.pc, RunSettings(settings()));
   const TempDir other("orvanta-jobs");
   off.printLog(other.path());
   EXPECT_FALSE(std::filesystem::exists(other.path() / "spoiler_job_with_EM.log"));
@@ -787,7 +789,8 @@ struct Outcome {
 
 Outcome runAll(uint64_t seed) {
   Game g;
-  JOBS jobs(g.jobs, g.pc, settings({"support-separate", "support-EM", "skills-jp-costs"}));
+  JOBS jobs(g.jobs, g.pc,
+            RunSettings(settings({"support-separate", "support-EM", "skills-jp-costs"})));
   Random random;
   for (void (JOBS::*stage)(Random&) :
        {&JOBS::shuffleSupportAbilities, &JOBS::randomSkillCosts, &JOBS::shuffleStats}) {

@@ -326,7 +326,7 @@ TEST_F(DerivedFiles, ARunWithEverySwitchOnSucceedsOnTheDerivedFilesAlone) {
 
     const auto rom = openSample(edition);
     Settings settings = headlessSettings(
-        readHjsonFile(get_filename("json/gui.json")),
+        readGuiDescription(),
         readHjsonFile(fs::path(ORVANTA_SOURCE_DIR) / "examples/everything.json"), 77);
     settings["system"] = edition == Edition::pc ? "Steam" : "Switch";
     settings["rom"] = samplePaks(edition).string();

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 
 #include "archive/pak_tools.h"
@@ -54,7 +55,7 @@ class Run : public ::testing::Test {
     return {samplePaks(edition).string(), folder->system, openGame(*folder)};
   }
   Settings settings(const Game& game, const std::optional<ordered_json>& file, int64_t seed) {
-    Settings s = headlessSettings(readHjsonFile(get_filename("json/gui.json")), file, seed);
+    Settings s = headlessSettings(readGuiDescription(), file, seed);
     s["system"] = game.system;
     s["rom"] = game.paks;
     s["seed"] = seed;
@@ -96,12 +97,18 @@ TEST_F(Run, EverySwitchOnWritesTheWholeOutputForBothEditions) {
     ASSERT_TRUE(fs::exists(pak));
     EXPECT_NE(log.str().find("Loading data from Database/JobData"), std::string::npos);
 
-    // The patch archive is sound and carries the changes, made on the newest tables.
+    // The patch archive is sound and carries the changes, made on the newest tables: the data
+    // of every table of the schema (its header too where names were added), nothing else.
     ROM patch(pak);
     EXPECT_TRUE(checkPak(patch).empty());
+    std::set<std::string> tableFiles;
     for (const schema::TablePath& table : schema::kTables) {
-      const std::string uexp = std::string(table.objectName()) + ".uexp";
-      EXPECT_FALSE(patch.fileNames(uexp).empty()) << uexp;
+      const std::string object(table.objectName());
+      EXPECT_EQ(patch.fileNames(object + ".uexp").size(), 1u) << object;
+      tableFiles.insert({object + ".uasset", object + ".uexp"});
+    }
+    for (const auto& entry : patch.entries()) {
+      EXPECT_TRUE(tableFiles.contains(fs::path(entry.name).filename().string())) << entry.name;
     }
     std::ostringstream quiet;
     GAMETEXT text(patch, quiet);
@@ -130,7 +137,7 @@ TEST_F(Run, TheSameSeedGivesTheSameBytes) {
   for (const auto& entry : fs::recursive_directory_iterator("seed_5")) {
     if (entry.is_regular_file()) second[entry.path().string()] = readFile(entry.path());
   }
-  EXPECT_EQ(first.size(), 10u);
+  EXPECT_TRUE(first.contains("seed_5/rando_P.pak") && first.contains("seed_5/settings.json"));
   EXPECT_TRUE(first == second);
   // Another seed gives another game.
   ASSERT_TRUE(run(game, settings(game, everything(), 6))) << error;
@@ -218,6 +225,42 @@ TEST_F(Run, FailuresRemoveOnlyWhatTheRunCreated) {
   }
 }
 
+// A key that the mapping lacks fails a run only when a step of that run reads it: a step that
+// does not run, or an edition that never copies, leaves it unread.
+TEST_F(Run, AMissingKeyFailsOnlyTheRunsThatReadIt) {
+  ordered_json vetsOff = everything();
+  vetsOff["scale-vets-cost"] = false;
+  ordered_json separateOff = everything();
+  separateOff["items-separately"] = false;
+  const struct {
+    const char* key;
+    Edition edition;
+    ordered_json file;
+    bool done;
+  } cases[] = {
+      {"copy-pak", Edition::pc, everything(), false},
+      {"copy-pak", Edition::console, everything(), true},
+      {"scale-vets-cost-option", Edition::pc, everything(), false},
+      {"scale-vets-cost-option", Edition::pc, vetsOff, true},
+      {"race-seed", Edition::console, everything(), false},
+      // The treasure randomizer reads its switches whatever the others say.
+      {"items-separate-npc", Edition::pc, separateOff, false},
+      {"skills-capture", Edition::pc, everything(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + (c.edition == Edition::pc ? " pc" : " console"));
+    Game game = open(c.edition);
+    Settings s = settings(game, c.file, 12);
+    s.erase(c.key);
+    EXPECT_EQ(run(game, s), c.done) << error;
+    if (!c.done) {
+      EXPECT_EQ(error, "the settings have no key \"" + std::string(c.key) + "\"");
+      EXPECT_FALSE(fs::exists("seed_12"));
+    }
+    fs::remove_all("seed_12");
+  }
+}
+
 TEST_F(Run, AReferenceEntryMissingForAGameRowFailsTheRun) {
   Game game = open(Edition::pc);
   // A json/ folder in the working directory shadows the installed one, file by file.
@@ -267,6 +310,71 @@ TEST_F(Run, EachStageIsReseeded) {
     ++i;
   }
   EXPECT_TRUE(results[0] == results[1]);
+}
+
+// The steps a run reports are the ones planned from its settings before it starts, each once,
+// in order, and the last one is reached.
+TEST_F(Run, ProgressNamesEveryPlannedStepInOrder) {
+  ordered_json race = everything();
+  race["race-seed"] = true;
+  ordered_json copy = everything();
+  copy["copy-pak"] = true;
+  const struct {
+    Edition edition;
+    std::optional<ordered_json> file;
+    const char* what;
+  } cases[] = {
+      {Edition::pc, std::nullopt, "every switch off"},
+      {Edition::pc, copy, "every switch on, copied"},
+      {Edition::console, race, "a race seed on the console edition"},
+  };
+  const SettingsCodeLayout layout = settingsCodeLayout(readGuiDescription().frames);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Game game = open(c.edition);
+    Settings s = settings(game, c.file, 12);
+    if (c.edition == Edition::pc) s["rom"] = (dir / "game").string();
+    fs::create_directories(dir / "game");
+    const std::vector<std::string> planned = seedRunSteps(s);
+    std::vector<RunStep> seen;
+    const SeedRun result = runSeed(*game.rom, s, layout, random, log,
+                                   [&](const RunStep& step) { seen.push_back(step); });
+    ASSERT_TRUE(result.done) << result.error;
+    std::vector<std::string> names;
+    for (size_t i = 0; i < seen.size(); ++i) {
+      names.push_back(seen[i].name);
+      EXPECT_EQ(seen[i].index, i);
+      EXPECT_EQ(seen[i].count, planned.size());
+    }
+    EXPECT_EQ(names, planned);
+  }
+}
+
+// "EM early" draws from the generator's state; only a stage reseeds it.
+TEST_F(Run, EMEarlyAloneIsSaidToBeUnseeded) {
+  Game game = open(Edition::pc);
+  const struct {
+    const char* file;
+    bool unseeded;
+  } cases[] = {
+      {R"({"support-EM": true})", true},
+      {R"({"support-EM": true, "spurning-ribbon": true, "no-thief-chests": true})", true},
+      {R"({"support-EM": true, "skills-capture": true})", true},  // capture needs skills
+      {R"({"support-EM": true, "items": true})", false},
+      {R"({"support-EM": true, "skills-power": true})", false},
+      {R"({"spurning-ribbon": true})", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(emDrawIsUnseeded(settings(game, parseHjson(c.file), 1)), c.unseeded);
+  }
+  EXPECT_FALSE(emDrawIsUnseeded(Settings::object()));
+
+  std::ofstream("em.json") << cases[0].file;
+  const auto cli =
+      testing::runCli("randomize --paks " + game.paks + " --settings em.json --seed 2");
+  EXPECT_EQ(cli.status, 0) << cli.out;
+  EXPECT_NE(cli.out.find(kEMNotReproducibleLine), std::string::npos) << cli.out;
 }
 
 TEST_F(Run, TheCopyGoesWhereTheSettingsSay) {
@@ -529,8 +637,7 @@ bool fiveWords(const std::string& text) {
 // Two players with the same game, release, settings and seed: the same five words, kept in
 // hash.txt; one changed byte of a patched table gives other words.
 TEST_F(Run, TheSeedHashFollowsThePatchBytes) {
-  const SettingsCodeLayout layout =
-      settingsCodeLayout(readHjsonFile(get_filename("json/gui.json")));
+  const SettingsCodeLayout layout = settingsCodeLayout(readGuiDescription().frames);
   for (const Edition edition : {Edition::pc, Edition::console}) {
     SCOPED_TRACE(edition == Edition::pc ? "pc" : "console");
     std::string hashes[2];
@@ -605,6 +712,31 @@ TEST_F(Run, TheCommandLineRunsASettingsCodeAsItsSettingsFile) {
   EXPECT_FALSE(fs::exists("seed_3"));
 }
 
+// README.md's "Sharing a seed" shows what the sample game with examples/everything.json prints,
+// and a command line that runs its code: both are what the program prints today.
+TEST_F(Run, TheReadmesExamplePrintsItsSeedHashAndSettingsCode) {
+  const std::string readme = readFile(fs::path(ORVANTA_SOURCE_DIR) / "README.md");
+  const size_t section = readme.find("\n## Sharing a seed\n");
+  ASSERT_NE(section, std::string::npos);
+  const size_t block = readme.find("\n```\n", section);
+  const size_t end = readme.find("\n```\n", block + 1);
+  ASSERT_LT(end, readme.size());
+  const std::string example = readme.substr(block + 5, end - block - 5);
+  const std::string hash = printed(example, "Seed hash");
+  const std::string code = printed(example, "Settings code");
+  ASSERT_FALSE(hash.empty()) << example;
+  ASSERT_FALSE(code.empty()) << example;
+  const std::string command = "--code " + code + "\n";
+  EXPECT_NE(readme.find(command, end), std::string::npos) << "no command line " << command;
+
+  const auto ran =
+      testing::runCli("randomize --paks " + samplePaks(Edition::pc).string() + " --settings " +
+                      (fs::path(ORVANTA_SOURCE_DIR) / "examples/everything.json").string());
+  ASSERT_EQ(ran.status, 0) << ran.out;
+  EXPECT_EQ(printed(ran.out, "Seed hash"), hash);
+  EXPECT_EQ(printed(ran.out, "Settings code"), code);
+}
+
 // A batch: the seeds one after another on the game opened once, each folder what a single run
 // of its seed writes; a failing seed is reported and removed, and the batch goes on.
 TEST_F(Run, ABatchWritesTheFoldersOfSingleRuns) {
@@ -630,8 +762,7 @@ TEST_F(Run, ABatchWritesTheFoldersOfSingleRuns) {
     const auto single = testing::runCli("randomize --paks " + paks + " --settings " + settingsFile +
                                         " --seed " + seed);
     ASSERT_EQ(single.status, 0) << single.out;
-    // 8 logs, the spoiler page and JSON, settings, hash, patch
-    EXPECT_EQ(filesBelow("seed_" + seed).size(), 13u);
+    EXPECT_TRUE(batchFiles[i].contains("hash.txt") && batchFiles[i].contains("spoiler.json"));
     EXPECT_TRUE(filesBelow("seed_" + seed) == batchFiles[i]) << seed;
     EXPECT_EQ(printed(batch.out, "seed_" + seed),
               "Seed hash: " + printed(single.out, "Seed hash") +

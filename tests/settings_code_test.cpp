@@ -12,6 +12,7 @@
 #include "run/seed_run.h"
 #include "run/settings_form.h"
 #include "support/hjson.h"
+#include "test_helpers.h"
 
 namespace orvanta {
 namespace {
@@ -43,14 +44,14 @@ const char* kSmallGui = R"({
 // The settings the window would hold after presetting from file with seed drawn.
 Settings formSettings(const ordered_json& gui, const ordered_json& file, int64_t seed) {
   std::ostringstream warnings;
-  Settings settings = headlessSettings(gui, file, seed, warnings);
+  Settings settings = headlessSettings(parseGuiDescription(gui), file, seed, warnings);
   EXPECT_EQ(warnings.str(), "");
   return settings;
 }
 
 TEST(SettingsCode, RoundTripsEverySettingAndSeed) {
   const ordered_json gui = shippedGui();
-  const SettingsCodeLayout layout = settingsCodeLayout(gui);
+  const SettingsCodeLayout layout = settingsCodeLayout(parseGuiDescription(gui).frames);
   ordered_json allOn = everything();
   allOn.erase("seed");
   const auto option = [&](const char* value) {
@@ -111,7 +112,7 @@ TEST(SettingsCode, RoundTripsEverySettingAndSeed) {
 
 TEST(SettingsCode, CarriesSpinBoxesAtTheirLimits) {
   const ordered_json gui = parseHjson(kSmallGui);
-  const SettingsCodeLayout layout = settingsCodeLayout(gui);
+  const SettingsCodeLayout layout = settingsCodeLayout(parseGuiDescription(gui).frames);
   std::vector<std::string> keys;
   for (const CodeField& field : layout.fields) keys.push_back(field.key);
   EXPECT_EQ(keys, (std::vector<std::string>{"a", "a1", "n", "r", "r-option"}));
@@ -139,7 +140,7 @@ TEST(SettingsCode, CarriesSpinBoxesAtTheirLimits) {
 
 TEST(SettingsCode, RefusesCodesNamingWhatIsWrong) {
   const ordered_json gui = shippedGui();
-  const SettingsCodeLayout layout = settingsCodeLayout(gui);
+  const SettingsCodeLayout layout = settingsCodeLayout(parseGuiDescription(gui).frames);
   const std::string code = encodeSettingsCode(layout, formSettings(gui, everything(), 20261215));
   using Fault = SettingsCodeError::Fault;
 
@@ -151,8 +152,9 @@ TEST(SettingsCode, RefusesCodesNamingWhatIsWrong) {
   ordered_json changed = gui;
   changed["Settings"]["Skills"].back()["radio"][0]["value"] = 4;
   const std::string other =
-      encodeSettingsCode(settingsCodeLayout(added), formSettings(added, ordered_json::object(), 3));
-  EXPECT_NE(settingsCodeLayout(changed).mark, layout.mark);
+      encodeSettingsCode(settingsCodeLayout(parseGuiDescription(added).frames),
+                         formSettings(added, ordered_json::object(), 3));
+  EXPECT_NE(settingsCodeLayout(parseGuiDescription(changed).frames).mark, layout.mark);
 
   std::string formatTwo = code;
   formatTwo[0] = '2';
@@ -205,6 +207,31 @@ TEST(SettingsCode, RefusesCodesNamingWhatIsWrong) {
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace orvanta
+
+namespace orvanta {
+namespace {
+
+// A code as players paste it: after the command line's label, broken by a chat into groups.
+TEST(SettingsCode, APastedCodeIsReadThroughItsLabelBlanksAndHyphens) {
+  const SettingsCodeLayout layout = settingsCodeLayout(parseGuiDescription(shippedGui()).frames);
+  const std::string code = "1CY1NZZZYZYQTJTJ4RA22";
+  const ordered_json expected = decodeSettingsCode(layout, code);
+  for (const std::string& pasted :
+       std::vector<std::string>{"Settings code: " + code, "  settings CODE:" + code + "\n",
+                                "1CY1-NZZZ-YZYQ-TJTJ-4RA22", "1CY1 NZZZ YZYQ\tTJTJ\r\n4RA22 "}) {
+    SCOPED_TRACE(pasted);
+    EXPECT_EQ(decodePastedCode(layout, pasted), expected);
+  }
+  EXPECT_EQ(testing::errorOf([&] { decodePastedCode(layout, "Settings code: - "); }),
+            kNoPastedCodeLine);
+  EXPECT_NE(testing::errorOf([&] {
+              decodePastedCode(layout, "Seed hash: " + code);
+            }).find("which no settings code has"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "support/hjson.h"
 #include "support/resources.h"
+#include "support/run_settings.h"
 #include "support/setting_keys.h"
 
 namespace orvanta {
@@ -33,7 +34,7 @@ struct Form {
   Form() : form(surface) {
     form.addVariable("release", "");
     form.addVariable("seed", 7);
-    form.buildTab(parseHjson(kDescription));
+    form.buildTab(parseSettingsTab(parseHjson(kDescription)));
   }
   bool enabled(std::string_view key) { return surface.widgets[*surface.widgetOf(key)].enabled; }
   void click(std::string_view key) { surface.click(*surface.widgetOf(key)); }
@@ -108,7 +109,12 @@ TEST(SettingsForm, PresettingSetsKnownKeysAndRefreshesRegisteredGroups) {
   // The radio group keeps the option the file chose.
   EXPECT_EQ(s["r-option"], "3");
   EXPECT_TRUE(f.enabled("r-option"));
-  EXPECT_EQ(warnings.str(), "");
+  // Another release's file and a key this one lacks: a line each, and the rest still presets.
+  EXPECT_EQ(warnings.str(),
+            "Warning: the settings file was written by release 9.9, and this is release 0.2.1: a "
+            "switch renamed since then keeps its start value.\n"
+            "Warning: the settings file names keys that this release does not have "
+            "(\"unknown\"); they are ignored.\n");
 }
 
 // A value of another kind than its variable's keeps the start value, with a warning that names
@@ -192,6 +198,9 @@ TEST(SettingsForm, DescriptionFaultsAreNamed) {
       {R"({"F": [{"name": "a", "label": "A"}]})", "has no \"type\""},
       {R"({"F": [{"name": "a", "type": "spinbox", "label": "A", "spinbox": {"min": 1}}]})",
        "has no \"max\""},
+      {R"({"F": [{"name": "a", "type": "spinbox", "label": "A",
+                  "spinbox": {"min": 2, "max": 1, "default": 1}}]})",
+       "has \"min\" above \"max\""},
       {R"({"F": [{"name": "a", "type": "radiobutton", "label": "A"}]})", "has no \"radio\""},
       {R"({"F": [{"name": "a", "type": "radiobutton", "label": "A", "radio": [{"label": "x"}]}]})",
        "has no \"value\""},
@@ -203,10 +212,8 @@ TEST(SettingsForm, DescriptionFaultsAreNamed) {
        "no earlier check button"},
   };
   for (const auto& c : cases) {
-    HeadlessSurface surface;
-    SettingsForm form(surface);
     try {
-      form.buildTab(parseHjson(c.description));
+      parseSettingsTab(parseHjson(c.description));
       ADD_FAILURE() << c.description;
     } catch (const Error& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
@@ -222,7 +229,7 @@ TEST(SettingsForm, SpinboxLabelsArePaddedNeverCut) {
 
 TEST(ShippedGuiDescription, DefinesEveryKeyARunReadsInTheWindowsOrder) {
   const ordered_json gui = readHjsonFile(get_filename("json/gui.json"));
-  const Settings s = headlessSettings(gui, std::nullopt, 42);
+  const Settings s = headlessSettings(parseGuiDescription(gui), std::nullopt, 42);
   std::vector<std::string> keys;
   for (const auto& [key, value] : s.items()) keys.push_back(key);
   ASSERT_GE(keys.size(), 5u);
@@ -275,14 +282,15 @@ TEST(ShippedGuiDescription, DefinesEveryKeyARunReadsInTheWindowsOrder) {
       }
     }
   }
-  const Settings on = headlessSettings(gui, parseHjson(R"({"scale-vets-cost": true})"), 1);
+  const Settings on =
+      headlessSettings(parseGuiDescription(gui), parseHjson(R"({"scale-vets-cost": true})"), 1);
   EXPECT_EQ(on["scale-vets-cost-option"], "2");
 }
 
 // Load settings over a current mapping: what the file lacks keeps its current value, values of
 // the wrong kind are skipped with a warning, and the game folder and edition are never taken.
 TEST(ShippedGuiDescription, LoadingSettingsPresetsOverTheCurrentMapping) {
-  const ordered_json gui = readHjsonFile(get_filename("json/gui.json"));
+  const GuiDescription gui = readGuiDescription();
   Settings current = headlessSettings(gui, parseHjson(R"({"items": true, "stats": true})"), 5);
   current["system"] = "Switch";
   current["rom"] = "/games/Paks";
@@ -298,69 +306,38 @@ TEST(ShippedGuiDescription, LoadingSettingsPresetsOverTheCurrentMapping) {
   EXPECT_NE(warnings.str().find("\"skills\""), std::string::npos) << warnings.str();
 }
 
-// Every key the program names (support/setting_keys.h) is a variable of the shipped
-// description's mapping, holding the kind of value the program reads from it: a key renamed in
-// json/gui.json fails here rather than in a run.
-TEST(ShippedGuiDescription, HoldsEveryKeyTheProgramNames) {
-  enum class Kind { kSwitch, kWholeNumber, kText };
-  const struct {
-    std::string_view key;
-    Kind kind;
-  } cases[] = {
-      {keys::kRelease, Kind::kText},
-      {keys::kSystem, Kind::kText},
-      {keys::kRom, Kind::kText},
-      {keys::kCopyPak, Kind::kSwitch},
-      {keys::kSeed, Kind::kWholeNumber},
-      {keys::kItems, Kind::kSwitch},
-      {keys::kItemsChests, Kind::kSwitch},
-      {keys::kItemsHidden, Kind::kSwitch},
-      {keys::kItemsNpc, Kind::kSwitch},
-      {keys::kItemsSeparately, Kind::kSwitch},
-      {keys::kItemsSeparateChests, Kind::kSwitch},
-      {keys::kItemsSeparateHidden, Kind::kSwitch},
-      {keys::kItemsSeparateNpc, Kind::kSwitch},
-      {keys::kNoThiefChests, Kind::kSwitch},
-      {keys::kPerfectThievery, Kind::kSwitch},
-      {keys::kSpurningRibbon, Kind::kSwitch},
-      {keys::kSupport, Kind::kSwitch},
-      {keys::kSupportSeparate, Kind::kSwitch},
-      {keys::kSupportEM, Kind::kSwitch},
-      {keys::kSupportSpoil, Kind::kSwitch},
-      {keys::kStats, Kind::kSwitch},
-      {keys::kStatsFairly, Kind::kSwitch},
-      {keys::kSkillsJpCosts, Kind::kSwitch},
-      {keys::kSkillsJpCostsAdv, Kind::kSwitch},
-      {keys::kSkills, Kind::kSwitch},
-      {keys::kSkillsWeapons, Kind::kSwitch},
-      {keys::kSkillsOneDivine, Kind::kSwitch},
-      {keys::kSkillsSeparate, Kind::kSwitch},
-      {keys::kSkillsCapture, Kind::kSwitch},
-      {keys::kSkillsSpCosts, Kind::kSwitch},
-      {keys::kSkillsPower, Kind::kSwitch},
-      {keys::kScaleVetsCost, Kind::kSwitch},
-      {keys::kScaleVetsCostOption, Kind::kText},
-  };
-  const Settings s =
-      headlessSettings(readHjsonFile(get_filename("json/gui.json")), std::nullopt, 42);
-  for (const auto& c : cases) {
-    const auto it = s.find(c.key);
-    if (it == s.end()) {
-      ADD_FAILURE() << "no variable \"" << c.key << "\"";
-      continue;
+// Every key a run reads (the table of RunSettings) is a variable of the shipped description's
+// mapping, holding the kind of value the run reads from it: a key renamed in json/gui.json fails
+// here rather than in a run. With every switch of the table on, every field reads, the option
+// numbers from the values of their radio groups.
+TEST(ShippedGuiDescription, HoldsEveryKeyARunReads) {
+  const GuiDescription gui = readGuiDescription();
+  const Settings start = headlessSettings(gui, std::nullopt, 42);
+  ordered_json everySwitch = ordered_json::object();
+  const RunSettings startRun(start);
+  RunSettings::forEachField(startRun, [&]<typename Field>(std::string_view key, const Field&) {
+    const auto it = start.find(key);
+    if (it == start.end()) {
+      ADD_FAILURE() << "no variable \"" << key << "\"";
+      return;
     }
-    switch (c.kind) {
-      case Kind::kSwitch:
-        EXPECT_TRUE(it->is_boolean()) << c.key;
+    switch (Field::kKind) {
+      case SettingKind::kSwitch:
+        EXPECT_TRUE(it->is_boolean()) << key;
+        if (key != keys::kCopyPak) everySwitch[key] = true;
         break;
-      case Kind::kWholeNumber:
-        EXPECT_TRUE(it->is_number_integer()) << c.key;
+      case SettingKind::kWholeNumber:
+        EXPECT_TRUE(it->is_number_integer()) << key;
         break;
-      case Kind::kText:
-        EXPECT_TRUE(it->is_string()) << c.key;
+      case SettingKind::kText:
+      case SettingKind::kOptionNumber:
+        EXPECT_TRUE(it->is_string()) << key;
         break;
     }
-  }
+  });
+  const RunSettings on(headlessSettings(gui, everySwitch, 42));
+  RunSettings::forEachField(
+      on, [](std::string_view key, const auto& field) { EXPECT_NO_THROW(field()) << key; });
 }
 
 }  // namespace

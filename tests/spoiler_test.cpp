@@ -73,9 +73,8 @@ class Spoiler : public ::testing::Test {
     const auto folder = checkPath(paks.string());
     EXPECT_TRUE(folder.has_value());
     std::unique_ptr<ROM> rom = openGame(*folder);
-    const ordered_json gui = readHjsonFile(get_filename("json/gui.json"));
-    ordered_json file =
-        readHjsonFile(fs::path(ORVANTA_SOURCE_DIR) / "examples/everything.json");
+    const GuiDescription gui = readGuiDescription();
+    ordered_json file = readHjsonFile(fs::path(ORVANTA_SOURCE_DIR) / "examples/everything.json");
     file["race-seed"] = race;
     Settings s = headlessSettings(gui, file, seed);
     s["system"] = folder->system;
@@ -83,7 +82,7 @@ class Spoiler : public ::testing::Test {
     s["seed"] = seed;
     std::ostringstream log;
     Random random;
-    return runSeed(*rom, s, settingsCodeLayout(gui), random, log);
+    return runSeed(*rom, s, settingsCodeLayout(gui.frames), random, log);
   }
 
   fs::path previous, dir;
@@ -100,11 +99,13 @@ TEST_F(Spoiler, TheJsonHoldsEveryLogRowWithItsValues) {
     EXPECT_EQ(result.spoilerPage, out / "spoiler.html");
     const ordered_json doc = ordered_json::parse(slurp(out / "spoiler.json"));
 
-    std::vector<std::string> keys;
+    // The run's own keys, then a section for each kind of row.
+    std::vector<std::string> keys,
+        expected = {"format", "seed", "hash", "code", "release", "edition", "settings"};
     for (const auto& [key, value] : doc.items()) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"format", "seed", "hash", "code", "release",
-                                              "edition", "settings", "treasures", "skills",
-                                              "support", "stats", "jp_costs", "em"}));
+    const ordered_json sections = spoilerSections({});
+    for (const auto& [key, value] : sections.items()) expected.push_back(key);
+    EXPECT_EQ(keys, expected);
     EXPECT_EQ(doc["format"], 1);
     EXPECT_EQ(doc["seed"], 31);
     EXPECT_EQ(doc["hash"], result.hash);
@@ -168,8 +169,9 @@ TEST_F(Spoiler, TheJsonHoldsEveryLogRowWithItsValues) {
         EXPECT_EQ(row["skill"], f[0]);
         EXPECT_EQ(row["weapon"], f.size() == 4 ? ordered_json(f[1]) : ordered_json(nullptr));
         EXPECT_EQ(std::to_string(row["sp"].get<uint64_t>()), f[f.size() - 2]);
-        EXPECT_EQ(row["power_change"].is_null() ? "---"
-                                                : std::to_string(row["power_change"].get<int64_t>()) + "%",
+        EXPECT_EQ(row["power_change"].is_null()
+                      ? "---"
+                      : std::to_string(row["power_change"].get<int64_t>()) + "%",
                   f.back());
       }
       EXPECT_EQ(k, doc["skills"].size());
@@ -248,8 +250,9 @@ TEST_F(Spoiler, TheJsonHoldsEveryLogRowWithItsValues) {
 
 // Game text in the document cannot end the script element that carries it, or open another.
 TEST_F(Spoiler, TextFromTheGameStaysInsideTheDataElement) {
-  SpoilerReport report;
-  report.settings = {{"release", "0.2.1"}, {"system", "Steam"}, {"seed", 4}, {"items", true}};
+  const Settings settings = {
+      {"release", "0.2.1"}, {"system", "Steam"}, {"seed", 4}, {"items", true}};
+  SpoilerReport report{settings, RunSettings(settings), {}};
   const std::string hostile = "</script><script>alert(1)</script><!-- & \"q\" 'a' <b>Étoile</b>";
   report.rows.treasures.push_back(
       {"chest", "Region", hostile, std::nullopt, "Slot_TB_01", hostile, std::string("x")});
@@ -293,8 +296,7 @@ TEST_F(Spoiler, ARaceSeedWritesNoSpoilerAndTheSamePatch) {
     for (const auto& entry : fs::directory_iterator("seed_12")) {
       written.insert(entry.path().filename().string());
     }
-    EXPECT_EQ(written, (std::set<std::string>{"hash.txt", "settings.json",
-                                              pak.begin()->string()}));
+    EXPECT_EQ(written, (std::set<std::string>{"hash.txt", "settings.json", pak.begin()->string()}));
     EXPECT_EQ(readHjsonFile("seed_12/settings.json")["race-seed"], true);
     fs::remove_all("seed_12");
     fs::remove_all("open");

@@ -81,7 +81,7 @@ struct SampleRun {
         objects(sampleRom(), log),
         items(sampleRom(), text, log),
         shops(sampleRom(), log),
-        treasures(objects, shops, items, settings) {}
+        treasures(objects, shops, items, RunSettings(settings)) {}
   std::ostringstream log;
   GAMETEXT text;
   OBJECTS objects;
@@ -395,7 +395,8 @@ struct FixtureGame {
         objects(rom, log),
         items(rom, text, log),
         shops(rom, log),
-        treasures(objects, shops, items, settings, spec.hidden, spec.chests, spec.shops) {}
+        treasures(objects, shops, items, RunSettings(settings), spec.hidden, spec.chests,
+                  spec.shops) {}
 
   // Shuffles with the seed, rebuilds both tables and decodes them again.
   void shuffle(uint64_t seed) {

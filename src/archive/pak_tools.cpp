@@ -2,8 +2,8 @@
 
 #include <fstream>
 
-#include "archive/pak_writer.h"
 #include "formats/pak_entry.h"
+#include "support/files.h"
 #include "support/paths.h"
 
 namespace orvanta {

@@ -4,14 +4,12 @@
 
 #include <cstdio>
 #include <fstream>
-#include <random>
 
 #include "formats/counted_string.h"
 #include "formats/pak_entry.h"
 #include "formats/pak_footer.h"
 #include "support/files.h"
 #include "support/paths.h"
-#include "support/platform.h"
 
 namespace orvanta {
 
@@ -121,30 +119,11 @@ Bytes buildPakBytes(const ROM& rom) {
     entries.push_back(
         PakWriteEntry{file.path.substr(common.size()), file.bytes, entry->isComp != 0});
   }
-  return writePak(mountPoint, rom.unknown, entries);
+  return writePak(mountPoint, rom.footer().keptValue, entries);
 }
 
 void buildPak(const ROM& rom, const std::filesystem::path& output) {
   writeFileAtomically(output, buildPakBytes(rom));
-}
-
-void writeFileAtomically(const std::filesystem::path& path, ByteView bytes) {
-  std::filesystem::path temp = path;
-  temp += ".partial-" + std::to_string(std::random_device{}() & 0xFFFFFF);
-  try {
-    writeWholeFile(temp, bytes, path);
-  } catch (...) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    throw;
-  }
-  try {
-    platform::replaceFile(temp, path);
-  } catch (...) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    throw;
-  }
 }
 
 }  // namespace orvanta

@@ -54,8 +54,4 @@ Bytes buildPakBytes(const ROM& rom);
 // at all: the bytes go to a temporary file beside it that is then renamed.
 void buildPak(const ROM& rom, const std::filesystem::path& output);
 
-// Writes bytes to path through a temporary file and a rename; throws Error on failure and
-// leaves no temporary file behind.
-void writeFileAtomically(const std::filesystem::path& path, ByteView bytes);
-
 }  // namespace orvanta

@@ -84,8 +84,6 @@ class MemorySource final : public ArchiveSource {
 
 constexpr const char* kDigestMismatch = "index digest does not match the index";
 
-bool addOverflows(int64_t a, int64_t b, int64_t* out) { return __builtin_add_overflow(a, b, out); }
-
 // A range of the archive as the length of a buffer that holds it. Where memory is addressed in
 // 32 bits (WebAssembly), an archive, and so a range a damaged index names, can be longer than
 // any buffer.
@@ -208,29 +206,26 @@ void ROM::load() {
   if (!indexCopy_.empty()) keepNames();
   // Everything is taken out of the index now; its names are read again only to tell apart
   // paths that hash alike.
-  source_->release(static_cast<uint64_t>(fileSectionStart), static_cast<uint64_t>(fileSectionSize));
+  source_->release(static_cast<uint64_t>(footer_.indexOffset),
+                   static_cast<uint64_t>(footer_.indexSize));
 }
 
 void ROM::readFooterAndIndex() {
   const uint64_t fileSize = source_->size();
   workLeft_ = workBudget();
-  require(fileSize >= static_cast<uint64_t>(kFooterSize), "archive of ", fileSize,
-          " bytes is shorter than its ", kFooterSize, "-byte footer");
+  constexpr size_t kFooterSize = PakFooter::kEncodedSize;
+  require(fileSize >= kFooterSize, "archive of ", fileSize, " bytes is shorter than its ",
+          kFooterSize, "-byte footer");
   Bytes footerBytes(kFooterSize);
   source_->read(fileSize - kFooterSize, footerBytes);
-  const PakFooter footer = PakFooter::read(footerBytes);
-  unknown = footer.keptValue;
-  fileSectionStart = footer.indexOffset;
-  fileSectionSize = footer.indexSize;
-  fileSectionSHA1 = footer.indexDigest;
-
-  require(fileSectionStart >= 0 && fileSectionSize >= 0 &&
-              inBounds(fileSize, static_cast<uint64_t>(fileSectionStart),
-                       static_cast<uint64_t>(fileSectionSize)),
-          "index at ", fileSectionStart, " of ", fileSectionSize,
+  footer_ = PakFooter::read(footerBytes);
+  require(footer_.indexOffset >= 0 && footer_.indexSize >= 0 &&
+              inBounds(fileSize, static_cast<uint64_t>(footer_.indexOffset),
+                       static_cast<uint64_t>(footer_.indexSize)),
+          "index at ", footer_.indexOffset, " of ", footer_.indexSize,
           " bytes lies outside the archive");
-  const auto indexAt = static_cast<uint64_t>(fileSectionStart);
-  const auto indexSize = static_cast<uint64_t>(fileSectionSize);
+  const auto indexAt = static_cast<uint64_t>(footer_.indexOffset);
+  const auto indexSize = static_cast<uint64_t>(footer_.indexSize);
   if (auto view = source_->view(indexAt, indexSize)) {
     index_ = *view;
   } else {
@@ -258,7 +253,7 @@ void ROM::readFooterAndIndex() {
     }
   }
   if (!worker.joinable()) {
-    require(getSHA(index_) == fileSectionSHA1, kDigestMismatch);
+    require(getSHA(index_) == footer_.indexDigest, kDigestMismatch);
     readIndex();
     return;
   }
@@ -270,7 +265,7 @@ void ROM::readFooterAndIndex() {
   }
   worker.join();
   if (digestFailure) std::rethrow_exception(digestFailure);
-  require(digest == fileSectionSHA1, kDigestMismatch);
+  require(digest == footer_.indexDigest, kDigestMismatch);
   if (readFailure) std::rethrow_exception(readFailure);
 }
 
@@ -319,48 +314,21 @@ void ROM::readFileEntry(Cursor& index, NameKeys& keys) {
   // Built in place: the vector's memory is written once.
   PakEntry& entry = entries_.emplace_back();
   entry.name = name;
-  entry.digestAt = index.pos() + PakEntryRecord::kDigestAt;
-  int32_t count = 0;  // number of compression blocks
-  // The fields up to the blocks, read in place when the index holds them all.
-  using R = PakEntryRecord;
-  if (index.remaining() >= R::kBlocksAt) {
-    const uint8_t* p = index_.data() + index.pos();
-    entry.base = static_cast<int64_t>(le::load(p + R::kOffsetAt, 8));
-    entry.size = static_cast<int64_t>(le::load(p + R::kSizeAt, 8));
-    entry.decompSize = static_cast<int64_t>(le::load(p + R::kDecompSizeAt, 8));
-    entry.isComp = static_cast<int32_t>(static_cast<uint32_t>(le::load(p + R::kCompressionAt, 4)));
-    count = static_cast<int32_t>(static_cast<uint32_t>(le::load(p + R::kBlockCountAt, 4)));
-    index.skip(R::kBlocksAt);
-  } else {
-    // A short record: field by field, so that the error names the field that is cut off.
-    entry.base = index.readS(8, "entry offset");
-    entry.size = index.readS(8, "entry size");
-    entry.decompSize = index.readS(8, "entry uncompressed size");
-    entry.isComp = static_cast<int32_t>(index.readS(4, "entry compression"));
-    index.readBytes(Sha1().size(), "entry digest");
-    count = static_cast<int32_t>(index.readS(4, "entry block count"));
-  }
+  const PakEntryRecord::Head head = PakEntryRecord::readHead(index);
+  entry.base = head.offset;
+  entry.size = head.size;
+  entry.decompSize = head.decompSize;
+  entry.isComp = head.compression;
+  entry.digestAt = head.digestAt;
   entry.firstBlock = static_cast<uint32_t>(blocks_.size());
-  if (entry.isComp != 0) {
-    require(count >= 0 && static_cast<uint64_t>(count) * R::kBlockRangeSize + R::tailSize(true) <=
-                              index.remaining(),
-            "entry ", shownName(name), " lists ", count, " blocks, more than the index holds");
-    for (int32_t i = 0; i < count; ++i) {
-      BlockRange block;
-      block.start = index.readS(8, "block start");
-      block.end = index.readS(8, "block end");
-      blocks_.push_back(block);
-    }
-    entry.blockCount = static_cast<uint32_t>(count);
-    index.skip(R::tailSize(true), "entry tail");
+  PakEntryRecord::readRest(index, head, blocks_, name, "the index holds");
+  if (head.compressed()) {
+    entry.blockCount = static_cast<uint32_t>(head.blockCount);
   } else {
-    require(count == 0, "stored entry ", shownName(name), " has a block count of ", count);
-    index.skip(R::tailSize(false), "entry tail");
-    BlockRange block;
-    require(!addOverflows(entry.base, kStoredHeaderSize, &block.start) &&
-                !addOverflows(block.start, entry.size, &block.end),
-            "entry ", shownName(name), " has an offset or size out of range");
-    blocks_.push_back(block);
+    const std::optional<BlockRange> stored = PakEntryRecord::storedBytes(entry.base, entry.size);
+    if (!stored)
+      throw Error(message("entry ", shownName(name), " has an offset or size out of range"));
+    blocks_.push_back(*stored);
     entry.blockCount = 1;
   }
 }
@@ -429,8 +397,8 @@ Sha1 ROM::digest(const PakEntry& entry) const {
     const uint64_t chunkAt = entry.digestAt / kDigestChunk * kDigestChunk;
     if (digestChunk_.empty() || digestChunkAt_ != chunkAt) {
       Bytes chunk(static_cast<size_t>(std::min<uint64_t>(
-          kDigestChunk + sha1.size(), static_cast<uint64_t>(fileSectionSize) - chunkAt)));
-      source_->readAlone(static_cast<uint64_t>(fileSectionStart) + chunkAt, chunk);
+          kDigestChunk + sha1.size(), static_cast<uint64_t>(footer_.indexSize) - chunkAt)));
+      source_->readAlone(static_cast<uint64_t>(footer_.indexOffset) + chunkAt, chunk);
       digestChunk_ = std::move(chunk);
       digestChunkAt_ = chunkAt;
     }
@@ -609,7 +577,10 @@ uint64_t ROM::inflatedSize(const PakEntry& entry) {
 
 bool ROM::storedDigestMatches(const PakEntry& e) {
   const Sha1 sha1 = digest(e);
-  if (e.isComp == 0) return checkSHA(e.base + kStoredHeaderSize, e.size, sha1);
+  if (e.isComp == 0) {
+    const BlockRange& stored = blocks(e).front();
+    return checkSHA(stored.start, stored.end - stored.start, sha1);
+  }
   Sha1Stream hash;
   int64_t total = 0;
   Bytes chunk;

@@ -73,9 +73,8 @@ struct PakEntry {
   // reads it from there when asked for, so that the entries held in memory stay small.
   uint64_t digestAt = 0;
   int32_t isComp = 0;  // 0: stored; anything else: zlib blocks
-  // [firstBlock, firstBlock + blockCount) indexes ROM::blocks(); for a stored entry one range
-  // (base + PakEntryRecord::kStoredSize, base + PakEntryRecord::kStoredSize + size) is recorded
-  // there.
+  // [firstBlock, firstBlock + blockCount) indexes ROM::blocks(); for a stored entry one range,
+  // where its bytes lie (PakEntryRecord::storedBytes), is recorded there.
   uint32_t firstBlock = 0;
   uint32_t blockCount = 0;
   uint32_t nextSameBase = UINT32_MAX;  // next entry with the same base name, in index order
@@ -96,10 +95,6 @@ struct CachedFile {
 
 class ROM {
  public:
-  // Size of the footer at the end of every archive.
-  static constexpr int64_t kFooterSize = PakFooter::kEncodedSize;
-  // Size of a stored entry's inline header; its bytes follow it.
-  static constexpr int64_t kStoredHeaderSize = PakEntryRecord::kStoredSize;
   // Largest file that extraction produces. Tables are a few MiB; the bound keeps a hostile
   // block (zlib expands up to about 1000:1) from exhausting memory.
   static constexpr uint64_t kMaxExtractedSize = uint64_t{1} << 30;
@@ -180,11 +175,8 @@ class ROM {
   // Where the candidate list of an ambiguous name is printed (standard output by default).
   void setOutput(std::ostream& out) { out_ = &out; }
 
-  // Footer and index.
-  int64_t unknown = 0;
-  int64_t fileSectionStart = 0;
-  int64_t fileSectionSize = 0;
-  Sha1 fileSectionSHA1{};
+  // The footer as read, and the index's mount point.
+  const PakFooter& footer() const { return footer_; }
   std::string baseDir;
 
   // Entries in index order.
@@ -257,6 +249,7 @@ class ROM {
                          Sha1Stream* stored = nullptr);
 
   std::unique_ptr<ArchiveSource> source_;
+  PakFooter footer_;
   std::vector<std::unique_ptr<ROM>> patches_;
   std::string description_;
   std::ostream* out_;

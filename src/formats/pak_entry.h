@@ -18,6 +18,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "support/bytes.h"
@@ -74,6 +76,53 @@ struct PakEntryRecord {
   // Reads a record (without the name) at the cursor. Throws when it is cut off, or when a
   // stored record has a block count other than 0.
   static PakEntryRecord read(Cursor& cursor);
+
+  // The same in steps, for a reader of many records (the archive index) that keeps their
+  // blocks in one list of its own and leaves the digest where it lies.
+  // The fields before the blocks, with where the digest lies instead of its bytes.
+  struct Head {
+    int64_t offset = 0;
+    int64_t size = 0;
+    int64_t decompSize = 0;
+    int32_t compression = 0;
+    int32_t blockCount = 0;
+    size_t digestAt = 0;  // a position of the cursor's bytes
+    bool compressed() const { return compression != 0; }
+  };
+  // Reads the fields up to the blocks: in place when the cursor holds them all (the common
+  // case, taken for every record of a large index), else field by field, so that the error
+  // names the field that is cut off.
+  static Head readHead(Cursor& cursor) {
+    Head h;
+    h.digestAt = cursor.pos() + kDigestAt;
+    if (cursor.remaining() >= kBlocksAt) {
+      const uint8_t* p = cursor.data().data() + cursor.pos();
+      h.offset = static_cast<int64_t>(le::load(p + kOffsetAt, 8));
+      h.size = static_cast<int64_t>(le::load(p + kSizeAt, 8));
+      h.decompSize = static_cast<int64_t>(le::load(p + kDecompSizeAt, 8));
+      h.compression = static_cast<int32_t>(static_cast<uint32_t>(le::load(p + kCompressionAt, 4)));
+      h.blockCount = static_cast<int32_t>(static_cast<uint32_t>(le::load(p + kBlockCountAt, 4)));
+      cursor.skip(kBlocksAt);
+      return h;
+    }
+    h.offset = cursor.readS(8, "entry offset");
+    h.size = cursor.readS(8, "entry size");
+    h.decompSize = cursor.readS(8, "entry uncompressed size");
+    h.compression = static_cast<int32_t>(cursor.readS(4, "entry compression"));
+    cursor.skip(Sha1().size(), "entry digest");
+    h.blockCount = static_cast<int32_t>(cursor.readS(4, "entry block count"));
+    return h;
+  }
+  // Reads the rest of the record whose head was read: appends a compressed record's blocks to
+  // blocks and returns its block size; checks that a stored record counts no blocks and
+  // returns 0. Errors name the record as "entry", followed by name (as messages show a name)
+  // when there is one; a block list too long for the bytes left is "more than <holds>" ("the
+  // index holds").
+  static uint32_t readRest(Cursor& cursor, const Head& head, std::vector<BlockRange>& blocks,
+                           std::optional<std::string_view> name, std::string_view holds);
+  // Where a stored entry's bytes lie: after its inline header at offset. Empty when a bound
+  // overflows.
+  static std::optional<BlockRange> storedBytes(int64_t offset, int64_t size);
   // Appends the record (without the name) as it stands at location.
   void write(Bytes& out, Location location) const;
 };

@@ -2,6 +2,7 @@
 
 #include "formats/pak_entry.h"
 #include "formats/pak_footer.h"
+#include "support/utf8.h"
 
 namespace orvanta {
 
@@ -25,30 +26,48 @@ void PakFooter::write(Bytes& out) const {
 }
 
 PakEntryRecord PakEntryRecord::read(Cursor& cursor) {
+  const Head head = readHead(cursor);
   PakEntryRecord r;
-  r.offset = cursor.readS(8, "entry offset");
-  r.size = cursor.readS(8, "entry size");
-  r.decompSize = cursor.readS(8, "entry uncompressed size");
-  r.compression = static_cast<int32_t>(cursor.readS(4, "entry compression"));
-  const ByteView sha = cursor.readBytes(r.sha1.size(), "entry digest");
-  std::copy(sha.begin(), sha.end(), r.sha1.begin());
-  const int64_t count = cursor.readS(4, "entry block count");
-  if (!r.compressed()) {
-    require(count == 0, "stored entry has a block count of ", count);
-    cursor.skip(kEncryptedSize, "entry tail");
-    return r;
+  r.offset = head.offset;
+  r.size = head.size;
+  r.decompSize = head.decompSize;
+  r.compression = head.compression;
+  std::copy_n(cursor.data().begin() + static_cast<ptrdiff_t>(head.digestAt), r.sha1.size(),
+              r.sha1.begin());
+  r.blockSize = readRest(cursor, head, r.blocks, std::nullopt, "the bytes hold");
+  return r;
+}
+
+uint32_t PakEntryRecord::readRest(Cursor& cursor, const Head& head, std::vector<BlockRange>& blocks,
+                                  std::optional<std::string_view> name, std::string_view holds) {
+  // The name is escaped only for a message: a large index reads a record for every file.
+  const auto entry = [&] { return name ? "entry " + shownName(*name) : std::string("entry"); };
+  const int32_t count = head.blockCount;
+  if (!head.compressed()) {
+    if (count != 0) throw Error(message("stored ", entry(), " has a block count of ", count));
+    cursor.skip(tailSize(false), "entry tail");
+    return 0;
   }
-  require(count >= 0 &&
-              static_cast<uint64_t>(count) * kBlockRangeSize + tailSize(true) <= cursor.remaining(),
-          "entry lists ", count, " blocks, more than the bytes hold");
-  r.blocks.resize(static_cast<size_t>(count));
-  for (BlockRange& b : r.blocks) {
+  if (count < 0 ||
+      static_cast<uint64_t>(count) * kBlockRangeSize + tailSize(true) > cursor.remaining()) {
+    throw Error(message(entry(), " lists ", count, " blocks, more than ", holds));
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    BlockRange& b = blocks.emplace_back();
     b.start = cursor.readS(8, "block start");
     b.end = cursor.readS(8, "block end");
   }
   cursor.skip(kEncryptedSize, "entry tail");
-  r.blockSize = static_cast<uint32_t>(cursor.readU(kBlockSizeSize, "entry block size"));
-  return r;
+  return static_cast<uint32_t>(cursor.readU(kBlockSizeSize, "entry block size"));
+}
+
+std::optional<BlockRange> PakEntryRecord::storedBytes(int64_t offset, int64_t size) {
+  BlockRange range;
+  if (__builtin_add_overflow(offset, static_cast<int64_t>(kStoredSize), &range.start) ||
+      __builtin_add_overflow(range.start, size, &range.end)) {
+    return std::nullopt;
+  }
+  return range;
 }
 
 void PakEntryRecord::write(Bytes& out, Location location) const {

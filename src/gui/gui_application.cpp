@@ -10,7 +10,10 @@
 #include "gui/window_icon.h"
 #include "run/game_check.h"
 #include "run/open_game.h"
+#include "run/presets.h"
+#include "run/progress.h"
 #include "run/seed_run.h"
+#include "run/world.h"
 #include "support/error.h"
 #include "support/paths.h"
 #include "support/platform.h"
@@ -43,20 +46,6 @@ std::string oneLine(std::string text) {
   }
   return text;
 }
-
-const ordered_json& member(const ordered_json& object, const char* name, const char* what) {
-  const auto it = object.find(name);
-  require(it != object.end(), "the GUI description's ", what, " has no \"", name, "\"");
-  return *it;
-}
-
-std::string text(const ordered_json& object, const char* name, const char* what) {
-  const ordered_json& value = member(object, name, what);
-  require(value.is_string(), "the GUI description's ", what, ": \"", name, "\" is not a text");
-  return value.get<std::string>();
-}
-
-ordered_json readDescription() { return readGuiDescription().gui; }
 
 // value, a figure in pixels or a list of them, at the display's scale; nothing when any word
 // is no whole number (a figure in millimetres or points, which Tk's scaling already follows).
@@ -118,8 +107,8 @@ double displayScale(double dotsPerInch) {
 }
 
 GuiApplication::GuiApplication(const std::optional<ordered_json>& file, std::optional<double> scale)
-    : gui_(readDescription()),
-      layout_(settingsCodeLayout(gui_)),
+    : gui_(readGuiDescription()),
+      layout_(settingsCodeLayout(gui_.frames)),
       tcl_(std::make_unique<Tcl>()),
       surface_(*tcl_, settingsTab),
       settings(surface_) {
@@ -149,6 +138,21 @@ void GuiApplication::build(const std::optional<ordered_json>& file, std::optiona
     if (chosen.empty()) return std::nullopt;
     return chosen;
   };
+  chooseSaveFile = [this]() -> std::optional<std::string> {
+    std::string chosen = tcl_->eval({"tk_getSaveFile",
+                                     "-parent",
+                                     master,
+                                     "-title",
+                                     "Save settings",
+                                     "-initialfile",
+                                     "settings.json",
+                                     "-defaultextension",
+                                     ".json",
+                                     "-filetypes",
+                                     {Word{"Settings files", ".json"}, Word{"All files", "*"}}});
+    if (chosen.empty()) return std::nullopt;
+    return chosen;
+  };
   // The layout's figures are for 96 dots per inch. On a display scaled past that, Tk's scaling
   // (points and millimetres), the fonts sized in pixels, the window, every padding and Tk's own
   // figures grow by the same factor, so that the window keeps its proportions. At 1.0 Tk's
@@ -166,6 +170,10 @@ void GuiApplication::build(const std::optional<ordered_json>& file, std::optiona
   for (const char* font : {"TkDefaultFont", "TkTextFont"}) {
     tcl_->eval({"font", "configure", font, "-size", -tcl_->pixels(11)});
   }
+  // The seed hash after a run stands out: what players compare first.
+  tcl_->eval({"font", "create", "OrvantaHashFont", "-family",
+              tcl_->eval({"font", "actual", "TkDefaultFont", "-family"}), "-size",
+              -tcl_->pixels(15), "-weight", "bold"});
   tcl_->eval({"option", "add", "*Button.padX", tcl_->pixels(1)});
   for (const char* cls : {"*Button", "*Entry", "*Spinbox"}) {
     tcl_->eval({"option", "add", std::string(cls) + ".highlightThickness", 0});
@@ -198,9 +206,6 @@ void GuiApplication::initialize_gui() {
   // keys in the same order. The widgets below are bound to them by name; the first seed is
   // drawn with the Seed frame.
   const std::string copyKey = settings.addRunVariables(gui_, 0);
-  const ordered_json& romEntry = member(gui_, "ROM", "top level");
-  const std::string copyLabel = text(romEntry, "label", "\"ROM\" entry");
-  const ordered_json& tab = member(gui_, "Settings", "top level");
 
   // The Folder frame.
   tcl.eval({"labelframe", folderFrame, "-text", "Folder", "-font", {"Helvetica", 14, "bold"}});
@@ -230,10 +235,10 @@ void GuiApplication::initialize_gui() {
   tcl.eval({"grid", browseBtn, "-row", 1, "-column", 1, "-sticky", "e", "-padx", tcl.pixels(5),
             "-pady", tcl.pixels(2)});
   surface_.attachTooltip(surface_.adopt(browseBtn, "", false), kBrowseHelp, 500);
-  tcl.eval({"ttk::checkbutton", copyBtn, "-text", copyLabel, "-variable",
+  tcl.eval({"ttk::checkbutton", copyBtn, "-text", gui_.rom.label, "-variable",
             surface_.variableName(copyKey)});
   tcl.eval({"grid", copyBtn, "-row", 2, "-column", 0, "-sticky", "ew", "-padx", tcl.pixels(10)});
-  settings.buildToolTip(surface_.adopt(copyBtn, copyKey, true), romEntry);
+  settings.buildToolTip(surface_.adopt(copyBtn, copyKey, true), gui_.rom.help);
 
   // The Seed frame; the first seed is drawn before its spin box exists.
   tcl.eval({"labelframe", seedFrame, "-text", "Seed", "-font", {"Helvetica", 14, "bold"}});
@@ -260,7 +265,7 @@ void GuiApplication::initialize_gui() {
   tcl.eval({"ttk::frame", settingsTab});
   tcl.eval({notebook, "add", settingsTab, "-text", "Settings"});
   tcl.eval({"grid", notebook, "-row", 2, "-column", 0, "-columnspan", 20, "-sticky", "nsew"});
-  settings.buildTab(tab);
+  settings.buildTab(gui_.frames);
   // The code follows every change of what it carries, by a click, a typed seed or presetting.
   const std::string refresh = tcl.command([this] { tcl_->setVariable(codeVariable_, code()); });
   std::vector<std::string> carried = {std::string(keys::kSeed)};
@@ -313,6 +318,70 @@ void GuiApplication::buildShareFrame() {
               tcl.pixels(5), "-pady", tcl.pixels(2)});
     surface_.attachTooltip(surface_.adopt(button.path, "", false), button.help, 200);
   }
+  buildPresetRow();
+}
+
+// The Share frame's second row: the presets' chooser (their descriptions in its tooltip), and
+// saving the window's settings as a preset of the player's own.
+void GuiApplication::buildPresetRow() {
+  Tcl& tcl = *tcl_;
+  presets_ = readPresets();
+  tcl.eval({"label", presetLabel, "-text", "Preset"});
+  tcl.eval({"grid", presetLabel, "-row", 1, "-column", 0, "-sticky", "w", "-padx", tcl.pixels(5),
+            "-pady", tcl.pixels(2)});
+  Tcl_Obj* names = Tcl_NewListObj(0, nullptr);
+  std::string help =
+      "Sets the switches of the Settings tab from a preset; the game folder and "
+      "the seed stay.\n";
+  for (const Preset& preset : presets_) {
+    Tcl_ListObjAppendElement(nullptr, names, Word(preset.name).obj());
+    help += "\n" + preset.name + ": " + preset.description;
+  }
+  presetVariable_ = tcl.newVariable(Word(""));
+  tcl.eval({"ttk::combobox", presetBox, "-state", "readonly", "-width", 14, "-values", Word(names),
+            "-textvariable", presetVariable_});
+  tcl.eval({"grid", presetBox, "-row", 1, "-column", 1, "-sticky", "w", "-padx", tcl.pixels(5),
+            "-pady", tcl.pixels(2)});
+  tcl.eval({"bind", presetBox, "<<ComboboxSelected>>",
+            tcl.command([this] { choosePreset(tcl_->getVariable(presetVariable_).text()); })});
+  surface_.attachTooltip(surface_.adopt(presetBox, "", false), help, 400);
+  tcl.eval({"button", saveSettingsBtn, "-text", "Save settings ...", "-command",
+            tcl.command([this] { saveSettings(); })});
+  tcl.eval({"grid", saveSettingsBtn, "-row", 1, "-column", 4, "-sticky", "ew", "-padx",
+            tcl.pixels(5), "-pady", tcl.pixels(2)});
+  surface_.attachTooltip(
+      surface_.adopt(saveSettingsBtn, "", false),
+      "Saves every switch and the seed as a settings file: a preset of your own, which "
+      "\"Load settings ...\" sets again.",
+      200);
+}
+
+void GuiApplication::choosePreset(const std::string& name) {
+  const Preset* preset = findPreset(presets_, name);
+  if (preset == nullptr) return;
+  std::ostringstream warnings;
+  const ordered_json mapping = presetMapping(gui_, *preset, warnings);
+  settings.initialize_settings(mapping, warnings);
+  tcl_->setVariable(presetVariable_, Word(name));
+  clearBottomLabels();
+  bottomLabel(statusLine("Switches set from the preset " + name + ": " + preset->description),
+              "blue", 0);
+  showWarnings(warnings.str());
+}
+
+void GuiApplication::saveSettings() {
+  const std::optional<std::string> answer = chooseSaveFile();
+  if (!answer) return;
+  const std::filesystem::path path = pathOfTclText(*answer);
+  const std::string name = utf8Of(path.filename());
+  try {
+    writeHjsonFile(path, settings.snapshot());
+  } catch (const std::exception& e) {
+    showProblem("Cannot save " + name + ": " + e.what());
+    return;
+  }
+  clearBottomLabels();
+  bottomLabel("Settings saved to " + name + ".", "blue", 0);
 }
 
 std::string GuiApplication::code() {
@@ -379,8 +448,12 @@ void GuiApplication::loadSettings() {
   surface_.setVariable(keys::kSystem, system);
   clearBottomLabels();
   bottomLabel("Settings loaded from " + name + ".", "blue", 0);
+  showWarnings(warnings.str());
+}
+
+void GuiApplication::showWarnings(const std::string& text) {
   std::vector<std::string> lines;
-  std::istringstream in(warnings.str());
+  std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   // Room for three lines below the notebook; the rest are counted.
   constexpr size_t kShown = 3;
@@ -431,6 +504,13 @@ void GuiApplication::getPakPath() {
     for (size_t row = 0; row < opening.redLines.size(); ++row) {
       bottomLabel(opening.redLines[row], "red", static_cast<int>(row));
     }
+    // Below them what to do about the folder, or why its archives did not open: shortened to
+    // a line, whole in its tooltip.
+    const std::string& more = opening.recognised ? opening.reason : opening.advice;
+    if (!more.empty()) {
+      bottomLabel(statusLine(more), "red", static_cast<int>(opening.redLines.size()));
+      failureTip_ = std::make_unique<CreateToolTip>(*tcl_, warnings_.back(), more, 500);
+    }
     return;
   }
   rom_ = std::move(opening.game->rom);
@@ -460,20 +540,33 @@ void GuiApplication::randomize() {
   }
   clearBottomLabels();
   bottomLabel("Randomizing....", "blue", 0);
+  if (progressValue_.empty()) {
+    progressValue_ = tcl_->newVariable(Word(0));
+    progressText_ = tcl_->newVariable(Word(""));
+  }
+  tcl_->setVariable(progressValue_, Word(0));
+  tcl_->setVariable(progressText_, Word(""));
+  tcl_->eval({"ttk::progressbar", progressBar, "-maximum", 1, "-length", tcl_->pixels(400),
+              "-variable", progressValue_});
+  tcl_->eval(
+      {"grid", progressBar, "-row", 1, "-column", 0, "-columnspan", 20, "-pady", tcl_->pixels(4)});
+  tcl_->eval({"label", progressStep, "-textvariable", progressText_, "-fg", "blue"});
+  tcl_->eval({"grid", progressStep, "-row", 2, "-column", 0, "-columnspan", 20});
+  runStart_ = std::chrono::steady_clock::now();
   // Drawing the label processed pending events; the archives are taken only now.
-  const SeedRun run = runSeed(*rom_, std::move(snapshot), layout_, random_, *out);
+  const bool unseeded = emDrawIsUnseeded(snapshot);
+  const SeedRun run = runSeed(*rom_, std::move(snapshot), layout_, random_, *out,
+                              [this](const RunStep& step) { showProgress(step); });
+  // The bar's end, once every step is done.
+  if (run.done) tcl_->setVariable(progressValue_, tcl_->eval({progressBar, "cget", "-maximum"}));
   const std::string& reason = run.error;
   clearBottomLabels();
   if (run.done) {
     bottomLabel(std::string(kRunDoneLine), "blue", 0);
     bottomLabel(seedHashLine(run.hash), "blue", 1);
-    if (!run.spoilerPage.empty()) {
-      spoilerPage_ = std::filesystem::absolute(run.spoilerPage);
-      tcl_->eval({"button", spoilerBtn, "-text", "Open spoiler", "-command",
-                  tcl_->command([this] { openSpoiler(); })});
-      tcl_->eval({"grid", spoilerBtn, "-row", 2, "-column", 0, "-columnspan", 20, "-pady",
-                  tcl_->pixels(2)});
-    }
+    tcl_->eval({warnings_.back(), "configure", "-font", "OrvantaHashFont"});
+    showResult(run);
+    if (unseeded) bottomLabel(statusLine(std::string(kEMNotReproducibleLine)), "blue", 3);
   } else {
     bottomLabel(std::string(kRunFailedLine), "red", 0);
     // There may be no console to read the reason on (the Windows program has none): the
@@ -483,13 +576,61 @@ void GuiApplication::randomize() {
   }
 }
 
-void GuiApplication::openSpoiler() {
+void GuiApplication::showProgress(const RunStep& step) {
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - runStart_;
+  tcl_->eval({progressBar, "configure", "-maximum", static_cast<int>(step.count)});
+  tcl_->setVariable(progressValue_, Word(static_cast<int>(step.index)));
+  tcl_->setVariable(progressText_, Word(progressLine(step, elapsed.count())));
+  // Only drawing: a click while the run goes must not start another.
+  tcl_->eval({"update", "idletasks"});
+}
+
+void GuiApplication::showResult(const SeedRun& run) {
+  Tcl& tcl = *tcl_;
+  hash_ = run.hash;
+  outputFolder_ = std::filesystem::absolute(run.folder);
+  tcl.eval({"frame", resultFrame});
+  tcl.eval(
+      {"grid", resultFrame, "-row", 2, "-column", 0, "-columnspan", 20, "-pady", tcl.pixels(2)});
+  const std::string folder = utf8Of(outputFolder_);
+  tcl.eval({"label", outputDisplay, "-text",
+            fitted("Output: " + folder, tcl.pixels(kOutputFolderWidth))});
+  tcl.eval({"grid", outputDisplay, "-row", 0, "-column", 0, "-padx", tcl.pixels(5)});
+  folderTip_ = std::make_unique<CreateToolTip>(tcl, outputDisplay, folder, 500);
+  struct Action {
+    const std::string& path;
+    const char* text;
+    std::function<void()> action;
+  };
+  std::vector<Action> actions = {{folderBtn, "Open folder", [this] { openFolder(); }},
+                                 {copyHashBtn, "Copy hash", [this] { copyHash(); }}};
+  if (!run.spoilerPage.empty()) {
+    spoilerPage_ = std::filesystem::absolute(run.spoilerPage);
+    actions.push_back({spoilerBtn, "Open spoiler", [this] { openSpoiler(); }});
+  }
+  int column = 1;
+  for (const Action& a : actions) {
+    tcl.eval({"button", a.path, "-text", a.text, "-command", tcl.command(a.action)});
+    tcl.eval({"grid", a.path, "-row", 0, "-column", column++, "-padx", tcl.pixels(3)});
+  }
+}
+
+void GuiApplication::copyHash() {
+  tcl_->eval({"clipboard", "clear", "-displayof", master});
+  tcl_->eval({"clipboard", "append", "-displayof", master, "--", hash_});
+}
+
+void GuiApplication::openFolder() { openShown(outputFolder_, "Cannot open the folder: "); }
+
+void GuiApplication::openSpoiler() { openShown(spoilerPage_, "Cannot open the spoiler: "); }
+
+void GuiApplication::openShown(const std::filesystem::path& path, const std::string& problem) {
   try {
-    platform::openWithSystem(spoilerPage_);
+    platform::openWithSystem(path);
   } catch (const std::exception& e) {
-    const std::string problem = std::string("Cannot open the spoiler: ") + e.what();
-    bottomLabel(statusLine(problem), "red", 3);
-    failureTip_ = std::make_unique<CreateToolTip>(*tcl_, warnings_.back(), problem, 500);
+    const std::string whole = problem + e.what();
+    bottomLabel(statusLine(whole), "red", kOpenerProblemRow);
+    failureTip_ = std::make_unique<CreateToolTip>(*tcl_, warnings_.back(), whole, 500);
   }
 }
 
@@ -528,7 +669,10 @@ void GuiApplication::bottomLabel(const std::string& label, const std::string& co
 void GuiApplication::clearBottomLabels() {
   if (failureTip_) failureTip_->close();
   failureTip_.reset();
-  tcl_->eval({"destroy", spoilerBtn});  // nothing when there is none
+  if (folderTip_) folderTip_->close();
+  folderTip_.reset();
+  // (destroy does nothing for a widget that is not there)
+  tcl_->eval({"destroy", resultFrame, progressBar, progressStep});
   while (!warnings_.empty()) {
     const std::string path = warnings_.back();
     warnings_.pop_back();

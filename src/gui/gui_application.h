@@ -3,6 +3,7 @@
 // Everything runs on the thread that built the window, inside the Tk event loop.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -16,6 +17,8 @@
 #include "gui/tk_surface.h"
 #include "gui/tooltip.h"
 #include "run/game_folder.h"
+#include "run/presets.h"
+#include "run/seed_run.h"
 #include "run/settings_code.h"
 #include "run/settings_form.h"
 #include "support/hjson.h"
@@ -68,6 +71,19 @@ class GuiApplication {
   // folder, its edition and the release stay); its warnings show as red status lines. Cancel
   // and a file that does not read change nothing.
   void loadSettings();
+  // The presets' chooser: presets the window from the preset named name as the command line's
+  // --preset does (every switch of the tab off, then the preset's; the game folder, the copy
+  // switch and the seed stay).
+  void choosePreset(const std::string& name);
+  // "Save settings ...": writes every setting as it is now into a settings file chosen in a
+  // file dialog, the player's own preset ("Load settings ..." chooses it again). Cancel
+  // writes nothing; a file that cannot be written shows why in red.
+  void saveSettings();
+  // "Open folder", shown after a successful run: opens the run's output folder as "Open
+  // spoiler" opens its page.
+  void openFolder();
+  // "Copy hash", shown after a successful run: the seed hash's five words onto the clipboard.
+  void copyHash();
   // The settings code of the switches and the seed as they are now; empty while they hold
   // something no code carries (a seed field that is no number).
   std::string code();
@@ -98,6 +114,9 @@ class GuiApplication {
   // The settings file chooser: the chosen file, or nothing when the player cancels. Tk's
   // chooser unless replaced.
   std::function<std::optional<std::string>()> chooseSettingsFile;
+  // The file chooser of "Save settings ...": the chosen file, or nothing when the player
+  // cancels. Tk's chooser unless replaced.
+  std::function<std::optional<std::string>()> chooseSaveFile;
   // Where runs print their lines.
   std::ostream* out = &std::cout;
 
@@ -116,22 +135,49 @@ class GuiApplication {
   const std::string copyCodeBtn = ".share.copy";
   const std::string pasteCodeBtn = ".share.paste";
   const std::string loadSettingsBtn = ".share.load";
+  const std::string presetLabel = ".share.presetlabel";
+  const std::string presetBox = ".share.preset";
+  const std::string saveSettingsBtn = ".share.save";
   const std::string notebook = ".notebook";
   const std::string settingsTab = ".notebook.settings";
   const std::string canvas = ".status";
-  const std::string spoilerBtn = ".status.spoiler";
+  // While a run goes: its progress bar and the line naming its step.
+  const std::string progressBar = ".status.progress";
+  const std::string progressStep = ".status.step";
+  // After a successful run: the output folder and the buttons beside it.
+  const std::string resultFrame = ".status.result";
+  const std::string outputDisplay = ".status.result.folder";
+  const std::string copyHashBtn = ".status.result.hash";
+  const std::string folderBtn = ".status.result.open";
+  const std::string spoilerBtn = ".status.result.spoiler";
+  // The Tcl variables of the progress bar's value and of its step line.
+  const std::string& progressValueVariable() const { return progressValue_; }
+  const std::string& progressStepVariable() const { return progressText_; }
 
  private:
   void build(const std::optional<ordered_json>& file, std::optional<double> scale);
   void initialize_gui();
 
   void buildShareFrame();
+  void buildPresetRow();
+  // The progress bar and its step line, drawn between the steps of a run.
+  void showProgress(const RunStep& step);
+  // The output folder with its buttons, after a successful run.
+  void showResult(const SeedRun& run);
   // text on one line, shortened to fit a status line.
   std::string statusLine(const std::string& text);
+  // A settings file's or preset's warning lines in red below the first status line.
+  void showWarnings(const std::string& text);
+  // Opens path in the system's program for it; a red line starting with problem says why not.
+  void openShown(const std::filesystem::path& path, const std::string& problem);
+  // How wide the output folder's line may be, beside its buttons.
+  static constexpr int kOutputFolderWidth = 380;
+  // The status row of the line that says why a folder or page would not open.
+  static constexpr int kOpenerProblemRow = 4;
   // Shows text in red on row 0 (whole in its tooltip when shortened), after clearing.
   void showProblem(const std::string& text);
 
-  const ordered_json gui_;
+  const GuiDescription gui_;
   const SettingsCodeLayout layout_;
   std::unique_ptr<Tcl> tcl_;
   TkSurface surface_;
@@ -146,8 +192,15 @@ class GuiApplication {
   Random& random_ = rng();
   std::vector<std::string> warnings_;
   std::unique_ptr<CreateToolTip> failureTip_;
-  std::string codeVariable_;  // the Tcl variable the code display shows
-  std::filesystem::path spoilerPage_;  // the last run's spoiler.html
+  std::unique_ptr<CreateToolTip> folderTip_;  // the output folder's whole path
+  std::string codeVariable_;                  // the Tcl variable the code display shows
+  std::filesystem::path spoilerPage_;         // the last run's spoiler.html
+  std::filesystem::path outputFolder_;        // the last successful run's folder
+  std::string hash_;                          // and its seed hash
+  std::vector<Preset> presets_;
+  std::string presetVariable_;  // the presets' chooser's text
+  std::string progressValue_, progressText_;
+  std::chrono::steady_clock::time_point runStart_;
 };
 
 }  // namespace orvanta

@@ -68,7 +68,8 @@ void Tcl::useShippedLibraries() {
   const auto lib = exe.parent_path() / "lib";
   std::error_code ec;
   if (!std::filesystem::is_regular_file(lib / "tcl8.6" / "init.tcl", ec)) return;
-  for (const auto& [variable, folder] : {std::pair{"tcl_library", "tcl8.6"}, {"tk_library", "tk8.6"}}) {
+  for (const auto& [variable, folder] :
+       {std::pair{"tcl_library", "tcl8.6"}, {"tk_library", "tk8.6"}}) {
     const std::string path = genericUtf8Of(lib / folder);
     Tcl_SetVar2Ex(interp_, variable, nullptr, Tcl_NewStringObj(path.c_str(), lengthOf(path)),
                   TCL_GLOBAL_ONLY);
@@ -102,6 +103,9 @@ Tcl::Tcl() {
   findExecutable();
   interp_ = Tcl_CreateInterp();
   useShippedLibraries();
+  // Tk names the application and its windows' class (WM_CLASS, which a Linux desktop matches
+  // with the program's menu entry) after argv0, and "tk" without one.
+  Tcl_SetVar2(interp_, "argv0", nullptr, "orvanta-randomizer", TCL_GLOBAL_ONLY);
   if (Tcl_Init(interp_) != TCL_OK || Tk_Init(interp_) != TCL_OK) {
     const std::string reason = Tcl_GetStringResult(interp_);
     Tcl_DeleteInterp(interp_);

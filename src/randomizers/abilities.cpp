@@ -96,17 +96,17 @@ const std::map<std::string, std::string, std::less<>> ABILITIES::runeToAbility =
     {"BT_ABI_397", "BT_ABI_FIRE"}, {"BT_ABI_401", "BT_ABI_ICE"},   {"BT_ABI_405", "BT_ABI_THUNDER"},
     {"BT_ABI_409", "BT_ABI_WIND"}, {"BT_ABI_413", "BT_ABI_LIGHT"}, {"BT_ABI_417", "BT_ABI_DARK"}};
 
-ABILITIES::ABILITIES(ABILITYSETS& setTable, ABILITYDATA& data, const Settings& settings)
+ABILITIES::ABILITIES(ABILITYSETS& setTable, ABILITYDATA& data, const RunSettings& settings)
     : ABILITIES(setTable, data, settings, loadReference(kAbilityFile), loadReference(kCaptureFile),
                 loadReference(kWeaponsFile)) {}
 
-ABILITIES::ABILITIES(ABILITYSETS& setTable, ABILITYDATA& data, const Settings& settings,
+ABILITIES::ABILITIES(ABILITYSETS& setTable, ABILITYDATA& data, const RunSettings& settings,
                      ordered_json abilities, ordered_json captures, ordered_json weights)
     : abilitySets(setTable),
       abilityData(data),
-      weaponShuffle(settingSwitch(settings, keys::kSkillsWeapons)),
-      divineSeparately(settingSwitch(settings, keys::kSkillsOneDivine)),
-      advancedSeparately(settingSwitch(settings, keys::kSkillsSeparate)),
+      weaponShuffle(settings.skillsWeapons()),
+      divineSeparately(settings.skillsOneDivine()),
+      advancedSeparately(settings.skillsSeparate()),
       abilityJSON(object(abilities, kAbilityFile)),
       captureJSON(object(captures, kCaptureFile)),
       jobWeapons(object(weights, kWeaponsFile)),

@@ -38,7 +38,7 @@
 #include "support/error.h"
 #include "support/hjson.h"
 #include "support/random.h"
-#include "support/settings.h"
+#include "support/run_settings.h"
 #include "tables/ability_tables.h"
 
 namespace orvanta {
@@ -136,9 +136,9 @@ class ABILITIES {
     std::string Icon;
   };
 
-  ABILITIES(ABILITYSETS& abilitySets, ABILITYDATA& abilityData, const Settings& settings);
+  ABILITIES(ABILITYSETS& abilitySets, ABILITYDATA& abilityData, const RunSettings& settings);
   // The same with the reference data given instead of read.
-  ABILITIES(ABILITYSETS& abilitySets, ABILITYDATA& abilityData, const Settings& settings,
+  ABILITIES(ABILITYSETS& abilitySets, ABILITYDATA& abilityData, const RunSettings& settings,
             ordered_json abilityJSON, ordered_json captureJSON, ordered_json jobWeapons);
   ABILITIES(const ABILITIES&) = delete;
   ABILITIES& operator=(const ABILITIES&) = delete;

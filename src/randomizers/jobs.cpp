@@ -95,14 +95,14 @@ std::vector<uint64_t> advancedRoll(Random& random) {
 
 }  // namespace
 
-JOBS::JOBS(JOBDATA& jobs, PC& characters, const Settings& settings)
+JOBS::JOBS(JOBDATA& jobs, PC& characters, const RunSettings& settings)
     : jobData(jobs),
       pcData(characters),
-      separateAdvanced(settingSwitch(settings, keys::kSupportSeparate)),
-      emFirst(settingSwitch(settings, keys::kSupportEM)),
-      statsFairly(settingSwitch(settings, keys::kStatsFairly)),
-      randomJPCosts(settingSwitch(settings, keys::kSkillsJpCosts)),
-      baseCostsForAdv(settingSwitch(settings, keys::kSkillsJpCostsAdv)) {
+      separateAdvanced(settings.supportSeparate()),
+      emFirst(settings.supportEM()),
+      statsFairly(settings.statsFairly()),
+      randomJPCosts(settings.skillsJpCosts()),
+      baseCostsForAdv(settings.skillsJpCostsAdv()) {
   size_t position = 0;
   for (const auto& entry : jobData.table) {
     statsJOB.emplace_back(std::string(entry.name), jobData.readStats(entry.name));

@@ -30,7 +30,7 @@
 
 #include "randomizers/spoiler_data.h"
 #include "support/random.h"
-#include "support/settings.h"
+#include "support/run_settings.h"
 #include "tables/job_tables.h"
 
 namespace orvanta {
@@ -43,7 +43,7 @@ class JOBS {
   // The support ability that getEMEarly moves.
   static constexpr std::string_view kEM = "BT_ABI_249";
 
-  JOBS(JOBDATA& jobs, PC& characters, const Settings& settings);
+  JOBS(JOBDATA& jobs, PC& characters, const RunSettings& settings);
 
   // The 48 support abilities of the jobs (table order, four each) are shuffled as one list, or
   // with support-separate the first 32 and then the rest; job k receives positions 4k to

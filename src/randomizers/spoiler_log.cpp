@@ -33,7 +33,7 @@ std::string underlined(std::string_view heading) {
 }
 
 void writeLog(const std::filesystem::path& path, std::string_view text) {
-  writeWholeFile(path, ByteView(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  writeWholeFile(path, bytesOf(text));
 }
 
 }  // namespace orvanta

@@ -37,20 +37,20 @@ Treasure* TreasureSlots::find(std::string_view name) const {
   return it == index_.end() ? nullptr : slots_[it->second].second;
 }
 
-TREASURES::Inputs TREASURES::Inputs::fromSettings(const Settings& settings) {
+TREASURES::Inputs TREASURES::Inputs::fromSettings(const RunSettings& settings) {
   Inputs in;
-  in.chestsOn = settingSwitch(settings, keys::kItemsChests);
-  in.hiddenOn = settingSwitch(settings, keys::kItemsHidden);
-  in.npcOn = settingSwitch(settings, keys::kItemsNpc);
-  in.separately = settingSwitch(settings, keys::kItemsSeparately);
-  in.separateChests = settingSwitch(settings, keys::kItemsSeparateChests) && in.separately;
-  in.separateHidden = settingSwitch(settings, keys::kItemsSeparateHidden) && in.separately;
-  in.separateNPC = settingSwitch(settings, keys::kItemsSeparateNpc) && in.separately;
+  in.chestsOn = settings.itemsChests();
+  in.hiddenOn = settings.itemsHidden();
+  in.npcOn = settings.itemsNpc();
+  in.separately = settings.itemsSeparately();
+  in.separateChests = settings.itemsSeparateChests() && in.separately;
+  in.separateHidden = settings.itemsSeparateHidden() && in.separately;
+  in.separateNPC = settings.itemsSeparateNpc() && in.separately;
   return in;
 }
 
 TREASURES::TREASURES(OBJECTS& objectTable, SHOPS& shopTable, ITEMS& itemTable,
-                     const Settings& settings)
+                     const RunSettings& settings)
     : TREASURES(objectTable, shopTable, itemTable, [&settings] {
         Inputs in = Inputs::fromSettings(settings);
         in.hidden = loadReference(kHiddenFile);
@@ -60,7 +60,7 @@ TREASURES::TREASURES(OBJECTS& objectTable, SHOPS& shopTable, ITEMS& itemTable,
       }()) {}
 
 TREASURES::TREASURES(OBJECTS& objectTable, SHOPS& shopTable, ITEMS& itemTable,
-                     const Settings& settings, ordered_json hiddenData, ordered_json chestsData,
+                     const RunSettings& settings, ordered_json hiddenData, ordered_json chestsData,
                      ordered_json shopsData)
     : TREASURES(objectTable, shopTable, itemTable, [&] {
         Inputs in = Inputs::fromSettings(settings);

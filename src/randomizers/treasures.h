@@ -33,7 +33,7 @@
 #include "randomizers/spoiler_data.h"
 #include "support/hjson.h"
 #include "support/random.h"
-#include "support/settings.h"
+#include "support/run_settings.h"
 #include "tables/treasure_tables.h"
 
 namespace orvanta {
@@ -83,9 +83,9 @@ class TREASURES {
   // shops, in that order, through get_filename) and collects the records of the tables as they
   // are now. Throws Error when a setting or file is missing or malformed, or a field treasure
   // that is no money names no row of ItemDB.
-  TREASURES(OBJECTS& objects, SHOPS& shops, ITEMS& items, const Settings& settings);
+  TREASURES(OBJECTS& objects, SHOPS& shops, ITEMS& items, const RunSettings& settings);
   // The same with the reference data given instead of read.
-  TREASURES(OBJECTS& objects, SHOPS& shops, ITEMS& items, const Settings& settings,
+  TREASURES(OBJECTS& objects, SHOPS& shops, ITEMS& items, const RunSettings& settings,
             ordered_json dataHidden, ordered_json dataChests, ordered_json dataShops);
   TREASURES(const TREASURES&) = delete;
   TREASURES& operator=(const TREASURES&) = delete;
@@ -142,7 +142,7 @@ class TREASURES {
     bool separateChests = false, separateHidden = false, separateNPC = false;
     ordered_json hidden, chests, shops;
     // Reads all seven switches, so that a missing one fails whatever the others say.
-    static Inputs fromSettings(const Settings& settings);
+    static Inputs fromSettings(const RunSettings& settings);
   };
   TREASURES(OBJECTS& objects, SHOPS& shops, ITEMS& items, Inputs inputs);
 

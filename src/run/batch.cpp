@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "run/presets.h"
 #include "run/seed_run.h"
 #include "run/settings_code.h"
 #include "run/settings_form.h"
@@ -13,10 +14,11 @@
 #include "support/platform.h"
 #include "support/resources.h"
 #include "support/setting_keys.h"
+#include "support/utf8.h"
 
 namespace orvanta {
 
-Settings runSettings(const ordered_json& gui, const std::optional<ordered_json>& file,
+Settings runSettings(const GuiDescription& gui, const std::optional<ordered_json>& file,
                      const OpenedGame& game, const std::optional<int64_t>& seed, Random& random,
                      std::ostream& warnings) {
   const int64_t drawn = drawSeed(random);
@@ -64,6 +66,7 @@ int runBatch(OpenedGame& game, Settings settings, const SettingsCodeLayout& layo
         << std::endl;
     return 2;
   }
+  if (emDrawIsUnseeded(settings)) out << kEMNotReproducibleLine << std::endl;
   if (count == 1) return runOne(game, std::move(settings), layout, random, out, err);
   int64_t failures = 0;
   for (int64_t i = 0; i < count; ++i) {
@@ -99,9 +102,8 @@ int runBatch(OpenedGame& game, Settings settings, const SettingsCodeLayout& layo
 int randomizeGame(const RandomizeRequest& request, Random& random, std::ostream& out,
                   std::ostream& err) {
   try {
-    const GuiDescription description = readGuiDescription();
-    const ordered_json& gui = description.gui;
-    const SettingsCodeLayout& layout = description.layout;
+    const GuiDescription gui = readGuiDescription();
+    const SettingsCodeLayout layout = settingsCodeLayout(gui.frames);
     std::optional<ordered_json> file;
     if (request.code) {
       try {
@@ -110,6 +112,16 @@ int randomizeGame(const RandomizeRequest& request, Random& random, std::ostream&
         err << "error: " << e.what() << std::endl;
         return 2;
       }
+    }
+    if (request.preset) {
+      const std::vector<Preset> presets = readPresets();
+      const Preset* preset = findPreset(presets, *request.preset);
+      if (preset == nullptr) {
+        err << "error: --preset: no preset is named \"" << shownName(*request.preset) << "\"; "
+            << presetNames(presets) << std::endl;
+        return 2;
+      }
+      file = presetMapping(gui, *preset, err);
     }
     std::optional<OpenedGame> game = openGameFolder(request.paks, err);
     if (!game) return 2;

@@ -76,7 +76,7 @@ void rehearseRun(ROM& rom, const GameFolder& folder, const std::string& paks, Ga
 }
 
 void describeArchive(const ROM& rom, GameCheck& check) {
-  const auto version = static_cast<uint64_t>(rom.unknown) >> 32;
+  const auto version = static_cast<uint64_t>(rom.footer().keptValue) >> 32;
   check.report.push_back("archive " + rom.description() + ": version " + std::to_string(version) +
                          ", " + std::to_string(rom.entries().size()) + " entries");
   for (const auto& patch : rom.patches()) describeArchive(*patch, check);
@@ -86,7 +86,7 @@ void describeArchive(const ROM& rom, GameCheck& check) {
 
 Settings rehearsalSettings(const GameFolder& folder, const std::string& paks) {
   std::ostream quiet(nullptr);
-  const ordered_json gui = readGuiDescription().gui;
+  const GuiDescription gui = readGuiDescription();
   // Every switch turned on as a settings file turns it on, so that each radio group takes its
   // first option as the window gives it.
   const Settings allOff = headlessSettings(gui, std::nullopt, 0, quiet);

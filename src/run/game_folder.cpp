@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "support/error.h"
 #include "support/paths.h"
+#include "support/utf8.h"
 #include "tables/game_schema.h"
 
 namespace orvanta {
@@ -87,6 +89,68 @@ std::optional<GameFolder> checkPath(const std::string& path) {
   if (folder.paks.empty()) return std::nullopt;
   std::sort(folder.paks.begin(), folder.paks.end(), std::greater<>());
   return folder;
+}
+
+namespace {
+
+std::string lastPiece(const std::string& path) {
+  const size_t cut = path.rfind('/');
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// A "Paks" folder that checkPath takes, at most four levels below dir (a game's installation
+// holds it at <project>/Content/Paks), looking at a bounded number of entries: a player may
+// choose a whole drive.
+std::optional<std::string> paksBelow(const std::string& dir) {
+  constexpr size_t kMostEntries = 20000;
+  std::error_code ec;
+  fs::recursive_directory_iterator it(pathFromUtf8(dir),
+                                      fs::directory_options::skip_permission_denied, ec);
+  if (ec) return std::nullopt;
+  size_t seen = 0;
+  for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (ec || ++seen > kMostEntries) break;
+    const std::string name = utf8Of(it->path().filename());
+    if (!it->is_directory(ec)) continue;
+    if (name.starts_with(".") || it.depth() >= 3) it.disable_recursion_pending();
+    if (name != "Paks") continue;
+    const std::string below =
+        dir + "/" + genericUtf8Of(it->path().lexically_relative(pathFromUtf8(dir)));
+    if (checkPath(below)) return below;
+    it.disable_recursion_pending();
+  }
+  return std::nullopt;
+}
+
+// Whether dir itself holds an edition's base archive.
+bool holdsBaseArchive(const std::string& dir) {
+  std::error_code ec;
+  for (const auto& edition : {schema::kPcEdition, schema::kConsoleEdition}) {
+    if (fs::is_regular_file(pathFromUtf8(dir) / std::string(edition.baseArchive), ec)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string folderAdvice(const std::string& path) {
+  std::error_code ec;
+  if (!fs::is_directory(pathFromUtf8(path), ec)) {
+    return "There is no folder " + shownName(path) + ": choose the game's Paks folder again.";
+  }
+  if (const auto below = paksBelow(path)) {
+    return "The game's archives are in a folder below it: choose " + shownName(*below) + ".";
+  }
+  const std::string last = lastPiece(path);
+  if (last != "Paks" && holdsBaseArchive(path)) {
+    return "The folder holds the game's archives but is named \"" + shownName(last) +
+           "\": the program takes the game's own folder, named Paks. Rename the copy to Paks, "
+           "or choose the game's folder.";
+  }
+  return message("The game's Paks folder holds ", schema::kPcEdition.baseArchive,
+                 " (PC edition) or ", schema::kConsoleEdition.baseArchive, " and ",
+                 schema::kConsoleEdition.updateArchive,
+                 " (console edition); this folder holds neither: choose that folder.");
 }
 
 std::unique_ptr<ROM> openGame(const GameFolder& folder) {

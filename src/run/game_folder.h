@@ -25,6 +25,11 @@ std::string withoutTrailingSeparators(std::string path);
 // be exactly "Paks". Files and folders whose names begin with "." are not searched.
 std::optional<GameFolder> checkPath(const std::string& path);
 
+// What to do about a folder that checkPath rejects, in one line: choose the Paks folder that a
+// folder holds below it (named), a copy of the archives in a folder not named "Paks" (the
+// program takes only that name), or which archives the folder should hold.
+std::string folderAdvice(const std::string& path);
+
 // Opens the archives: the last (lowest-sorting) path is the base archive, the others, in
 // descending order, its update archives. Throws when any archive cannot be opened.
 std::unique_ptr<ROM> openGame(const GameFolder& folder);

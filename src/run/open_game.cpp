@@ -20,6 +20,7 @@ GameOpening openGameFolder(const std::string& folder,
   std::optional<GameFolder> found = checkPath(game.paks);
   if (!found) {
     opening.redLines.assign(std::begin(kInvalidFolderLines), std::end(kInvalidFolderLines));
+    opening.advice = folderAdvice(game.paks);
     return opening;
   }
   opening.recognised = true;
@@ -40,7 +41,9 @@ std::optional<OpenedGame> openGameFolder(const std::string& folder, std::ostream
   GameOpening opening = openGameFolder(folder);
   if (!opening.game) {
     for (const std::string& line : opening.redLines) err << line << '\n';
-    if (opening.recognised) err << opening.reason << std::endl;
+    if (!opening.advice.empty()) err << opening.advice << '\n';
+    if (opening.recognised) err << opening.reason << '\n';
+    err << std::flush;
   }
   return std::move(opening.game);
 }

@@ -27,6 +27,8 @@ struct GameOpening {
   // Why it was refused, in the lines shown in red: kNotUtf8Line, kInvalidFolderLines, or
   // kIncompatibleLines when the folder was recognised but its archives did not open.
   std::vector<std::string> redLines;
+  // What to do, the line below the red lines of a folder refused (folderAdvice).
+  std::string advice;
   bool recognised = false;  // the folder is an edition's "Paks" folder
   std::string reason;       // the error of the archives that did not open
 };
@@ -37,7 +39,7 @@ struct GameOpening {
 GameOpening openGameFolder(const std::string& folder,
                            const std::function<void(const GameFolder&)>& onRecognised = {});
 
-// The same, printing a refusal's red lines and then its reason to err.
+// The same, printing a refusal's red lines and then its advice or its reason to err.
 std::optional<OpenedGame> openGameFolder(const std::string& folder, std::ostream& err);
 
 }  // namespace orvanta

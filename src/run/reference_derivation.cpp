@@ -8,10 +8,10 @@
 #include <string>
 #include <system_error>
 
-#include "archive/pak_writer.h"
 #include "randomizers/abilities.h"
 #include "randomizers/reference_records.h"
 #include "support/error.h"
+#include "support/files.h"
 #include "support/paths.h"
 #include "tables/game_schema.h"
 
@@ -340,8 +340,7 @@ std::vector<fs::path> writeReferenceData(const ReferenceData& data, const fs::pa
       require(!ec, "cannot create the folder ", utf8Of(targets[i].parent_path()), ": ",
               ec.message());
       const std::string& text = texts[i];
-      writeFileAtomically(targets[i],
-                          ByteView(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+      writeFileAtomically(targets[i], bytesOf(text));
       written.push_back(targets[i]);
     }
   } catch (...) {

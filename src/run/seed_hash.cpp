@@ -67,7 +67,7 @@ Sha1 seedDigest(std::span<const HashedFile> files) {
   Sha1Stream sha;
   for (const HashedFile& file : files) {
     putLength(sha, file.name.size());
-    sha.update(ByteView(reinterpret_cast<const uint8_t*>(file.name.data()), file.name.size()));
+    sha.update(bytesOf(file.name));
     putLength(sha, file.bytes.size());
     sha.update(file.bytes);
   }

@@ -1,8 +1,11 @@
 #include "run/seed_run.h"
 
-#include "archive/pak_writer.h"
+#include <optional>
+
 #include "run/seed_hash.h"
 #include "run/world.h"
+#include "support/files.h"
+#include "support/run_settings.h"
 
 namespace orvanta {
 
@@ -10,13 +13,24 @@ int64_t drawSeed(Random& random) { return random.uniformInt(kRandomSeedLow, kRan
 
 std::string seedHashLine(const std::string& hash) { return "Seed hash: " + hash; }
 
+namespace {
+constexpr std::string_view kHashStep = "Writing hash.txt";
+constexpr std::string_view kSpoilerPageStep = "Writing the spoiler page";
+}  // namespace
+
+std::vector<std::string> seedRunSteps(const Settings& settings) {
+  std::vector<std::string> finishing = {std::string(kHashStep)};
+  if (!RunSettings(settings).raceSeed()) finishing.emplace_back(kSpoilerPageStep);
+  return runSteps(settings, finishing);
+}
+
 void checkLinesArrive(std::ostream& out) {
   out.flush();
   require(out.good(), "cannot write to the standard output: the run's lines are lost");
 }
 
 SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, Random& random,
-                std::ostream& out, RunLines lines) {
+                std::ostream& out, const RunProgress::Callback& onStep, RunLines lines) {
   SeedRun result;
   try {
     result.code = encodeSettingsCode(layout, settings);
@@ -32,6 +46,13 @@ SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, R
     result.error = e.what();
     return result;
   }
+  std::optional<RunProgress> planned;
+  try {
+    if (onStep) planned.emplace(seedRunSteps(settings), onStep);
+  } catch (const std::exception&) {
+    // The run meets the same fault and fails with it.
+  }
+  RunProgress* progress = planned ? &*planned : nullptr;
   if (lines == RunLines::mustArrive) {
     try {
       checkLinesArrive(out);
@@ -40,22 +61,29 @@ SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, R
       return result;
     }
   }
+  const auto step = [progress](std::string_view name) {
+    if (progress != nullptr) progress->step(name);
+  };
   std::optional<SpoilerReport> spoiler;
   std::string words;
   // Into the folder being written, before it is put in place.
   const RunFinish finish = [&](const std::filesystem::path& staging) {
+    step(kHashStep);
     words = seedHash(rom);
-    const std::string line = words + "\n";
-    writeFileAtomically(staging / "hash.txt",
-                        ByteView(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
-    if (spoiler) writeSpoilerFiles(staging, spoilerDocument(*spoiler, words, result.code));
+    writeFileAtomically(staging / "hash.txt", bytesOf(words + "\n"));
+    if (spoiler) {
+      step(kSpoilerPageStep);
+      writeSpoilerFiles(staging, spoilerDocument(*spoiler, words, result.code));
+    }
     if (lines == RunLines::mustArrive) checkLinesArrive(out);
   };
-  if (!randomize(rom, std::move(settings), random, out, &result.error, &spoiler, finish)) {
+  if (!randomize(rom, std::move(settings), random, out, &result.error, &spoiler, progress,
+                 finish)) {
     return result;
   }
   if (spoiler) result.spoilerPage = folder / "spoiler.html";
   result.hash = words;
+  result.folder = folder;
   result.done = true;
   return result;
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "archive/rom.h"
+#include "run/progress.h"
 #include "run/settings_code.h"
 #include "support/random.h"
 #include "support/settings.h"
@@ -37,6 +38,7 @@ struct SeedRun {
   std::string hash;    // the seed hash's five words, after a successful run
   std::string code;    // the settings code; empty when the settings hold a value no code carries
   std::string noCode;  // then why: the key and its value
+  std::filesystem::path folder;  // the output folder, after a successful run
   // spoiler.html in the output folder, after a successful run that wrote a spoiler.
   std::filesystem::path spoilerPage;
 };
@@ -53,7 +55,14 @@ void checkLinesArrive(std::ostream& out);
 // spoiler.json and spoiler.html, which show the hash, written before the folder is put in
 // place: a failure of either is the run's. With RunLines::mustArrive a write to out that has
 // failed by then fails the run too, and a run does not start on such a stream. Never throws.
+// When onStep is given, it receives each step of seedRunSteps as it begins (settings that hold
+// no plan, lacking a switch the run reads, run without: the run then fails as it would).
 SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, Random& random,
-                std::ostream& out = std::cout, RunLines lines = RunLines::mayBeLost);
+                std::ostream& out = std::cout, const RunProgress::Callback& onStep = {},
+                RunLines lines = RunLines::mayBeLost);
+
+// The steps runSeed reports for settings: the run's (runSteps), with hash.txt and, unless
+// race-seed is on, the spoiler page before the copy into the game folder.
+std::vector<std::string> seedRunSteps(const Settings& settings);
 
 }  // namespace orvanta

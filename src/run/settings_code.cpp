@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 
-#include "run/settings_form.h"
-#include "support/paths.h"
-#include "support/resources.h"
+#include "support/setting_keys.h"
 #include "support/sha1.h"
 #include "support/utf8.h"
 
@@ -132,20 +131,6 @@ std::string textOf(const std::vector<unsigned>& symbols) {
   return out;
 }
 
-std::string requiredText(const ordered_json& item, const char* name, const std::string& what) {
-  const auto it = item.find(name);
-  require(it != item.end() && it->is_string(), "the GUI description's ", what, " has no text \"",
-          name, "\"");
-  return it->get<std::string>();
-}
-
-int64_t requiredInt(const ordered_json& item, const char* name, const std::string& what) {
-  const auto it = item.find(name);
-  require(it != item.end() && it->is_number_integer(), "the GUI description's ", what,
-          " has no whole number \"", name, "\"");
-  return it->get<int64_t>();
-}
-
 // The text that the version mark digests: kinds, keys, option values and ranges in order.
 std::string layoutText(const std::vector<CodeField>& fields) {
   std::string text;
@@ -169,58 +154,32 @@ std::string layoutText(const std::vector<CodeField>& fields) {
 
 }  // namespace
 
-SettingsCodeLayout settingsCodeLayout(const ordered_json& gui) {
+SettingsCodeLayout settingsCodeLayout(const std::vector<GuiFrame>& frames) {
   SettingsCodeLayout layout;
-  const auto tab = gui.find("Settings");
-  require(tab != gui.end() && tab->is_object(), "the GUI description has no \"Settings\" object");
-  for (const auto& [title, items] : tab->items()) {
-    require(items.is_array(), "the GUI description's frame \"", title, "\" is not a list");
-    for (const ordered_json& item : items) {
-      const std::string what = "item of \"" + title + "\"";
-      const std::string name = requiredText(item, "name", what);
-      const std::string type = requiredText(item, "type", what);
-      if (type == "checkbutton") {
-        layout.fields.push_back({CodeField::Kind::kSwitch, name, {}, 0, 0});
-        if (const auto indent = item.find("indent"); indent != item.end()) {
-          require(indent->is_array(), "the GUI description's item \"", name,
-                  "\": \"indent\" is not a list");
-          for (const ordered_json& entry : *indent) {
-            layout.fields.push_back(
-                {CodeField::Kind::kSwitch,
-                 requiredText(entry, "name", "indent entry of \"" + name + "\""),
-                 {},
-                 0,
-                 0});
+  for (const GuiFrame& frame : frames) {
+    for (const GuiItem& item : frame.items) {
+      switch (item.kind) {
+        case GuiItem::Kind::kCheckButton:
+          layout.fields.push_back({CodeField::Kind::kSwitch, item.name, {}, 0, 0});
+          for (const GuiIndentEntry& entry : item.indent) {
+            layout.fields.push_back({CodeField::Kind::kSwitch, entry.name, {}, 0, 0});
           }
+          break;
+        case GuiItem::Kind::kRadioButton: {
+          CodeField option{CodeField::Kind::kOption, keys::optionKey(item.name), {}, 0, 0};
+          for (const GuiRadioEntry& entry : item.radio) option.values.push_back(entry.value);
+          layout.fields.push_back({CodeField::Kind::kSwitch, item.name, {}, 0, 0});
+          layout.fields.push_back(std::move(option));
+          break;
         }
-      } else if (type == "radiobutton") {
-        const auto radio = item.find("radio");
-        require(radio != item.end() && radio->is_array(), "the GUI description's item \"", name,
-                "\" has no \"radio\" list");
-        CodeField option{CodeField::Kind::kOption, keys::optionKey(name), {}, 0, 0};
-        for (const ordered_json& entry : *radio) {
-          const std::string entryWhat = "radio entry of \"" + name + "\"";
-          const auto value = entry.find("value");
-          require(value != entry.end(), "the GUI description's ", entryWhat, " has no \"value\"");
-          option.values.push_back(optionText(*value, entryWhat));
-        }
-        layout.fields.push_back({CodeField::Kind::kSwitch, name, {}, 0, 0});
-        layout.fields.push_back(std::move(option));
-      } else if (type == "spinbox") {
-        const auto spin = item.find("spinbox");
-        require(spin != item.end() && spin->is_object(), "the GUI description's item \"", name,
-                "\" has no \"spinbox\" object");
-        const std::string spinWhat = "spin box \"" + name + "\"";
-        const int64_t min = requiredInt(*spin, "min", spinWhat);
-        const int64_t max = requiredInt(*spin, "max", spinWhat);
-        require(min <= max, "the GUI description's ", spinWhat, " has \"min\" above \"max\"");
-        layout.fields.push_back({CodeField::Kind::kNumber, name, {}, min, max});
+        case GuiItem::Kind::kSpinbox:
+          layout.fields.push_back({CodeField::Kind::kNumber, item.name, {}, item.min, item.max});
+          break;
       }
-      // Any other type has no variable, so nothing to carry.
     }
   }
   const std::string text = layoutText(layout.fields);
-  const Sha1 digest = getSHA(ByteView(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  const Sha1 digest = getSHA(bytesOf(text));
   const uint64_t bits = (uint64_t{digest[0]} << 8 | digest[1]) >> 1;  // 15 bits
   layout.mark = textOf(symbolsOf(kSettingsCodeFormat, 1)) + textOf(symbolsOf(bits, 3));
   return layout;
@@ -271,21 +230,6 @@ std::string encodeSettingsCode(const SettingsCodeLayout& layout, const Settings&
   const std::vector<unsigned> check = symbolsOf(checkValue(symbols), kCheckLength);
   symbols.insert(symbols.end(), check.begin(), check.end());
   return textOf(symbols);
-}
-
-GuiDescription readGuiDescription() {
-  const std::filesystem::path path = get_filename("json/gui.json");
-  GuiDescription description;
-  description.gui = readHjsonFile(path);  // its errors name the file already
-  try {
-    require(description.gui.is_object(), "the GUI description does not hold an object");
-    description.layout = settingsCodeLayout(description.gui);
-    std::ostream quiet(nullptr);
-    (void)headlessSettings(description.gui, std::nullopt, 0, quiet);
-  } catch (const std::exception& e) {
-    throw Error(utf8Of(path) + ": " + e.what());
-  }
-  return description;
 }
 
 ordered_json decodeSettingsCode(const SettingsCodeLayout& layout, std::string_view code) {
@@ -377,10 +321,23 @@ ordered_json decodeSettingsCode(const SettingsCodeLayout& layout, std::string_vi
 }
 
 ordered_json decodePastedCode(const SettingsCodeLayout& layout, std::string_view pasted) {
-  const size_t start = pasted.find_first_not_of(" \t\r\n");
-  if (start == std::string_view::npos) throw Error(std::string(kNoPastedCodeLine));
-  return decodeSettingsCode(layout,
-                            pasted.substr(start, pasted.find_last_not_of(" \t\r\n") - start + 1));
+  // What chats and the command line wrap around a code: the label the command line prints it
+  // with, blanks and line breaks, and hyphens between groups of characters.
+  std::string_view text = pasted;
+  const size_t start = text.find_first_not_of(" \t\r\n");
+  if (start != std::string_view::npos) text.remove_prefix(start);
+  constexpr std::string_view kLabel = "settings code:";
+  if (text.size() >= kLabel.size() &&
+      std::equal(kLabel.begin(), kLabel.end(), text.begin(),
+                 [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); })) {
+    text.remove_prefix(kLabel.size());
+  }
+  std::string code;
+  for (const char c : text) {
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '-') code += c;
+  }
+  if (code.empty()) throw Error(std::string(kNoPastedCodeLine));
+  return decodeSettingsCode(layout, code);
 }
 
 }  // namespace orvanta

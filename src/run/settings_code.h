@@ -1,7 +1,7 @@
 // The settings code: a short text of letters and digits that carries every setting of the
 // settings tab and the seed, for players to share a seed in a chat line.
 //
-// Its layout is derived from the GUI description's "Settings" object at run time, in the
+// Its layout is derived from the GUI description's settings tab at run time, in the
 // description's order: each check box (and indent entry) one bit, each radio group its switch
 // bit and then the bits for the index of its option among "None" and its values, each spin box
 // the bits for its range; then the seed, zigzag-coded and written in groups of 7 bits. A
@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "run/gui_description.h"
 #include "support/error.h"
 #include "support/hjson.h"
 #include "support/settings.h"
@@ -54,18 +55,8 @@ class SettingsCodeError : public Error {
   const Fault fault;
 };
 
-// The layout of the GUI description gui (the whole description; its "Settings" object is
-// read). Throws, naming the item, when an item lacks what its kind needs.
-SettingsCodeLayout settingsCodeLayout(const ordered_json& gui);
-
-// The GUI description json/gui.json, found as every data file is (the working directory's copy
-// first), with the settings code's layout derived from it. The description is gone through as
-// a run and the window take it; every error names the file the description came from.
-struct GuiDescription {
-  ordered_json gui;
-  SettingsCodeLayout layout;
-};
-GuiDescription readGuiDescription();
+// The layout of the GUI description's settings tab.
+SettingsCodeLayout settingsCodeLayout(const std::vector<GuiFrame>& frames);
 
 // The code of settings (a mapping holding every key of the layout and "seed"). Throws Error
 // naming the key when one is missing or holds a value the layout cannot carry.
@@ -75,7 +66,9 @@ std::string encodeSettingsCode(const SettingsCodeLayout& layout, const Settings&
 // form of a settings file. Throws SettingsCodeError naming what is wrong.
 ordered_json decodeSettingsCode(const SettingsCodeLayout& layout, std::string_view code);
 
-// "Paste code": the pasted text with the blanks around it dropped, decoded. Throws Error with
+// "Paste code" (the window's and the page's): the pasted text decoded without the label the
+// command line prints before a code ("Settings code:", in any case) and without the blanks,
+// line breaks and hyphens that chats put in and around it. Throws Error with
 // kNoPastedCodeLine when nothing is left, else as decodeSettingsCode.
 inline constexpr std::string_view kNoPastedCodeLine = "The clipboard holds no settings code.";
 ordered_json decodePastedCode(const SettingsCodeLayout& layout, std::string_view pasted);

@@ -21,33 +21,13 @@ const char* kindName(const ordered_json& value) {
   return "a text";
 }
 
-const ordered_json& field(const ordered_json& item, std::string_view name, std::string_view what) {
-  const auto it = item.find(name);
-  require(it != item.end(), "the GUI description's ", what, " has no \"", name, "\"");
-  return *it;
-}
-
-std::string textField(const ordered_json& item, std::string_view name, std::string_view what) {
-  const ordered_json& value = field(item, name, what);
-  require(value.is_string(), "the GUI description's ", what, ": \"", name, "\" is not a text");
-  return value.get<std::string>();
-}
-
-int64_t intField(const ordered_json& item, std::string_view name, std::string_view what) {
-  const ordered_json& value = field(item, name, what);
-  require(value.is_number_integer(), "the GUI description's ", what, ": \"", name,
-          "\" is not a whole number");
-  return value.get<int64_t>();
+// Whether key is one of the window's own variables whose flag is value.
+bool isRunVariable(std::string_view key, bool keys::RunVariable::*flag, bool value) {
+  return std::any_of(std::begin(keys::kRunVariables), std::end(keys::kRunVariables),
+                     [&](const keys::RunVariable& v) { return v.key == key && v.*flag == value; });
 }
 
 }  // namespace
-
-std::string optionText(const ordered_json& value, std::string_view what) {
-  if (value.is_string()) return value.get<std::string>();
-  require(value.is_number(), "the GUI description's ", what,
-          ": \"value\" is neither text nor a number");
-  return value.dump();
-}
 
 std::string spinboxLabel(std::string_view label) {
   std::string text = std::string(label) + ":";
@@ -130,26 +110,28 @@ void SettingsForm::addVariable(std::string_view key, const ordered_json& initial
   keys_.emplace_back(key);
 }
 
-std::string SettingsForm::addRunVariables(const ordered_json& gui, int64_t seed) {
-  require(gui.is_object(), "the GUI description does not hold an object");
-  const auto rom = gui.find("ROM");
-  require(rom != gui.end(), "the GUI description has no \"ROM\" entry");
-  const std::string copyKey = textField(*rom, "name", "\"ROM\" entry");
-  addVariable(keys::kRelease, "");
-  addVariable(keys::kSystem, "");
-  addVariable(keys::kRom, "");
-  addVariable(copyKey, false);
-  addVariable(keys::kSeed, seed);
-  return copyKey;
+std::string SettingsForm::addRunVariables(const GuiDescription& gui, int64_t seed) {
+  for (const keys::RunVariable& variable : keys::kRunVariables) {
+    // The copy switch is the one the description's "ROM" entry names (copy-pak, which a run
+    // reads, in the shipped one).
+    const std::string_view key = variable.key == keys::kCopyPak ? gui.rom.name : variable.key;
+    switch (variable.kind) {
+      case keys::RunVariable::Kind::kText:
+        addVariable(key, "");
+        break;
+      case keys::RunVariable::Kind::kSwitch:
+        addVariable(key, false);
+        break;
+      case keys::RunVariable::Kind::kWholeNumber:
+        addVariable(key, seed);
+        break;
+    }
+  }
+  return gui.rom.name;
 }
 
-void SettingsForm::buildToolTip(WidgetId widget, const ordered_json& fieldValue, int wrapLength) {
-  if (fieldValue.is_string()) {
-    surface_.attachTooltip(widget, fieldValue.get<std::string>(), wrapLength);
-  } else if (fieldValue.is_object() && fieldValue.contains("help") &&
-             fieldValue["help"].is_string()) {
-    surface_.attachTooltip(widget, fieldValue["help"].get<std::string>(), 200);
-  }
+void SettingsForm::buildToolTip(WidgetId widget, const std::optional<std::string>& help) {
+  if (help) surface_.attachTooltip(widget, *help, 200);
 }
 
 std::function<void()> SettingsForm::toggler(Dependants dependants, std::string name) {
@@ -178,85 +160,65 @@ std::function<void()> SettingsForm::toggler(Dependants dependants, std::string n
   };
 }
 
-void SettingsForm::buildTab(const ordered_json& description) {
-  require(description.is_object(), "the GUI description's \"Settings\" is not an object");
+void SettingsForm::buildTab(const std::vector<GuiFrame>& frames) {
   size_t column = 0;
-  for (const auto& [title, items] : description.items()) {
-    require(items.is_array(), "the GUI description's frame \"", title, "\" is not a list");
-    const WidgetId frame = surface_.addFrame(title, column++);
+  for (const GuiFrame& frame : frames) {
+    const WidgetId frameId = surface_.addFrame(frame.title, column++);
     std::map<std::string, Dependants, std::less<>> masters;
     size_t row = 0;
-    const auto dependOn = [&](const ordered_json& entry, const std::string& what, Dependant d) {
-      if (!entry.contains("toggle")) return;
-      const std::string master = textField(entry, "toggle", what);
-      const auto it = masters.find(master);
-      require(it != masters.end(), "the GUI description's ", what, " toggles on \"", master,
-              "\", which is no earlier check button of its frame");
-      it->second->push_back(std::move(d));
+    // (The description was read with every toggle naming an earlier check button.)
+    const auto dependOn = [&](const std::optional<std::string>& master, Dependant d) {
+      if (master) masters.at(*master)->push_back(std::move(d));
     };
-    for (const ordered_json& item : items) {
-      const std::string what = "item of \"" + title + "\"";
-      const std::string name = textField(item, "name", what);
-      const std::string type = textField(item, "type", what);
-      const std::string label = textField(item, "label", what);
-      if (type == "checkbutton") {
-        addVariable(name, false);
-        auto dependants = std::make_shared<std::vector<Dependant>>();
-        auto toggle = toggler(dependants, name);
-        const WidgetId button = surface_.addCheckButton(frame, row++, label, name, false,
-                                                        !item.contains("toggle"), toggle);
-        buildToolTip(button, item);
-        masters[name] = dependants;
-        dependOn(item, "item \"" + name + "\"", {name, button, std::nullopt});
-        if (item.contains("indent")) {
-          const ordered_json& indent = item["indent"];
-          require(indent.is_array(), "the GUI description's item \"", name,
-                  "\": \"indent\" is not a list");
-          togglers_.push_back(toggle);
-          for (const ordered_json& entry : indent) {
-            const std::string entryWhat = "indent entry of \"" + name + "\"";
-            const std::string entryName = textField(entry, "name", entryWhat);
-            addVariable(entryName, false);
-            const WidgetId child = surface_.addCheckButton(
-                frame, row++, textField(entry, "label", entryWhat), entryName, true, false, {});
-            buildToolTip(child, entry);
-            dependants->push_back({entryName, child, std::nullopt});
-            dependOn(entry, "indent entry \"" + entryName + "\"", {entryName, child, std::nullopt});
+    for (const GuiItem& item : frame.items) {
+      switch (item.kind) {
+        case GuiItem::Kind::kCheckButton: {
+          addVariable(item.name, false);
+          auto dependants = std::make_shared<std::vector<Dependant>>();
+          auto toggle = toggler(dependants, item.name);
+          const WidgetId button = surface_.addCheckButton(frameId, row++, item.label, item.name,
+                                                          false, !item.toggle, toggle);
+          buildToolTip(button, item.help);
+          masters[item.name] = dependants;
+          dependOn(item.toggle, {item.name, button, std::nullopt});
+          if (item.hasIndent) togglers_.push_back(toggle);
+          for (const GuiIndentEntry& entry : item.indent) {
+            addVariable(entry.name, false);
+            const WidgetId child =
+                surface_.addCheckButton(frameId, row++, entry.label, entry.name, true, false, {});
+            buildToolTip(child, entry.help);
+            dependants->push_back({entry.name, child, std::nullopt});
+            dependOn(entry.toggle, {entry.name, child, std::nullopt});
           }
+          break;
         }
-      } else if (type == "spinbox") {
-        const ordered_json& spin = field(item, "spinbox", "item \"" + name + "\"");
-        const std::string spinWhat = "spin box \"" + name + "\"";
-        const int64_t min = intField(spin, "min", spinWhat);
-        const int64_t max = intField(spin, "max", spinWhat);
-        const int64_t start = intField(spin, "default", spinWhat);
-        addVariable(name, start);
-        const WidgetId box = surface_.addSpinbox(frame, row++, spinboxLabel(label), name, min, max);
-        buildToolTip(box, item);
-      } else if (type == "radiobutton") {
-        const ordered_json& radio = field(item, "radio", "item \"" + name + "\"");
-        require(radio.is_array(), "the GUI description's item \"", name,
-                "\": \"radio\" is not a list");
-        addVariable(name, false);
-        auto dependants = std::make_shared<std::vector<Dependant>>();
-        auto toggle = toggler(dependants, name);
-        const WidgetId button =
-            surface_.addCheckButton(frame, row++, label, name, false, true, toggle);
-        buildToolTip(button, item);
-        togglers_.push_back(toggle);
-        const std::string option = keys::optionKey(name);
-        addVariable(option, "None");
-        for (const ordered_json& entry : radio) {
-          const std::string entryWhat = "radio entry of \"" + name + "\"";
-          const std::string value = optionText(field(entry, "value", entryWhat), entryWhat);
-          const WidgetId choice = surface_.addRadioButton(
-              frame, row++, textField(entry, "label", entryWhat), option, value);
-          buildToolTip(choice, entry);
-          dependants->push_back({option, choice, value});
-          optionValues_[option].push_back(value);
+        case GuiItem::Kind::kSpinbox: {
+          addVariable(item.name, item.start);
+          const WidgetId box = surface_.addSpinbox(frameId, row++, spinboxLabel(item.label),
+                                                   item.name, item.min, item.max);
+          buildToolTip(box, item.help);
+          break;
+        }
+        case GuiItem::Kind::kRadioButton: {
+          addVariable(item.name, false);
+          auto dependants = std::make_shared<std::vector<Dependant>>();
+          auto toggle = toggler(dependants, item.name);
+          const WidgetId button =
+              surface_.addCheckButton(frameId, row++, item.label, item.name, false, true, toggle);
+          buildToolTip(button, item.help);
+          togglers_.push_back(toggle);
+          const std::string option = keys::optionKey(item.name);
+          addVariable(option, "None");
+          for (const GuiRadioEntry& entry : item.radio) {
+            const WidgetId choice =
+                surface_.addRadioButton(frameId, row++, entry.label, option, entry.value);
+            buildToolTip(choice, entry.help);
+            dependants->push_back({option, choice, entry.value});
+            optionValues_[option].push_back(entry.value);
+          }
+          break;
         }
       }
-      // Any other type is skipped: no widget, no variable, no row.
     }
   }
 }
@@ -277,8 +239,27 @@ void SettingsForm::initialize_settings(const std::optional<ordered_json>& file,
     return;
   }
   require(file->is_object(), "the settings file does not hold an object");
+  // A file of another release may name switches renamed or gone since: the player learns that
+  // they were not taken, in one line each, and the keys that match still preset.
+  const auto release = file->find(keys::kRelease);
+  if (release != file->end() && release->is_string() && *release != RELEASE) {
+    warnings << "Warning: the settings file was written by release "
+             << shownName(release->get<std::string>()) << ", and this is release " << RELEASE
+             << ": a switch renamed since then keeps its start value." << std::endl;
+  }
+  std::string unknown;
   for (const auto& [key, value] : file->items()) {
-    if (key == keys::kRom || key == keys::kRelease) continue;
+    if (key != keys::kRelease && key != keys::kRom &&
+        std::find(keys_.begin(), keys_.end(), key) == keys_.end()) {
+      unknown += (unknown.empty() ? "\"" : ", \"") + shownName(key) + "\"";
+    }
+  }
+  if (!unknown.empty()) {
+    warnings << "Warning: the settings file names keys that this release does not have (" << unknown
+             << "); they are ignored." << std::endl;
+  }
+  for (const auto& [key, value] : file->items()) {
+    if (isRunVariable(key, &keys::RunVariable::presetByFile, false)) continue;
     if (std::find(keys_.begin(), keys_.end(), key) == keys_.end()) continue;
     // A value of another kind than the variable's (a text for a switch, a seed that is no
     // whole number) would only make a later run fail, or worse; the variable keeps its start
@@ -327,16 +308,14 @@ namespace orvanta {
 namespace {
 
 // The window's variables and the settings tab, before any presetting.
-void buildHeadless(SettingsForm& form, const ordered_json& gui, int64_t seed) {
+void buildHeadless(SettingsForm& form, const GuiDescription& gui, int64_t seed) {
   form.addRunVariables(gui, seed);
-  const auto tab = gui.find("Settings");
-  require(tab != gui.end(), "the GUI description has no \"Settings\"");
-  form.buildTab(*tab);
+  form.buildTab(gui.frames);
 }
 
 }  // namespace
 
-Settings headlessSettings(const ordered_json& gui, const std::optional<ordered_json>& file,
+Settings headlessSettings(const GuiDescription& gui, const std::optional<ordered_json>& file,
                           int64_t seed, std::ostream& warnings) {
   HeadlessSurface surface;
   SettingsForm form(surface);
@@ -345,7 +324,7 @@ Settings headlessSettings(const ordered_json& gui, const std::optional<ordered_j
   return form.snapshot();
 }
 
-Settings loadSettings(const ordered_json& gui, const Settings& current, const ordered_json& file,
+Settings loadSettings(const GuiDescription& gui, const Settings& current, const ordered_json& file,
                       std::ostream& warnings) {
   HeadlessSurface surface;
   SettingsForm form(surface);
@@ -354,9 +333,10 @@ Settings loadSettings(const ordered_json& gui, const Settings& current, const or
   form.initialize_settings(current, unused);
   form.initialize_settings(file, warnings);
   Settings settings = form.snapshot();
-  for (const std::string_view key : {keys::kSystem, keys::kRom}) {
-    const auto kept = current.find(key);
-    if (kept != current.end()) settings[std::string(key)] = *kept;
+  for (const keys::RunVariable& variable : keys::kRunVariables) {
+    if (!variable.keptByLoad) continue;
+    const auto kept = current.find(variable.key);
+    if (kept != current.end()) settings[std::string(variable.key)] = *kept;
   }
   return settings;
 }

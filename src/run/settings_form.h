@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "run/gui_description.h"
 #include "support/hjson.h"
 #include "support/settings.h"
 
@@ -96,12 +97,10 @@ class SettingsForm {
   void addVariable(std::string_view key, const ordered_json& initial);
   // Adds the window's own variables in its order, before the tab's: the release, the system
   // and the ROM folder (empty texts), the copy switch named by the GUI description's "ROM"
-  // entry (off), and the seed. Returns the copy switch's key. Throws when the description has
-  // no "ROM" entry with a "name".
-  std::string addRunVariables(const ordered_json& gui, int64_t seed);
-  // Builds the tab from the description's "Settings" object. Throws, naming the item, when
-  // the description lacks a field it must have or a toggle names no earlier check button.
-  void buildTab(const ordered_json& settingsDescription);
+  // entry (off), and the seed. Returns the copy switch's key.
+  std::string addRunVariables(const GuiDescription& gui, int64_t seed);
+  // Builds the tab from the description's frames.
+  void buildTab(const std::vector<GuiFrame>& frames);
   // Every boolean variable set to false.
   void turnBoolsOff();
   // Presets from a settings file's mapping, or turns every switch off without one. A value of
@@ -112,9 +111,8 @@ class SettingsForm {
   Settings snapshot() const;
   const std::vector<std::string>& keys() const { return keys_; }
 
-  // The description's help text for a tooltip: a text, or an object's "help"; nothing else
-  // attaches a tooltip.
-  void buildToolTip(WidgetId widget, const ordered_json& field, int wrapLength = 200);
+  // The description's help text as the widget's tooltip; no help attaches none.
+  void buildToolTip(WidgetId widget, const std::optional<std::string>& help);
 
  private:
   struct Dependant {
@@ -132,10 +130,6 @@ class SettingsForm {
   std::vector<std::function<void()>> togglers_;
 };
 
-// A radio entry's value as the option text: numbers in their decimal form. what names the
-// entry in the error thrown for any other value.
-std::string optionText(const ordered_json& value, std::string_view what);
-
 // The padded text of a spin box's label: label, ":", blanks up to 20 characters.
 std::string spinboxLabel(std::string_view label);
 
@@ -147,13 +141,13 @@ namespace orvanta {
 // window's own variables (SettingsForm::addRunVariables), the settings tab from the
 // description, then presetting from the settings file (or every switch off without one). seed
 // is the value drawn at start-up.
-Settings headlessSettings(const ordered_json& gui, const std::optional<ordered_json>& file,
+Settings headlessSettings(const GuiDescription& gui, const std::optional<ordered_json>& file,
                           int64_t seed, std::ostream& warnings = std::cerr);
 
 // What "Load settings" makes of the mapping current (the window's as it stands): presetting
 // from the settings file's mapping file by the window's rules, its warnings on warnings. Keys
 // the file lacks keep their current values; the game folder and the edition stay current's.
-Settings loadSettings(const ordered_json& gui, const Settings& current, const ordered_json& file,
+Settings loadSettings(const GuiDescription& gui, const Settings& current, const ordered_json& file,
                       std::ostream& warnings);
 
 }  // namespace orvanta

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "archive/pak_writer.h"
 #include "support/error.h"
+#include "support/files.h"
 #include "support/setting_keys.h"
 #include "tables/game_schema.h"
 
@@ -33,27 +33,26 @@ ordered_json statRows(const std::vector<StatRow>& rows) {
 }
 
 void writeText(const std::filesystem::path& path, std::string_view text) {
-  writeFileAtomically(path, ByteView(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  writeFileAtomically(path, bytesOf(text));
 }
 
 }  // namespace
 
 ordered_json spoilerDocument(const SpoilerReport& report, std::string_view hash,
                              std::string_view code) {
-  const Settings& settings = report.settings;
-  const std::string system = settingText(settings, keys::kSystem);
+  const std::string& system = report.run.system();
   ordered_json doc = ordered_json::object();
   doc["format"] = 1;
-  doc["seed"] = settingInt(settings, keys::kSeed);
+  doc["seed"] = report.run.seed();
   doc["hash"] = hash;
   doc["code"] = code.empty() ? ordered_json(nullptr) : ordered_json(code);
-  doc["release"] = settingText(settings, keys::kRelease);
+  doc["release"] = report.run.release();
   doc["edition"] = system == schema::kPcEdition.system        ? "pc"
                    : system == schema::kConsoleEdition.system ? "console"
                                                               : system;
   // The switches alone: the window's own variables (the game folder among them) stay out.
   ordered_json switches = ordered_json::object();
-  for (const auto& [key, value] : settings.items()) {
+  for (const auto& [key, value] : report.settings.items()) {
     if (key == keys::kRelease || key == keys::kSystem || key == keys::kRom ||
         key == keys::kCopyPak || key == keys::kSeed) {
       continue;
@@ -62,8 +61,14 @@ ordered_json spoilerDocument(const SpoilerReport& report, std::string_view hash,
   }
   doc["settings"] = std::move(switches);
 
-  const SpoilerData& rows = report.rows;
-  ordered_json& treasures = doc["treasures"] = ordered_json::array();
+  ordered_json sections = spoilerSections(report.rows);
+  for (auto& [key, section] : sections.items()) doc[key] = std::move(section);
+  return doc;
+}
+
+ordered_json spoilerSections(const SpoilerData& rows) {
+  ordered_json sections = ordered_json::object();
+  ordered_json& treasures = sections["treasures"] = ordered_json::array();
   for (const TreasureRow& row : rows.treasures) {
     ordered_json entry = {{"kind", row.kind}, {"region", row.region}, {"location", row.location}};
     if (row.npc) entry["npc"] = *row.npc;
@@ -73,7 +78,7 @@ ordered_json spoilerDocument(const SpoilerReport& report, std::string_view hash,
     entry["shuffled"] = row.item.has_value();
     treasures.push_back(std::move(entry));
   }
-  ordered_json& skills = doc["skills"] = ordered_json::array();
+  ordered_json& skills = sections["skills"] = ordered_json::array();
   for (const SkillRow& row : rows.skills) {
     skills.push_back({{"job", row.job},
                       {"set", row.set},
@@ -82,15 +87,15 @@ ordered_json spoilerDocument(const SpoilerReport& report, std::string_view hash,
                       {"sp", row.sp},
                       {"power_change", orNull(row.powerChange)}});
   }
-  ordered_json& support = doc["support"] = ordered_json::array();
+  ordered_json& support = sections["support"] = ordered_json::array();
   for (const SupportRow& row : rows.support) {
     support.push_back({{"job", row.job}, {"skills", row.skills}});
   }
-  doc["stats"] = {{"base", statRows(rows.baseStats)}, {"boosts", statRows(rows.boosts)}};
-  ordered_json& costs = doc["jp_costs"] = ordered_json::array();
+  sections["stats"] = {{"base", statRows(rows.baseStats)}, {"boosts", statRows(rows.boosts)}};
+  ordered_json& costs = sections["jp_costs"] = ordered_json::array();
   for (const JpCostRow& row : rows.jpCosts) costs.push_back({{"job", row.job}, {"costs", row.costs}});
-  doc["em"] = orNull(rows.em);
-  return doc;
+  sections["em"] = orNull(rows.em);
+  return sections;
 }
 
 std::string embeddableJson(const ordered_json& document) {

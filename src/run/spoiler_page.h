@@ -9,14 +9,16 @@
 
 #include "randomizers/spoiler_data.h"
 #include "support/hjson.h"
+#include "support/run_settings.h"
 #include "support/settings.h"
 
 namespace orvanta {
 
-// What a finished run hands on for its spoiler: the settings it ran with (as settings.json
-// records them) and the logs' rows.
+// What a finished run hands on for its spoiler: the settings it ran with (the mapping as
+// settings.json records it, and the fields the run read from it) and the logs' rows.
 struct SpoilerReport {
   Settings settings;
+  RunSettings run;
   SpoilerData rows;
 };
 
@@ -26,6 +28,10 @@ struct SpoilerReport {
 // the release or the edition.
 ordered_json spoilerDocument(const SpoilerReport& report, std::string_view hash,
                              std::string_view code);
+
+// The sections of the document that the rows are written into, in the document's order:
+// treasures, skills, support, stats, jp_costs and em.
+ordered_json spoilerSections(const SpoilerData& rows);
 
 // The JSON text of document with "<", ">" and "&" written as \u escapes, so that it can stand
 // inside a script element of a page without ending it.

@@ -2,6 +2,7 @@
 
 #include "archive/pak_writer.h"
 #include "randomizers/spoiler_log.h"
+#include "support/files.h"
 #include "support/numbers.h"
 #include "support/paths.h"
 #include "support/platform.h"
@@ -13,15 +14,91 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The decimal integer an option text holds; throws for any other text.
-int64_t optionInteger(const Settings& settings, std::string_view key) {
-  const std::string text = settingText(settings, key);
-  const std::optional<int64_t> value = parseWholeNumber(text);
-  require(value.has_value(), "setting \"", key, "\": \"", text, "\" is not a whole number");
-  return *value;
+// The stages and the quality-of-life changes that a run's switches turn on, each with the name
+// its progress step shows, in the order the run takes them: one list for the run and for the
+// steps it reports.
+enum class Stage { kTreasures, kSupport, kJpCosts, kStats, kSkills, kCapture, kSpCosts, kPower };
+enum class Change {
+  kSpurningRibbon,
+  kPerfectThievery,
+  kNoThiefChests,
+  kVetsCost,
+  kEMEarly,
+  kSpoilSupport
+};
+
+template <typename What>
+struct Step {
+  What what;
+  const char* name;
+};
+
+template <typename What>
+void addIf(std::vector<Step<What>>& steps, bool on, What what, const char* name) {
+  if (on) steps.push_back({what, name});
 }
 
+std::vector<Step<Stage>> stagesOf(const RunSettings& run) {
+  std::vector<Step<Stage>> stages;
+  addIf(stages, run.items(), Stage::kTreasures, "Shuffling the treasures");
+  addIf(stages, run.support(), Stage::kSupport, "Dealing the support skills");
+  addIf(stages, run.skillsJpCosts() || run.skillsJpCostsAdv(), Stage::kJpCosts,
+        "Rolling the JP costs");
+  addIf(stages, run.stats(), Stage::kStats, "Shuffling the stats");
+  addIf(stages, run.skills(), Stage::kSkills, "Dealing the job skill sets");
+  addIf(stages, run.skills() && run.skillsCapture(), Stage::kCapture, "Placing the enemy skills");
+  addIf(stages, run.skillsSpCosts(), Stage::kSpCosts, "Rolling the SP costs");
+  addIf(stages, run.skillsPower(), Stage::kPower, "Rolling the skills' power");
+  return stages;
+}
+
+std::vector<Step<Change>> changesOf(const RunSettings& run) {
+  std::vector<Step<Change>> changes;
+  addIf(changes, run.spurningRibbon(), Change::kSpurningRibbon, "Handing out Spurning Ribbons");
+  addIf(changes, run.perfectThievery(), Change::kPerfectThievery, "Making the key items stealable");
+  addIf(changes, run.noThiefChests(), Change::kNoThiefChests, "Opening the thief chests");
+  addIf(changes, run.scaleVetsCost(), Change::kVetsCost, "Scaling the Veteran cost");
+  addIf(changes, run.supportEM(), Change::kEMEarly, "Moving EM early");
+  addIf(changes, run.supportSpoil(), Change::kSpoilSupport, "Naming the support skills on orbs");
+  return changes;
+}
+
+constexpr std::string_view kLogsStep = "Writing the spoiler logs";
+constexpr std::string_view kWriteBackStep = "Writing the tables back";
+constexpr std::string_view kSettingsStep = "Writing settings.json";
+constexpr std::string_view kPatchStep = "Writing the patch archive";
+constexpr std::string_view kCopyStep = "Copying the patch into the game folder";
+
+std::string tableStep(std::string_view table) { return "Reading the table " + std::string(table); }
+
 }  // namespace
+
+std::vector<std::string> runSteps(const Settings& settings,
+                                  const std::vector<std::string>& finishing) {
+  const RunSettings run(settings);
+  std::vector<std::string> steps;
+  for (const schema::TablePath& table : schema::kTables) steps.push_back(tableStep(table.name));
+  for (const auto& stage : stagesOf(run)) steps.emplace_back(stage.name);
+  for (const auto& change : changesOf(run)) steps.emplace_back(change.name);
+  if (!run.raceSeed()) steps.emplace_back(kLogsStep);
+  for (const std::string_view step : {kWriteBackStep, kSettingsStep, kPatchStep}) {
+    steps.emplace_back(step);
+  }
+  steps.insert(steps.end(), finishing.begin(), finishing.end());
+  if (run.system() == schema::kPcEdition.system && run.copyPak()) {
+    steps.emplace_back(kCopyStep);
+  }
+  return steps;
+}
+
+bool emDrawIsUnseeded(const Settings& settings) {
+  try {
+    const RunSettings run(settings);
+    return run.supportEM() && stagesOf(run).empty();
+  } catch (const Error&) {
+    return false;  // settings without a switch the run reads: the run fails on them
+  }
+}
 
 std::string outputFolderName(int64_t seed) { return "seed_" + std::to_string(seed); }
 
@@ -37,6 +114,9 @@ void checkNoStopRequest() {
 template <typename Table, typename... Args>
 std::unique_ptr<Table> WORLD::open(Args&&... args) {
   checkNoStopRequest();
+  if (tables_.size() < schema::kTables.size()) {
+    step(tableStep(schema::kTables[tables_.size()].name));
+  }
   auto table = std::make_unique<Table>(rom, std::forward<Args>(args)...);
   const size_t at = tables_.size();
   require(at < schema::kTables.size() && table->fileName == schema::kTables[at].name, "table ",
@@ -48,16 +128,21 @@ std::unique_ptr<Table> WORLD::open(Args&&... args) {
 namespace {
 
 // The folder a run writes into: a new staging folder, or for a rehearsal only the name.
-fs::path startOutput(const Settings& settings, RunOutput& output) {
-  if (!output.writes) return outputFolder(settings);
-  output.folder.emplace(outputFolder(settings));
+fs::path startOutput(int64_t seed, RunOutput& output) {
+  if (!output.writes) return outputFolderName(seed);
+  output.folder.emplace(outputFolderName(seed));
   return output.folder->path();
 }
 
 }  // namespace
 
-WORLD::WORLD(ROM& archive, Settings runSettings, RunOutput& output, std::ostream& out)
-    : settings(std::move(runSettings)), rom(archive), outPath(startOutput(settings, output)) {
+WORLD::WORLD(ROM& archive, Settings mapping, RunSettings typed, RunOutput& output,
+             std::ostream& out, RunProgress* progress)
+    : settings(std::move(mapping)),
+      run(std::move(typed)),
+      rom(archive),
+      outPath(startOutput(run.seed(), output)),
+      progress_(progress) {
   gameText = open<GAMETEXT>(out);
   talkData = open<TALKDATA>(out);
   objectData = open<OBJECTS>(out);
@@ -70,9 +155,9 @@ WORLD::WORLD(ROM& archive, Settings runSettings, RunOutput& output, std::ostream
   require(tables_.size() == schema::kTables.size(), "the run loads ", tables_.size(), " of the ",
           schema::kTables.size(), " tables");
 
-  treasures = std::make_unique<TREASURES>(*objectData, *shopData, *itemData, settings);
-  abilities = std::make_unique<ABILITIES>(*abilitySetData, *abilityData, settings);
-  jobs = std::make_unique<JOBS>(*jobData, *pcData, settings);
+  treasures = std::make_unique<TREASURES>(*objectData, *shopData, *itemData, run);
+  abilities = std::make_unique<ABILITIES>(*abilitySetData, *abilityData, run);
+  jobs = std::make_unique<JOBS>(*jobData, *pcData, run);
 
   gameText->patchText("TITLE_START_BUTTON", "RANDOMIZER");
 }
@@ -82,49 +167,80 @@ void WORLD::failed(StagedFolder& folder, std::ostream& out) {
   folder.undo();
 }
 
+void WORLD::step(std::string_view name) {
+  if (progress_ != nullptr) progress_->step(name);
+}
+
 void WORLD::randomize(Random& random) {
-  const auto seed = static_cast<uint64_t>(settingInt(settings, keys::kSeed));
-  const auto stage = [&](bool enabled, auto&& operation) {
-    if (!enabled) return;
+  const auto seed = static_cast<uint64_t>(run.seed());
+  for (const Step<Stage>& stage : stagesOf(run)) {
     checkNoStopRequest();
+    step(stage.name);
     random.seed(seed);
-    operation();
-  };
-  stage(settingSwitch(settings, keys::kItems), [&] { treasures->shuffle(random); });
-  stage(settingSwitch(settings, keys::kSupport), [&] { jobs->shuffleSupportAbilities(random); });
-  stage(settingSwitch(settings, keys::kSkillsJpCosts) ||
-            settingSwitch(settings, keys::kSkillsJpCostsAdv),
-        [&] { jobs->randomSkillCosts(random); });
-  stage(settingSwitch(settings, keys::kStats), [&] { jobs->shuffleStats(random); });
-  if (settingSwitch(settings, keys::kSkills)) {
-    stage(true, [&] { abilities->shuffleJobAbilities(random); });
-    stage(settingSwitch(settings, keys::kSkillsCapture),
-          [&] { abilities->randomCaptureSkills(random); });
+    switch (stage.what) {
+      case Stage::kTreasures:
+        treasures->shuffle(random);
+        break;
+      case Stage::kSupport:
+        jobs->shuffleSupportAbilities(random);
+        break;
+      case Stage::kJpCosts:
+        jobs->randomSkillCosts(random);
+        break;
+      case Stage::kStats:
+        jobs->shuffleStats(random);
+        break;
+      case Stage::kSkills:
+        abilities->shuffleJobAbilities(random);
+        break;
+      case Stage::kCapture:
+        abilities->randomCaptureSkills(random);
+        break;
+      case Stage::kSpCosts:
+        abilities->randomSP(random);
+        break;
+      case Stage::kPower:
+        abilities->randomRatio(random);
+        break;
+    }
   }
-  stage(settingSwitch(settings, keys::kSkillsSpCosts), [&] { abilities->randomSP(random); });
-  stage(settingSwitch(settings, keys::kSkillsPower), [&] { abilities->randomRatio(random); });
 }
 
 void WORLD::qualityOfLife(Random& random) {
-  if (settingSwitch(settings, keys::kSpurningRibbon)) pcData->startWithSpurningRibbon();
-  if (settingSwitch(settings, keys::kPerfectThievery)) shopData->perfectKeyItemThievery();
-  if (settingSwitch(settings, keys::kNoThiefChests)) objectData->noThiefChests();
-  if (settingSwitch(settings, keys::kScaleVetsCost)) {
-    abilityData->scaleVetsCost(optionInteger(settings, keys::kScaleVetsCostOption));
+  for (const Step<Change>& change : changesOf(run)) {
+    step(change.name);
+    switch (change.what) {
+      case Change::kSpurningRibbon:
+        pcData->startWithSpurningRibbon();
+        break;
+      case Change::kPerfectThievery:
+        shopData->perfectKeyItemThievery();
+        break;
+      case Change::kNoThiefChests:
+        objectData->noThiefChests();
+        break;
+      case Change::kVetsCost:
+        abilityData->scaleVetsCost(run.scaleVetsCostOption());
+        break;
+      case Change::kEMEarly:
+        jobs->getEMEarly(random);
+        break;
+      case Change::kSpoilSupport:
+        jobs->spoilSupportSkills();
+        break;
+    }
   }
-  if (settingSwitch(settings, keys::kSupportEM)) jobs->getEMEarly(random);
-  if (settingSwitch(settings, keys::kSupportSpoil)) jobs->spoilSupportSkills();
 }
 
 void WORLD::spoilerLog() {
-  if (settingSwitch(settings, keys::kRaceSeed)) return;
+  if (run.raceSeed()) return;
   SpoilerData rows = jobs->spoilerRows();
   rows.treasures = treasures->spoilerRows();
   rows.skills = abilities->spoilerRows();
   writeTreasureLogs(rows.treasures, outPath);
   writeLog(outPath / "spoiler_job_skills.log", jobSkillLogText(rows.skills));
   writeJobLogs(rows, outPath);
-  spoiler = SpoilerReport{settings, std::move(rows)};
+  spoiler = SpoilerReport{settings, run, std::move(rows)};
 }
 
 void WORLD::writeTablesBack() {
@@ -134,51 +250,63 @@ void WORLD::writeTablesBack() {
 void WORLD::dump() {
   // The logs read the tables, so they come first; each table is then written back and
   // released, and the run holds each table's bytes once, in the table or, changed, in the ROM.
+  if (!run.raceSeed()) step(kLogsStep);
   spoilerLog();
+  step(kWriteBackStep);
   writeTablesBack();
+  step(kSettingsStep);
   writeHjsonFile(outPath / "settings.json", settings);
 }
 
 void STEAM::dump() {
   WORLD::dump();
   // Built once, written to the output folder and, when asked, into the game folder.
+  step(kPatchStep);
   patch_ = buildPakBytes(rom);
   writeFileAtomically(outPath / schema::kPcEdition.patchArchive, patch_);
 }
 
 void STEAM::copyPatch() {
-  if (!settingSwitch(settings, keys::kCopyPak)) return;
+  if (!run.copyPak()) return;
+  step(kCopyStep);
   // One kind of separator in the path that an error shows ("/" from the window's folder
   // chooser and the settings, "\\" from joining on Windows).
   const fs::path target =
-      (pathFromUtf8(settingText(settings, keys::kRom)) / schema::kPcEdition.patchArchive)
-          .make_preferred();
+      (pathFromUtf8(run.rom()) / schema::kPcEdition.patchArchive).make_preferred();
   writeFileAtomically(target, patch_);
 }
 
-SWITCH::SWITCH(ROM& archive, Settings runSettings, RunOutput& output, std::ostream& out)
-    : WORLD(archive, std::move(runSettings), output, out) {
+SWITCH::SWITCH(ROM& archive, Settings mapping, RunSettings typed, RunOutput& output,
+               std::ostream& out, RunProgress* progress)
+    : WORLD(archive, std::move(mapping), std::move(typed), output, out, progress) {
+  // In the record of the run as in what it reads.
   settings[keys::kCopyPak] = false;
+  run.copyPak = SwitchSetting(false);
 }
 
 void SWITCH::dump() {
   WORLD::dump();
   const fs::path folder = outPath / "romfs" / schema::kConsoleEdition.project / "Content" / "Paks";
   fs::create_directories(folder);
+  step(kPatchStep);
   rom.buildPak(folder / schema::kConsoleEdition.patchArchive);
 }
 
 bool randomize(ROM& rom, Settings settings, Random& random, std::ostream& out, std::string* error,
-               std::optional<SpoilerReport>* spoiler, const RunFinish& finish) {
+               std::optional<SpoilerReport>* spoiler, RunProgress* progress,
+               const RunFinish& finish) {
   RunOutput output;
   try {
     rom.clean();
-    const std::string system = settingText(settings, keys::kSystem);
+    RunSettings run(settings);
+    const std::string system = run.system();
     std::unique_ptr<WORLD> world;
     if (system == schema::kPcEdition.system) {
-      world = std::make_unique<STEAM>(rom, std::move(settings), output, out);
+      world =
+          std::make_unique<STEAM>(rom, std::move(settings), std::move(run), output, out, progress);
     } else if (system == schema::kConsoleEdition.system) {
-      world = std::make_unique<SWITCH>(rom, std::move(settings), output, out);
+      world =
+          std::make_unique<SWITCH>(rom, std::move(settings), std::move(run), output, out, progress);
     } else {
       throw Error(system + " not included in the randomizer!");
     }
@@ -205,7 +333,8 @@ void rehearse(ROM& rom, Settings settings, std::ostream& out) {
   rom.clean();
   RunOutput output;
   output.writes = false;
-  WORLD world(rom, std::move(settings), output, out);
+  RunSettings run(settings);
+  WORLD world(rom, std::move(settings), std::move(run), output, out);
   // A generator of its own: a check leaves the program's generator as it found it.
   Random random;
   world.randomize(random);

@@ -16,8 +16,10 @@
 #include "randomizers/jobs.h"
 #include "randomizers/treasures.h"
 #include "run/output_folder.h"
+#include "run/progress.h"
 #include "run/spoiler_page.h"
 #include "support/random.h"
+#include "support/run_settings.h"
 #include "support/settings.h"
 #include "tables/ability_tables.h"
 #include "tables/job_tables.h"
@@ -26,8 +28,8 @@
 
 namespace orvanta {
 
-// What a failing run must know to clean up: the output folder being written, once this run
-// has created it (only then is anything removed).
+// What a failing run must know to clean up: the output folder, and whether this run created
+// it (only then is it removed).
 struct RunOutput {
   std::optional<StagedFolder> folder;
   bool writes = true;  // false for a rehearsal: no folder is made
@@ -39,13 +41,31 @@ std::string outputFolderName(int64_t seed);
 // hold no whole-number seed.
 std::filesystem::path outputFolder(const Settings& settings);
 
+// The steps a run of settings reports (WORLD::step), in order: reading each table, each stage
+// and quality-of-life change its switches turn on, then what it writes, the steps of finishing
+// (a caller's own files, see RunFinish) coming before the copy into the game folder.
+std::vector<std::string> runSteps(const Settings& settings,
+                                  const std::vector<std::string>& finishing = {});
+
+// Whether "EM early" is the only switch of settings that draws: no stage then reseeds the
+// generator, so the job that gets EM comes from the generator's unpredictable start, and the
+// seed and the settings code do not repeat it. Front ends say so in kEMNotReproducibleLine.
+// False, never a throw, for settings that lack a switch (a run fails on them).
+bool emDrawIsUnseeded(const Settings& settings);
+inline constexpr std::string_view kEMNotReproducibleLine =
+    "EM early is the only switch that draws: which job gets EM is not reproducible from the "
+    "seed or the settings code.";
+
 class WORLD {
  public:
   // Creates the staging folder of the output folder "seed_<seed>" in the working directory
   // (run/output_folder.h), loads the tables in schema::kTables' order, constructs the
-  // randomizers and renames the title screen's start button. Progress lines go to out. Throws
-  // on any failure; output.folder tells whether the staging folder exists by then.
-  WORLD(ROM& rom, Settings settings, RunOutput& output, std::ostream& out = std::cout);
+  // randomizers and renames the title screen's start button. settings is the mapping the run
+  // was given, run the typed value built from it. Progress lines go to out; each step of
+  // runSteps goes to progress when given. Throws on any failure; output.folder tells whether
+  // the staging folder exists by then.
+  WORLD(ROM& rom, Settings settings, RunSettings run, RunOutput& output,
+        std::ostream& out = std::cout, RunProgress* progress = nullptr);
   virtual ~WORLD() = default;
   WORLD(const WORLD&) = delete;
   WORLD& operator=(const WORLD&) = delete;
@@ -70,7 +90,9 @@ class WORLD {
   // Writes every table back into the ROM in schema::kTables' order and releases it.
   void writeTablesBack();
 
+  // The mapping as given, which settings.json records, and the fields the run reads from it.
   Settings settings;
+  RunSettings run;
   ROM& rom;
   // Where the run writes: the staging folder of "seed_<seed>" (its name for a rehearsal).
   const std::filesystem::path outPath;
@@ -90,7 +112,12 @@ class WORLD {
   // The spoiler's rows, after dump() unless race-seed is on.
   std::optional<SpoilerReport> spoiler;
 
+ protected:
+  // Reports the step name to the run's progress, if any.
+  void step(std::string_view name);
+
  private:
+  RunProgress* progress_;
   // Loads the next table of the run, which must be the next of schema::kTables.
   template <typename Table, typename... Args>
   std::unique_ptr<Table> open(Args&&... args);
@@ -114,7 +141,8 @@ class STEAM : public WORLD {
 // romfs/Vessamir/Content/Paks below the output folder; nothing is copied.
 class SWITCH : public WORLD {
  public:
-  SWITCH(ROM& rom, Settings settings, RunOutput& output, std::ostream& out = std::cout);
+  SWITCH(ROM& rom, Settings settings, RunSettings run, RunOutput& output,
+         std::ostream& out = std::cout, RunProgress* progress = nullptr);
   void dump() override;
 };
 
@@ -128,13 +156,13 @@ using RunFinish = std::function<void(const std::filesystem::path& folder)>;
 // copied into the game folder. True when all that is done; false after any failure or a stop
 // request (platform::stopRequested), with an earlier output folder left as it was and nothing
 // of this run's left. Never throws. When error is given it receives the failure's message,
-// naming files of the output folder by its name (the window shows it shortened). Every draw
-// comes from random, the program's one generator: each stage reseeds it, the quality-of-life
-// steps draw from its state. When spoiler is given it receives the run's spoiler rows, or
-// nothing with race-seed on, before finish is called.
+// naming files of the output folder by its name. Every draw comes from random, the program's
+// one generator: each stage reseeds it, the quality-of-life steps draw from its state. When
+// spoiler is given it receives the run's spoiler rows, or nothing with race-seed on, before
+// finish is called. Each step of runSteps goes to progress when given.
 bool randomize(ROM& rom, Settings settings, Random& random, std::ostream& out = std::cout,
                std::string* error = nullptr, std::optional<SpoilerReport>* spoiler = nullptr,
-               const RunFinish& finish = {});
+               RunProgress* progress = nullptr, const RunFinish& finish = {});
 
 // Throws when a stop was requested (platform::stopRequested), so that a run ends at its next
 // step.

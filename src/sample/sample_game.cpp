@@ -11,6 +11,7 @@
 #include "formats/counted_string.h"
 #include "sample/sample_content.h"
 #include "support/error.h"
+#include "support/files.h"
 #include "support/paths.h"
 #include "tables/game_schema.h"
 
@@ -366,10 +367,7 @@ class Filler {
     for (size_t at = 0; at < kPoolSize;) {
       const uint64_t r = next();
       Bytes chunk = le::encode(r, 6);
-      const ByteView piece =
-          r % 8 != 0 ? ByteView(reinterpret_cast<const uint8_t*>(words[r / 8 % 12].data()),
-                                words[r / 8 % 12].size())
-                     : ByteView(chunk);
+      const ByteView piece = r % 8 != 0 ? bytesOf(words[r / 8 % 12]) : ByteView(chunk);
       const size_t n = std::min(piece.size(), kPoolSize - at);
       std::copy_n(piece.begin(), n, pool_.begin() + static_cast<ptrdiff_t>(at));
       at += n;

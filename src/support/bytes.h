@@ -52,6 +52,11 @@ Bytes encode(uint64_t value, size_t width);
 
 }  // namespace le
 
+// The bytes of a text, without a copy: valid while the text is.
+inline ByteView bytesOf(std::string_view text) {
+  return ByteView(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
 // Appends raw bytes.
 inline void appendBytes(Bytes& out, ByteView bytes) {
   out.insert(out.end(), bytes.begin(), bytes.end());

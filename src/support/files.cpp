@@ -2,10 +2,13 @@
 
 #include <cerrno>
 #include <fstream>
+#include <random>
+#include <string>
 #include <system_error>
 
 #include "support/error.h"
 #include "support/paths.h"
+#include "support/platform.h"
 
 namespace orvanta {
 
@@ -24,6 +27,19 @@ void writeWholeFile(const std::filesystem::path& path, ByteView bytes,
             static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) throw failed();
+}
+
+void writeFileAtomically(const std::filesystem::path& path, ByteView bytes) {
+  std::filesystem::path temp = path;
+  temp += ".partial-" + std::to_string(std::random_device{}() & 0xFFFFFF);
+  try {
+    writeWholeFile(temp, bytes, path);
+    platform::replaceFile(temp, path);
+  } catch (...) {
+    std::error_code ignored;
+    std::filesystem::remove(temp, ignored);
+    throw;
+  }
 }
 
 }  // namespace orvanta

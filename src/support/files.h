@@ -17,4 +17,9 @@ inline void writeWholeFile(const std::filesystem::path& path, ByteView bytes) {
   writeWholeFile(path, bytes, path);
 }
 
+// Writes bytes to path through a temporary file beside it and a replacement in one step
+// (platform::replaceFile): a reader sees the old file whole or the new one. Throws Error on
+// failure and leaves no temporary file behind.
+void writeFileAtomically(const std::filesystem::path& path, ByteView bytes);
+
 }  // namespace orvanta

@@ -46,24 +46,6 @@ std::string withPosition(std::string_view text, size_t pos, const std::string& m
   return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + message;
 }
 
-void appendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 std::string_view trimRight(std::string_view s) {
   while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
   return s;
@@ -604,7 +586,7 @@ std::string writeHjson(const ordered_json& value) {
 
 void writeHjsonFile(const std::filesystem::path& path, const ordered_json& value) {
   const std::string text = writeHjson(value);
-  writeWholeFile(path, ByteView(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  writeWholeFile(path, bytesOf(text));
 }
 
 }  // namespace orvanta

@@ -1,5 +1,6 @@
-// SHA-1 through libmd (the WebAssembly build, where scripts/web-deps builds it from Debian's
-// source package; see there why libmd).
+// SHA-1 through libmd (the WebAssembly build and the Linux release, where scripts/web-deps and
+// scripts/linux-deps build it from Debian's source package; scripts/lib/zlib-libmd.sh says why
+// libmd).
 #include <md/sha1.h>
 
 #include "support/sha1.h"

@@ -18,9 +18,7 @@ constexpr bool isUtf8Continuation(char byte) {
 // Where the first byte lies that does not start a well-formed character (no overlong forms,
 // surrogates or values past U+10FFFF), or npos when every byte is part of one.
 size_t firstInvalidUtf8(ByteView bytes);
-inline size_t firstInvalidUtf8(std::string_view text) {
-  return firstInvalidUtf8(ByteView(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-}
+inline size_t firstInvalidUtf8(std::string_view text) { return firstInvalidUtf8(bytesOf(text)); }
 inline bool validUtf8(ByteView bytes) { return firstInvalidUtf8(bytes) == std::string_view::npos; }
 inline bool validUtf8(std::string_view text) {
   return firstInvalidUtf8(text) == std::string_view::npos;

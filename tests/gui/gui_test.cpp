@@ -211,9 +211,7 @@ TEST_F(Window, StartsFromTheShippedDescriptionWithEverySwitchOff) {
   EXPECT_GE(seed, kRandomSeedLow);
   EXPECT_LE(seed, kRandomSeedHigh);
   EXPECT_EQ(eval({app->seedBox, "get"}), std::to_string(seed));
-  EXPECT_EQ(
-      snapshot.dump(),
-      headlessSettings(readHjsonFile(get_filename("json/gui.json")), std::nullopt, seed).dump());
+  EXPECT_EQ(snapshot.dump(), headlessSettings(readGuiDescription(), std::nullopt, seed).dump());
 
   for (const char* key : {"items-chests", "items-separately", "items-separate-npc",
                           "support-separate", "stats-fairly", "skills-capture"}) {
@@ -483,13 +481,21 @@ TEST_F(Window, BrowseRecognisesEachEditionAndReportsEveryFailure) {
   std::ofstream("Broken/Paks/Orvanta-WindowsNoEditor.pak") << "no archive";
   chosen = (dir / "Broken/Paks").string();
   click(app->browseBtn);
-  EXPECT_EQ(statuses(), (std::vector<Status>{{kIncompatibleLines[0], "red", 0},
-                                             {kIncompatibleLines[1], "red", 1}}));
+  // The archive's reason below the two lines, shortened, whole in its tooltip.
+  std::vector<Status> shown = statuses();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0], (Status{kIncompatibleLines[0], "red", 0}));
+  EXPECT_EQ(shown[1], (Status{kIncompatibleLines[1], "red", 1}));
+  EXPECT_EQ(shown[2].row, 2);
+  ASSERT_NE(app->failureTip(), nullptr);
+  EXPECT_TRUE(app->failureTip()->text.starts_with((dir / "Broken/Paks").string()))
+      << app->failureTip()->text;
   EXPECT_EQ(value("rom"), consolePath);
   EXPECT_EQ(app->rom(), console);
   EXPECT_EQ(value("system"), "Steam");
 
-  // Invalid folders: the path display empties, the loaded game stays.
+  // Invalid folders: the path display empties, the loaded game stays; the line below the red
+  // ones says what to do.
   const std::vector<Status> invalid = {{kInvalidFolderLines[0], "red", 0},
                                        {kInvalidFolderLines[1], "red", 1},
                                        {kInvalidFolderLines[2], "red", 2}};
@@ -497,11 +503,29 @@ TEST_F(Window, BrowseRecognisesEachEditionAndReportsEveryFailure) {
   fs::create_directories("lower/paks");
   fs::copy_file(samplePaks(Edition::pc) + "/Orvanta-WindowsNoEditor.pak",
                 "lower/paks/Orvanta-WindowsNoEditor.pak");
-  for (const fs::path& folder : {dir / "Empty/Paks", dir / "lower/paks", dir / "Empty/Paks/"}) {
-    SCOPED_TRACE(folder);
-    chosen = folder.string();
+  fs::create_directories("Install/Orvanta/Content/Paks");
+  fs::copy_file(samplePaks(Edition::pc) + "/Orvanta-WindowsNoEditor.pak",
+                "Install/Orvanta/Content/Paks/Orvanta-WindowsNoEditor.pak");
+  const struct {
+    fs::path folder;
+    std::string advice;
+  } folders[] = {
+      {dir / "Empty/Paks", "The game's Paks folder holds Orvanta-WindowsNoEditor.pak (PC edition)"},
+      {dir / "Empty/Paks/", "The game's Paks folder holds"},
+      {dir / "lower/paks", "The folder holds the game's archives but is named \"paks\""},
+      {dir / "Install", "The game's archives are in a folder below it: choose " +
+                            (dir / "Install/Orvanta/Content/Paks").string() + "."},
+  };
+  for (const auto& f : folders) {
+    SCOPED_TRACE(f.folder);
+    chosen = f.folder.string();
     click(app->browseBtn);
-    EXPECT_EQ(statuses(), invalid);
+    shown = statuses();
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(std::vector<Status>(shown.begin(), shown.begin() + 3), invalid);
+    EXPECT_EQ(shown[3].row, 3);
+    ASSERT_NE(app->failureTip(), nullptr);
+    EXPECT_TRUE(app->failureTip()->text.starts_with(f.advice)) << app->failureTip()->text;
     EXPECT_EQ(value("rom"), "");
     EXPECT_EQ(app->rom(), console);
     EXPECT_EQ(value("system"), "Steam");
@@ -609,7 +633,7 @@ TEST_F(Window, OpenSpoilerHandsThePageToTheOpener) {
   std::vector<Status> shown = statuses();
   ASSERT_EQ(shown.size(), 3u);
   EXPECT_EQ(shown[2].colour, "red");
-  EXPECT_EQ(shown[2].row, 3);
+  EXPECT_EQ(shown[2].row, 4);
   EXPECT_TRUE(shown[2].text.starts_with("Cannot open the spoiler: xdg-open could not open"))
       << shown[2].text;
   ASSERT_NE(app->failureTip(), nullptr);
@@ -886,7 +910,7 @@ const char* kTheirSettings = R"({"items": true, "items-chests": true, "stats": t
 TEST_F(Window, TheSettingsCodeFollowsEveryChangeAndPastingPresetsIt) {
   open();
   const ordered_json gui = readHjsonFile(get_filename("json/gui.json"));
-  const SettingsCodeLayout layout = settingsCodeLayout(gui);
+  const SettingsCodeLayout layout = settingsCodeLayout(parseGuiDescription(gui).frames);
   const auto shown = [&] { return eval({app->codeDisplay, "get"}); };
   EXPECT_EQ(option(app->codeDisplay, "-state"), "readonly");
   EXPECT_EQ(shown(), encodeSettingsCode(layout, app->settings.snapshot()));
@@ -918,7 +942,7 @@ TEST_F(Window, TheSettingsCodeFollowsEveryChangeAndPastingPresetsIt) {
   // copy switch and the edition are the player's own.
   click(app->copyBtn);
   app->surface().setVariable("system", "Steam");
-  const Settings theirs = headlessSettings(gui, parseHjson(kTheirSettings), 0);
+  const Settings theirs = headlessSettings(parseGuiDescription(gui), parseHjson(kTheirSettings), 0);
   const std::string code = encodeSettingsCode(layout, theirs);
   eval({"clipboard", "clear"});
   eval({"clipboard", "append", "--", "  " + code + "\n"});
@@ -943,7 +967,8 @@ TEST_F(Window, TheSettingsCodeFollowsEveryChangeAndPastingPresetsIt) {
   ordered_json added = gui;
   added["Settings"]["Jobs"].push_back({{"name", "new"}, {"type", "checkbutton"}, {"label", "N"}});
   const std::string newer =
-      encodeSettingsCode(settingsCodeLayout(added), headlessSettings(added, std::nullopt, 3));
+      encodeSettingsCode(settingsCodeLayout(parseGuiDescription(added).frames),
+                         headlessSettings(parseGuiDescription(added), std::nullopt, 3));
   const struct {
     std::string clipboard;
     const char* says;
@@ -951,7 +976,7 @@ TEST_F(Window, TheSettingsCodeFollowsEveryChangeAndPastingPresetsIt) {
       {damaged, "check value"},
       {code.substr(0, 12), "characters"},
       {newer, "version mark"},
-      {"hello world", "letters and digits only"},
+      {"hello, world", "letters and digits only"},
       {"", "The clipboard holds no settings code."},
   };
   for (const auto& c : bad) {
@@ -966,6 +991,17 @@ TEST_F(Window, TheSettingsCodeFollowsEveryChangeAndPastingPresetsIt) {
     EXPECT_EQ(app->settings.snapshot(), mine);
     EXPECT_EQ(shown(), code);
   }
+
+  // The code as the command line prints it, broken into groups by a chat.
+  click(widget("items"));
+  ASSERT_NE(shown(), code);
+  std::string grouped = "Settings code: ";
+  for (size_t i = 0; i < code.size(); i += 4) grouped += (i ? "- " : "") + code.substr(i, 4);
+  eval({"clipboard", "clear"});
+  eval({"clipboard", "append", "--", grouped});
+  click(app->pasteCodeBtn);
+  EXPECT_EQ(shown(), code) << grouped;
+  EXPECT_EQ(app->settings.snapshot(), mine);
 }
 
 TEST_F(Window, LoadSettingsPresetsAsAFileOnTheCommandLineDoes) {
@@ -993,7 +1029,7 @@ TEST_F(Window, LoadSettingsPresetsAsAFileOnTheCommandLineDoes) {
   click(app->loadSettingsBtn);
   EXPECT_EQ(statuses(),
             (std::vector<Status>{{"Settings loaded from their settings.json.", "blue", 0}}));
-  Settings expected = headlessSettings(gui, theirs, 0);
+  Settings expected = headlessSettings(parseGuiDescription(gui), theirs, 0);
   expected["system"] = "Steam";
   expected["rom"] = *chosen;
   EXPECT_EQ(app->settings.snapshot(), expected);
@@ -1062,6 +1098,67 @@ TEST(ReadInteger, ReadsWholeNumbersAndCutsFractions) {
       {"9223372036854775808", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(readInteger(c.text), c.value) << c.text;
+}
+
+}  // namespace
+}  // namespace orvanta
+
+namespace orvanta {
+namespace {
+
+// A preset chosen in the window gives the settings code that --preset gives on the command
+// line; a run's progress names each step and reaches its end; after it the output folder is
+// shown with Open folder.
+TEST_F(Window, PresetsProgressAndTheOutputFolder) {
+  open();
+  chosen = samplePaks(Edition::pc);
+  click(app->browseBtn);
+  typeSeed("21");
+  for (const std::string name : {"standard", "race", "everything"}) {
+    SCOPED_TRACE(name);
+    app->choosePreset(name);
+    const testing::CliResult cli =
+        testing::runCommand(std::string(ORVANTA_CLI_PATH) + " randomize --paks " + *chosen +
+                            " --preset " + name + " --seed 21");
+    ASSERT_EQ(cli.status, 0) << cli.out;
+    EXPECT_NE(cli.out.find("Settings code: " + app->code() + "\n"), std::string::npos)
+        << app->code() << "\n"
+        << cli.out;
+    fs::remove_all("seed_21");
+  }
+  // The values the bar and its line take while the run goes.
+  std::vector<std::string> values, lines;
+  const std::string record = app->tcl().command([&] {
+    values.push_back(app->tcl().getVariable(app->progressValueVariable()).text());
+    lines.push_back(app->tcl().getVariable(app->progressStepVariable()).text());
+  });
+  click(app->randomizeBtn);  // the first run makes the variables
+  eval({"trace", "add", "variable", app->progressValueVariable(), "write",
+        "apply {{args} {" + record + "}}"});
+  fs::remove_all("seed_21");
+  click(app->randomizeBtn);
+  EXPECT_EQ(statuses(), done("21"));
+  const std::vector<std::string> steps = seedRunSteps(app->settings.snapshot());
+  // From 0 (the bar's reset, then the first step) up by one a step.
+  ASSERT_EQ(values.size(), steps.size() + 2);
+  EXPECT_EQ(values[0], "0");
+  for (size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_EQ(values[i + 1], std::to_string(i));
+    // Each line is set just after its value, so it shows at the next one.
+    if (i + 2 < lines.size()) {
+      EXPECT_TRUE(lines[i + 2].starts_with("Step " + std::to_string(i + 1) + " of " +
+                                           std::to_string(steps.size()) + ": " + steps[i] + " ("))
+          << lines[i + 2];
+    }
+  }
+  EXPECT_EQ(values.back(), std::to_string(steps.size()));  // the end
+  ASSERT_EQ(eval({"winfo", "exists", app->folderBtn}), "1");
+  EXPECT_EQ(option(app->folderBtn, "-text"), "Open folder");
+  // The folder's line, shortened to fit beside its buttons.
+  std::string line = option(app->outputDisplay, "-text");
+  if (line.ends_with("\xE2\x80\xA6")) line.resize(line.size() - 3);
+  EXPECT_GT(line.size(), 20u);
+  EXPECT_TRUE(("Output: " + (dir / "seed_21").string()).starts_with(line)) << line;
 }
 
 }  // namespace
