@@ -46,7 +46,7 @@ int linesWritten(std::ostream& out, std::ostream& err) {
 int runOne(OpenedGame& game, Settings settings, const SettingsCodeLayout& layout, Random& random,
            std::ostream& out, std::ostream& err) {
   const SeedRun run =
-      runSeed(*game.rom, std::move(settings), layout, random, out, RunLines::mustArrive);
+      runSeed(*game.rom, std::move(settings), layout, random, out, {}, RunLines::mustArrive);
   if (!run.done) {
     out << kRunFailedLine << std::endl;
     err << run.error << std::endl;
@@ -76,7 +76,7 @@ int runBatch(OpenedGame& game, Settings settings, const SettingsCodeLayout& layo
       break;
     }
     settings[keys::kSeed] = first + i;
-    const SeedRun run = runSeed(*game.rom, settings, layout, random, out, RunLines::mustArrive);
+    const SeedRun run = runSeed(*game.rom, settings, layout, random, out, {}, RunLines::mustArrive);
     const std::string folder = outputFolderName(first + i);
     if (run.done) {
       out << folder << ": " << seedHashLine(run.hash);
