@@ -264,6 +264,7 @@ void STEAM::dump() {
   step(kPatchStep);
   patch_ = buildPakBytes(rom);
   writeFileAtomically(outPath / schema::kPcEdition.patchArchive, patch_);
+  if (!run.copyPak()) patch_ = Bytes();  // held only for the copy, the run's last step
 }
 
 void STEAM::copyPatch() {
