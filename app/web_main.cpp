@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "archive/rom.h"
+#include "run/form_session.h"
 #include "run/game_check.h"
 #include "run/open_game.h"
 #include "run/seed_run.h"
@@ -53,10 +54,17 @@ const orvanta::GuiDescription& guiDescription() {
   return gui;
 }
 
-const orvanta::SettingsCodeLayout& codeLayout() {
-  static const orvanta::SettingsCodeLayout layout =
-      orvanta::settingsCodeLayout(guiDescription().frames);
-  return layout;
+// The presets the page offers, read once.
+const std::vector<orvanta::Preset>& presets() {
+  static const std::vector<orvanta::Preset> shipped = orvanta::readPresets();
+  return shipped;
+}
+
+// The settings form the page draws. The page cannot write into the game folder: its copy
+// switch stays off.
+orvanta::FormSession& form() {
+  static orvanta::FormSession session(guiDescription(), orvanta::drawSeed(orvanta::rng()), false);
+  return session;
 }
 
 // The answer handed back to JavaScript, valid until the next call. Text that is no valid
@@ -77,11 +85,48 @@ ordered_json filesBelow(const std::filesystem::path& folder) {
   return files;
 }
 
-// A settings object handed over by the page, as a run or the code takes it.
-orvanta::Settings settingsOf(const char* json) {
-  orvanta::Settings settings = ordered_json::parse(json);
-  orvanta::require(settings.is_object(), "the settings are not an object");
-  return settings;
+ordered_json linesOf(const std::vector<orvanta::FormLine>& lines) {
+  ordered_json list = ordered_json::array();
+  for (const orvanta::FormLine& line : lines) list.push_back({line.colour, line.text});
+  return list;
+}
+
+// An action's answer: the form's state after it, and its lines (a refused action's red line).
+template <typename Action>
+const char* formAnswer(Action action) {
+  std::vector<orvanta::FormLine> lines;
+  bool ok = true;
+  try {
+    lines = action();
+  } catch (const std::exception& e) {
+    ok = false;
+    lines = {{e.what(), "red"}};
+  }
+  try {
+    ordered_json state = form().state();
+    state["presets"] = ordered_json::array();
+    for (const orvanta::Preset& preset : presets()) {
+      state["presets"].push_back({{"name", preset.name}, {"description", preset.description}});
+    }
+    return answer({{"ok", ok}, {"form", std::move(state)}, {"lines", linesOf(lines)}});
+  } catch (const std::exception& e) {  // a description that does not read
+    return answer({{"ok", false}, {"lines", linesOf({{e.what(), "red"}})}});
+  }
+}
+
+// A file's size as the page tells it, a JavaScript number.
+uint64_t sizeOf(double size) {
+  return size >= 0 && size < 1.8e19 ? static_cast<uint64_t>(size) : UINT64_MAX;
+}
+
+// What an action names: its text field, or a refusal naming the field.
+std::string textOf(const ordered_json& action, const char* name) {
+  const auto it = action.find(name);
+  orvanta::require(it != action.end() && it->is_string(),
+                   "the action has no text "
+                   ", name, "
+                   "");
+  return it->get<std::string>();
 }
 
 }  // namespace
@@ -92,12 +137,69 @@ EMSCRIPTEN_KEEPALIVE const char* orvanta_release() {
   return answer({{"release", orvanta::RELEASE}});
 }
 
-EMSCRIPTEN_KEEPALIVE const char* orvanta_description() {
+// The form's state, and each of the player's actions on it (ENGINE_API.md lists them).
+EMSCRIPTEN_KEEPALIVE const char* orvanta_form(const char* actionJson) {
+  return formAnswer([actionJson]() -> std::vector<orvanta::FormLine> {
+    const ordered_json action = ordered_json::parse(actionJson);
+    const std::string what = textOf(action, "do");
+    orvanta::FormSession& session = form();
+    if (what == "state") return {};
+    if (what == "tick") {
+      session.tick(textOf(action, "key"));
+    } else if (what == "choose") {
+      session.choose(textOf(action, "key"), textOf(action, "value"));
+    } else if (what == "number") {
+      session.setNumber(textOf(action, "key"), textOf(action, "text"));
+    } else if (what == "step") {
+      orvanta::require(action.contains("by") && action["by"].is_number_integer(),
+                       "the action has no whole number \"by\"");
+      session.step(textOf(action, "key"), action["by"].get<int64_t>());
+    } else if (what == "seed") {
+      session.typeSeed(textOf(action, "text"));
+    } else if (what == "randomSeed") {
+      session.typeSeed(std::to_string(orvanta::drawSeed(orvanta::rng())));
+    } else if (what == "code") {
+      return session.presetFromCode(textOf(action, "text"));
+    } else if (what == "preset") {
+      const std::string name = textOf(action, "name");
+      const orvanta::Preset* preset = orvanta::findPreset(presets(), name);
+      orvanta::require(preset != nullptr, "no preset \"", name,
+                       "\": ", orvanta::presetNames(presets()));
+      return session.presetFromPreset(*preset);
+    } else {
+      throw orvanta::Error("no action \"" + what + "\"");
+    }
+    return {};
+  });
+}
+
+// Load settings: the file's bytes (length of them at bytes), read as the command line reads a
+// settings file.
+EMSCRIPTEN_KEEPALIVE const char* orvanta_form_file(const char* name, const char* bytes,
+                                                   size_t length) {
+  return formAnswer([&] { return form().presetFromFile(name, std::string_view(bytes, length)); });
+}
+
+// Whether a text file of size bytes would be read at all, asked before the page reads it: a
+// settings file refused answers the form with the line "Cannot load" gives, reference data the
+// reader's refusal.
+EMSCRIPTEN_KEEPALIVE const char* orvanta_form_file_size(const char* name, double size) {
+  return formAnswer([&]() -> std::vector<orvanta::FormLine> {
+    try {
+      orvanta::checkTextSize(name, sizeOf(size));
+    } catch (const std::exception& e) {
+      throw orvanta::Error(orvanta::cannotLoadLine(name, e.what()));
+    }
+    return {};
+  });
+}
+
+EMSCRIPTEN_KEEPALIVE const char* orvanta_reference_size(const char* name, double size) {
   try {
-    guiDescription();  // the description is gone through before the page draws it
-    return answer(orvanta::readHjsonFile(orvanta::get_filename("json/gui.json")));
+    orvanta::checkTextSize(name, sizeOf(size));
+    return answer({{"ok", true}});
   } catch (const std::exception& e) {
-    return answer({{"error", e.what()}});
+    return answer({{"ok", false}, {"lines", ordered_json::array({e.what()})}});
   }
 }
 
@@ -112,10 +214,6 @@ EMSCRIPTEN_KEEPALIVE const char* orvanta_memory() {
                  {"peak", uint64_t{belowHeap} + static_cast<uint32_t>(mallinfo().usmblks)}});
 }
 
-EMSCRIPTEN_KEEPALIVE const char* orvanta_random_seed() {
-  return answer({{"seed", orvanta::drawSeed(orvanta::rng())}});
-}
-
 // Browse: the edition of the folder, its archives opened, then the reference data checked
 // against the game, in the window's lines.
 EMSCRIPTEN_KEEPALIVE const char* orvanta_open(const char* paksDir) {
@@ -125,12 +223,18 @@ EMSCRIPTEN_KEEPALIVE const char* orvanta_open(const char* paksDir) {
   if (!opening.game) {
     ordered_json refused = {{"ok", false}, {"lines", opening.redLines}};
     if (opening.recognised) {
+      // As the window: the edition is set, the game loaded before and its folder stay.
       std::cerr << opening.reason << std::endl;
       refused["system"] = systemName;
+      form().setSystem(systemName);
+    } else {
+      form().setRom("");
     }
     return answer(refused);
   }
   game() = std::move(opening.game);
+  form().setSystem(systemName);
+  form().setRom(paksDir);
   std::string checkLine;
   try {
     checkLine = orvanta::referenceDataErrors(*game()->rom);
@@ -145,63 +249,20 @@ EMSCRIPTEN_KEEPALIVE const char* orvanta_open(const char* paksDir) {
        {"check", checkLine}});
 }
 
-EMSCRIPTEN_KEEPALIVE const char* orvanta_code(const char* settingsJson) {
-  try {
-    return answer({{"code", orvanta::encodeSettingsCode(codeLayout(), settingsOf(settingsJson))}});
-  } catch (const std::exception& e) {
-    return answer({{"code", ""}, {"why", e.what()}});
-  }
-}
-
-// Paste code: the mapping the code stands for, or the window's red line.
-EMSCRIPTEN_KEEPALIVE const char* orvanta_decode(const char* code) {
-  try {
-    return answer({{"ok", true}, {"settings", orvanta::decodePastedCode(codeLayout(), code)}});
-  } catch (const std::exception& e) {
-    return answer({{"ok", false}, {"lines", ordered_json::array({e.what()})}});
-  }
-}
-
-// Load settings: the page's current mapping (currentJson) preset from a settings file by the
-// window's rules, with its warnings. Without a current mapping, from every switch off.
-EMSCRIPTEN_KEEPALIVE const char* orvanta_preset(const char* settingsFileText,
-                                                const char* currentJson) {
-  ordered_json file;
-  try {
-    file = orvanta::parseHjson(settingsFileText);
-    orvanta::require(file.is_object(), "the settings file does not hold an object");
-  } catch (const std::exception& e) {
-    return answer({{"error", e.what()}});
-  }
-  try {
-    const orvanta::Settings current =
-        currentJson != nullptr && *currentJson != '\0'
-            ? settingsOf(currentJson)
-            : orvanta::headlessSettings(guiDescription(), std::nullopt, 0);
-    std::ostringstream warnings;
-    const orvanta::Settings preset =
-        orvanta::loadSettings(guiDescription(), current, file, warnings);
-    ordered_json lineList = ordered_json::array();
-    std::istringstream in(warnings.str());
-    for (std::string line; std::getline(in, line);) lineList.push_back(line);
-    return answer({{"settings", preset}, {"warnings", lineList}});
-  } catch (const std::exception& e) {
-    return answer({{"error", e.what()}});
-  }
-}
-
-EMSCRIPTEN_KEEPALIVE const char* orvanta_randomize(const char* settingsJson) {
+// Randomize: one run with the form's settings as they stand.
+EMSCRIPTEN_KEEPALIVE const char* orvanta_randomize() {
   if (!game()) {
     return answer({{"done", false}, {"error", "Must specify the path to your \"Paks\" folder"}});
   }
   orvanta::Settings settings;
   try {
-    settings = settingsOf(settingsJson);
+    settings = form().snapshot();
   } catch (const std::exception& e) {
-    return answer({{"done", false}, {"error", e.what()}});
+    // A seed that is no whole number starts nothing: its red line, as the command line's.
+    return answer({{"done", false}, {"refused", ordered_json::array({e.what()})}});
   }
   const orvanta::SeedRun run =
-      orvanta::runSeed(*game()->rom, settings, codeLayout(), orvanta::rng(), std::cout);
+      orvanta::runSeed(*game()->rom, settings, form().layout(), orvanta::rng(), std::cout);
   if (!run.done) return answer({{"done", false}, {"error", run.error}});
   try {
     const std::filesystem::path folder = orvanta::outputFolder(settings);

@@ -28,9 +28,16 @@ async function engineRun(enginePath, paks, settingsFile) {
   const opened = call('orvanta_open', paks);
   if (!opened.ok) throw new Error(opened.lines.join(' '));
   const open = Number(process.hrtime.bigint() - start) / 1e9;
-  const settings = call('orvanta_preset', fs.readFileSync(settingsFile, 'utf8'), '').settings;
-  Object.assign(settings, { system: opened.system, rom: paks, seed });
-  const result = call('orvanta_randomize', JSON.stringify(settings));
+  // The page's way: the form preset from the settings file's bytes, the seed typed.
+  const bytes = fs.readFileSync(settingsFile);
+  const pointer = engine._malloc(bytes.length);
+  engine.HEAPU8.set(bytes, pointer);
+  const loaded = JSON.parse(engine.ccall('orvanta_form_file', 'string',
+    ['string', 'number', 'number'], [path.basename(settingsFile), pointer, bytes.length]));
+  engine._free(pointer);
+  if (!loaded.ok) throw new Error(loaded.lines.map((l) => l[1]).join(' '));
+  call('orvanta_form', JSON.stringify({ do: 'seed', text: `${seed}` }));
+  const result = call('orvanta_randomize');
   if (!result.done) throw new Error(result.error);
   const seconds = Number(process.hrtime.bigint() - start) / 1e9;
   console.log(JSON.stringify({ seconds, open, heap: engine.HEAP8.length }));

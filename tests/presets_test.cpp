@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "cli_runner.h"
+#include "run/form_session.h"
 #include "run/settings_form.h"
 #include "sample_paks.h"
 #include "support/resources.h"
@@ -77,20 +78,20 @@ TEST(Presets, ChoosingOneTurnsTheRestOffAndKeepsThePlayersOwn) {
       {"name": "b", "type": "checkbutton", "label": "B"},
       {"name": "r", "type": "radiobutton", "label": "R", "radio": [{"label": "2", "value": 2}, {"label": "3", "value": 3}]}
     ]}})"));
-  Settings current = headlessSettings(
-      gui, parseHjson(R"({"a": true, "a1": true, "b": true, "r": true, "r-option": "3",
-                          "copy-pak": true, "seed": 77})"),
-      0, std::cerr);
-  current["rom"] = "/games/Paks";
-  current["system"] = "Steam";
+  FormSession form(gui, 0, true);
+  form.presetFromFile("current.json", R"({"a": true, "a1": true, "b": true, "r": true,
+                                          "r-option": "3", "copy-pak": true, "seed": 77})");
+  form.setRom("/games/Paks");
+  form.setSystem("Steam");
   const Preset preset{"p", "one switch", parseHjson(R"({"a": true, "a1": "yes"})")};
   std::ostringstream warnings;
   const ordered_json mapping = presetMapping(gui, preset, warnings);
   EXPECT_EQ(mapping.dump(), R"({"a":true,"a1":false,"b":false,"r":false,"r-option":"None"})");
   EXPECT_NE(warnings.str().find("\"a1\""), std::string::npos) << warnings.str();
-  std::ostringstream none;
-  const Settings chosen = loadSettings(gui, current, mapping, none);
-  EXPECT_EQ(none.str(), "");
+  const std::vector<FormLine> lines = form.presetFromPreset(preset);
+  ASSERT_EQ(lines.size(), 2u);  // the preset's line, its warning
+  EXPECT_EQ(lines[0].text, "Switches set from the preset p: one switch");
+  const Settings chosen = form.snapshot();
   EXPECT_EQ(chosen["copy-pak"], true);
   EXPECT_EQ(chosen["seed"], 77);
   EXPECT_EQ(chosen["rom"], "/games/Paks");

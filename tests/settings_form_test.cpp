@@ -287,25 +287,6 @@ TEST(ShippedGuiDescription, DefinesEveryKeyARunReadsInTheWindowsOrder) {
   EXPECT_EQ(on["scale-vets-cost-option"], "2");
 }
 
-// Load settings over a current mapping: what the file lacks keeps its current value, values of
-// the wrong kind are skipped with a warning, and the game folder and edition are never taken.
-TEST(ShippedGuiDescription, LoadingSettingsPresetsOverTheCurrentMapping) {
-  const GuiDescription gui = readGuiDescription();
-  Settings current = headlessSettings(gui, parseHjson(R"({"items": true, "stats": true})"), 5);
-  current["system"] = "Switch";
-  current["rom"] = "/games/Paks";
-  std::ostringstream warnings;
-  const Settings loaded = loadSettings(
-      gui, current,
-      parseHjson(R"({"stats": false, "skills": "yes", "seed": 9, "system": "Steam", "rom": "x"})"),
-      warnings);
-  Settings expected = current;
-  expected["stats"] = false;
-  expected["seed"] = 9;
-  EXPECT_EQ(loaded, expected);
-  EXPECT_NE(warnings.str().find("\"skills\""), std::string::npos) << warnings.str();
-}
-
 // Every key a run reads (the table of RunSettings) is a variable of the shipped description's
 // mapping, holding the kind of value the run reads from it: a key renamed in json/gui.json fails
 // here rather than in a run. With every switch of the table on, every field reads, the option

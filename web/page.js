@@ -1,15 +1,7 @@
 'use strict';
-// The page: the window's controls built from the GUI description that the engine reads, the
-// engine in a worker, and the download of a run's folder as a zip archive (zip.js).
-//
-// The settings mapping is built as the window builds it: release, system, rom, the copy switch
-// named by the description's "ROM" entry (always off here: the page cannot write into the game
-// folder), seed, then the settings tab's keys in description order. The dependencies between
-// switches follow the window's rules: a check box's dependants are its indent entries and every
-// later check box of its frame whose "toggle" names it; a radio group's dependants are its
-// buttons. Clicking a master on enables its dependants (a radio group also selects its first
-// button); off unticks, resets and disables them. After presetting, only the groups with
-// indent entries and the radio groups are brought in line, in description order.
+// The page: the settings form that the engine holds, drawn as the window draws its own, the
+// engine in a worker, and the download of a run's folder as a zip archive (zip.js). The page
+// draws and passes on what the player does; the engine holds the form and its rules.
 
 // ------------------------------------------------------------------ the engine's worker
 
@@ -94,187 +86,114 @@ const status = {
 
 // ------------------------------------------------------------------ the settings form
 
+// The form is the engine's (ENGINE_API.md, "The settings form"): the page draws the state the
+// engine answers and sends it what the player did; every rule (which switch enables which, what
+// a seed is, what a code or a settings file presets) is the engine's.
 const form = {
-  keys: [],          // every key, in the window's order
-  values: new Map(), // key -> boolean, integer (the seed: its decimal text) or text
-  controls: new Map(),  // key -> its check box, or a radio group's option -> its buttons
-  togglers: [],      // the groups brought in line after presetting
-  copyKey: null,
-  carried: [],       // the keys a settings code carries: the tab's and the seed
+  state: null,     // the engine's last state of the form
+  built: false,
+  pending: 0,      // actions sent and not yet answered; the tab is aria-busy meanwhile
 
-  add(key, initial) {
-    this.keys.push(key);
-    this.values.set(key, initial);
-  },
-
-  set(key, value) {
-    this.values.set(key, value);
-    const control = this.controls.get(key);
-    if (!control) return;
-    if (Array.isArray(control)) {
-      for (const radio of control) radio.checked = radio.value === value;
-    } else if (control.type === 'checkbox') {
-      control.checked = value === true;
-    } else {
-      control.value = String(value);
+  // Sends an action to the engine's form and shows its answer; the seed field keeps what the
+  // player is typing when the action was the typing itself.
+  async act(action) {
+    $('settings').setAttribute('aria-busy', String(++this.pending > 0));
+    try {
+      const answer = await engine.call('form', [action]);
+      this.show(answer, action.do !== 'seed');
+      return answer;
+    } finally {
+      $('settings').setAttribute('aria-busy', String(--this.pending > 0));
     }
   },
 
-  // The toggle function of a master over its dependants [{key, control, radioValue}].
-  toggler(name, dependants) {
-    return () => {
-      if (this.values.get(name) === true) {
-        const first = dependants[0];
-        if (first && first.radioValue !== undefined) {
-          const option = this.values.get(first.key);
-          if (!dependants.some((d) => d.radioValue === option)) this.set(first.key, first.radioValue);
-        }
-        for (const d of dependants) d.control.disabled = false;
-      } else {
-        for (const d of dependants) {
-          this.set(d.key, d.radioValue !== undefined ? 'None' : false);
-          d.control.disabled = true;
-        }
-      }
-    };
+  // Draws an answer of the form's: its state and, when it has any, its status lines.
+  show(answer, withSeed = true) {
+    if (answer.form) this.draw(answer.form, withSeed);
+    if (answer.lines && answer.lines.length) showLines(answer.lines);
   },
 
-  checkBox(key, label, help, {indent = false, enabled = true, onClick = null}) {
-    const box = element('input', {type: 'checkbox', id: 'opt-' + key, disabled: !enabled});
-    box.addEventListener('change', () => {
-      this.values.set(key, box.checked);
-      if (onClick) onClick();
-      changed();
-    });
-    this.controls.set(key, box);
-    const row = element('div', {className: indent ? 'row indent' : 'row'}, box,
-                        element('label', {for: box.id, text: label}));
-    return {box, row: withTip(row, box, help)};
-  },
-
-  // Builds the tab's frames into parent from the description's "Settings" object.
-  buildTab(description, parent) {
-    for (const [title, items] of Object.entries(description)) {
-      const frame = element('fieldset', {className: 'frame'}, element('legend', {text: title}));
-      const masters = new Map();
-      const dependOn = (entry, dependant) => {
-        if (typeof entry.toggle !== 'string') return;
-        const list = masters.get(entry.toggle);
-        if (!list) throw new Error(`"${entry.toggle}" is no earlier check button of "${title}"`);
-        list.push(dependant);
-      };
-      for (const item of items) {
-        const {name, type, label} = item;
-        if (type === 'checkbutton') {
-          this.add(name, false);
-          const dependants = [];
-          const toggle = this.toggler(name, dependants);
-          const {box, row} = this.checkBox(name, label, item.help,
-                                           {enabled: !('toggle' in item), onClick: toggle});
-          frame.append(row);
-          masters.set(name, dependants);
-          dependOn(item, {key: name, control: box});
-          if (Array.isArray(item.indent)) {
-            this.togglers.push(toggle);
-            for (const entry of item.indent) {
-              this.add(entry.name, false);
-              const child = this.checkBox(entry.name, entry.label, entry.help,
-                                          {indent: true, enabled: false});
-              frame.append(child.row);
-              dependants.push({key: entry.name, control: child.box});
-              dependOn(entry, {key: entry.name, control: child.box});
-            }
+  draw(state, withSeed) {
+    this.state = state;
+    if (!this.built) {
+      this.build(state, $('settings'));
+      this.built = true;
+    }
+    for (const frame of state.frames) {
+      for (const control of frame.controls) {
+        if (control.kind === 'radio') {
+          for (const radio of document.getElementsByName(control.key)) {
+            radio.checked = radio.value === control.value;
+            radio.disabled = !control.enabled;
           }
-          this.carried.push(name, ...(item.indent || []).map((e) => e.name));
-        } else if (type === 'spinbox') {
-          const {min, max} = item.spinbox;
-          this.add(name, item.spinbox.default);
-          const box = element('input', {type: 'number', id: 'opt-' + name, min, max, step: 1,
-                                        value: item.spinbox.default});
-          box.addEventListener('change', () => {
-            const n = Math.trunc(Number(box.value));
-            const value = Number.isFinite(n) ? Math.min(max, Math.max(min, n)) : this.values.get(name);
-            this.set(name, value);
-            changed();
-          });
-          this.controls.set(name, box);
-          frame.append(withTip(element('div', {className: 'row spin'},
-                                       element('label', {for: box.id, text: label + ':'}), box),
-                               box, item.help));
-          this.carried.push(name);
-        } else if (type === 'radiobutton') {
-          this.add(name, false);
-          const dependants = [];
-          const toggle = this.toggler(name, dependants);
-          frame.append(this.checkBox(name, label, item.help, {onClick: toggle}).row);
-          this.togglers.push(toggle);
-          const option = name + '-option';
-          this.add(option, 'None');
-          const group = element('div', {className: 'radios', role: 'radiogroup',
-                                        'aria-label': label});
-          const buttons = [];
-          item.radio.forEach((entry, i) => {
-            const value = typeof entry.value === 'string' ? entry.value : JSON.stringify(entry.value);
-            const radio = element('input', {type: 'radio', name: option, value,
-                                            id: `opt-${option}-${i}`, disabled: true});
-            radio.addEventListener('change', () => {
-              if (radio.checked) this.values.set(option, value);
-              changed();
-            });
-            buttons.push(radio);
-            group.append(withTip(element('div', {className: 'row'}, radio,
-                                         element('label', {for: radio.id, text: entry.label})),
-                                 radio, entry.help));
-            dependants.push({key: option, control: radio, radioValue: value});
-          });
-          this.controls.set(option, buttons);
-          frame.append(group);
-          this.carried.push(name, option);
+        } else {
+          const box = $('opt-' + control.key);
+          if (control.kind === 'check') box.checked = control.value === true;
+          else box.value = String(control.value);
+          box.disabled = !control.enabled;
         }
-        // Any other type takes no row, as in the window.
       }
-      parent.append(frame);
     }
+    if (withSeed) $('seed').value = state.seed;
+    $('code').value = state.code;
   },
 
-  // Presets from a mapping (a decoded code, a loaded settings file): every key the form has,
-  // but the game folder, its edition, the release and the copy switch; then the groups.
-  preset(settings) {
-    for (const [key, value] of Object.entries(settings)) {
-      if (!this.values.has(key) || ['rom', 'release', 'system', this.copyKey].includes(key)) continue;
-      this.set(key, value);
+  checkBox(control) {
+    const box = element('input', {type: 'checkbox', id: 'opt-' + control.key,
+                                  disabled: !control.enabled});
+    box.addEventListener('change', () => run(() => this.act({do: 'tick', key: control.key})));
+    const row = element('div', {className: control.indent ? 'row indent' : 'row'}, box,
+                        element('label', {for: box.id, text: control.label}));
+    return withTip(row, box, control.help);
+  },
+
+  spinBox(control) {
+    const box = element('input', {type: 'number', id: 'opt-' + control.key, min: control.min,
+                                  max: control.max, step: 1, value: control.value});
+    box.addEventListener('change', () =>
+      run(() => this.act({do: 'number', key: control.key, text: box.value})));
+    return withTip(element('div', {className: 'row spin'},
+                           element('label', {for: box.id, text: control.label.trimEnd()}), box),
+                   box, control.help);
+  },
+
+  radioGroup(control) {
+    const group = element('div', {className: 'radios', role: 'radiogroup',
+                                  'aria-label': control.label});
+    control.options.forEach((option, i) => {
+      const radio = element('input', {type: 'radio', name: control.key, value: option.value,
+                                      id: `opt-${control.key}-${i}`, disabled: !control.enabled});
+      radio.addEventListener('change', () => {
+        if (radio.checked) run(() => this.act({do: 'choose', key: control.key, value: option.value}));
+      });
+      group.append(withTip(element('div', {className: 'row'}, radio,
+                                   element('label', {for: radio.id, text: option.label})),
+                           radio, option.help));
+    });
+    return group;
+  },
+
+  // The tab's frames, side by side in the engine's order.
+  build(state, parent) {
+    for (const frame of state.frames) {
+      const fieldset = element('fieldset', {className: 'frame'}, element('legend', {text: frame.title}));
+      for (const control of frame.controls) {
+        if (control.kind === 'check') fieldset.append(this.checkBox(control));
+        else if (control.kind === 'spin') fieldset.append(this.spinBox(control));
+        else fieldset.append(this.radioGroup(control));
+      }
+      parent.append(fieldset);
     }
-    for (const toggle of this.togglers) toggle();
-  },
-
-  // The seed as decimal text, cut toward zero, or null when the field holds no whole number
-  // of the signed 64-bit range.
-  seedText() {
-    const text = $('seed').value.trim();
-    const match = /^([+-]?)(\d*)(?:\.(\d*))?$/.exec(text);
-    if (!match || (match[2] === '' && !match[3])) return null;
-    let digits = (match[2] || '0').replace(/^0+(?=\d)/, '');
-    if (digits === '0') return '0';
-    const value = BigInt(match[1] === '-' ? '-' + digits : digits);
-    if (value > 9223372036854775807n || value < -9223372036854775808n) return null;
-    return value.toString();
-  },
-
-  // The snapshot a run receives, as JSON text with the keys in the window's order; null while
-  // the seed field holds no number.
-  snapshot() {
-    const seed = this.seedText();
-    if (seed === null) return null;
-    const marker = '\u0000seed\u0000';
-    const object = {};
-    for (const key of this.keys) object[key] = key === 'seed' ? marker : this.values.get(key);
-    return JSON.stringify(object).replace(JSON.stringify(marker), seed);
   },
 };
 
-// JSON text from the engine with every "seed" kept as its decimal text: seeds reach 2^63.
-function parseWithSeed(text) {
-  return JSON.parse(text.replace(/"seed":\s*(-?\d+)/g, '"seed":"$1"'));
+// Status lines as the engine gives them: [colour, text], replacing what was shown. Of a long
+// list of warnings the first three show, the rest are counted.
+function showLines(lines) {
+  status.clear();
+  const shown = 4;
+  lines.slice(0, shown).forEach(([colour, text]) => status.line(text, colour));
+  if (lines.length > shown) status.line(`... and ${lines.length - shown} more warnings.`, 'red');
 }
 
 // ------------------------------------------------------------------ the game folder
@@ -307,23 +226,17 @@ async function openGame(files) {
   const answer = await engine.call('open', [String(++game.mounts), folder.name, folder.blobs]);
   const colour = answer.ok ? 'blue' : 'red';
   for (const line of answer.lines) status.line(line, colour);
-  if (typeof answer.system === 'string') form.set('system', answer.system);
   if (!answer.ok) {
     // As the window: a folder that is no game folder empties the path; a game that failed to
     // load leaves the path and the loaded game as they were.
-    if (answer.lines[0] !== kIncompatible) setRom('', '');
+    if (answer.lines[0] !== kIncompatible) $('rom').value = '';
     return;
   }
   game.loaded = true;
   game.files = files;
-  setRom(answer.rom, folder.name);
+  $('rom').value = folder.name;
   // The reference data's errors against this game, in the window's line; empty when none.
   if (answer.check) status.line(answer.check, 'red');
-}
-
-function setRom(path, shown) {
-  form.set('rom', path);
-  $('rom').value = shown;
 }
 
 async function chooseReferenceData(files) {
@@ -335,8 +248,13 @@ async function chooseReferenceData(files) {
     status.problem('The folder holds no .json files of reference data.');
     return;
   }
-  const contents = await Promise.all(list.map(async (f) => ({name: f.name, data: await f.arrayBuffer()})));
-  await engine.call('referenceData', [contents]);
+  // The worker reads each file only once the engine has taken its size.
+  const answer = await engine.call('referenceData', [list.map((f) => ({name: f.name, data: f}))]);
+  if (!answer.ok) {
+    status.clear();
+    for (const line of answer.lines) status.line(line, 'red');
+    return;
+  }
   $('json-source').textContent = list.length
       ? `Your own reference data: ${list.map((f) => f.name).join(', ')}.`
       : 'The program\'s own reference data.';
@@ -348,44 +266,8 @@ async function chooseReferenceData(files) {
 
 // ------------------------------------------------------------------ seed, code, settings
 
-let codeRequest = 0;
-// The code field follows every change of what a code carries.
-async function changed() {
-  const snapshot = form.snapshot();
-  const request = ++codeRequest;
-  const answer = snapshot === null ? {code: ''} : await engine.call('code', [snapshot]);
-  if (request === codeRequest) $('code').value = answer.code || '';
-}
-
-async function randomSeed() {
-  const answer = await engine.call('randomSeed');
-  $('seed').value = String(answer.seed);
-  changed();
-}
-
 async function applyCode(text) {
-  const code = text.trim();
-  if (code === '') {
-    status.problem('The clipboard holds no settings code.');
-    return;
-  }
-  const answer = await engine.call('decode', [code]);
-  if (!answer.ok) {
-    status.clear();
-    for (const line of answer.lines) status.line(line, 'red');
-    changed();  // the field shows the code of the settings, which stay as they were
-    return;
-  }
-  presetAll(answer.settings);
-  status.clear();
-  status.line('Switches and seed set from the settings code.', 'blue');
-}
-
-function presetAll(settingsObject) {
-  const settings = parseWithSeed(JSON.stringify(settingsObject));
-  form.preset(settings);
-  if ('seed' in settings) $('seed').value = String(settings.seed);
-  changed();
+  await form.act({do: 'code', text});
 }
 
 async function pasteCode() {
@@ -402,7 +284,7 @@ async function pasteCode() {
 async function copyCode() {
   const code = $('code').value;
   if (code === '') {
-    status.problem('No settings code: the seed is no whole number.');
+    status.problem('No settings code: ' + form.state.why);
     return;
   }
   $('code').select();
@@ -417,20 +299,7 @@ async function copyCode() {
 
 async function loadSettings(file) {
   if (!file) return;
-  const text = await file.text();
-  const current = form.snapshot();
-  const answer = await engine.call('preset', current === null ? [text] : [text, current]);
-  if (!answer.settings) {
-    status.problem(`Cannot load ${file.name}: ${answer.error || (answer.lines || []).join(' ')}`);
-    return;
-  }
-  presetAll(answer.settings);
-  status.clear();
-  status.line(`Settings loaded from ${file.name}.`, 'blue');
-  const warnings = answer.warnings || [];
-  const shown = 3;
-  warnings.slice(0, shown).forEach((w) => status.line(w, 'red'));
-  if (warnings.length > shown) status.line(`... and ${warnings.length - shown} more warnings.`, 'red');
+  form.show(await engine.call('settingsFile', [file]));
 }
 
 // ------------------------------------------------------------------ randomize, download
@@ -443,8 +312,6 @@ async function randomize() {
     status.problem('Must specify the path to your "Paks" folder');
     return;
   }
-  const snapshot = form.snapshot();
-  if (snapshot === null) return;  // a seed that is no number starts nothing
   setBusy(true);
   forgetDownload();
   status.clear();
@@ -452,11 +319,17 @@ async function randomize() {
   const progress = status.line('', 'blue');
   let answer;
   try {
-    answer = await engine.call('randomize', [snapshot], (line) => { progress.textContent = line; });
+    answer = await engine.call('randomize', [], (line) => { progress.textContent = line; });
   } catch (error) {
     answer = {done: false, error: error.message};
   }
   status.clear();
+  if (answer.refused) {
+    // Nothing ran: a seed that is no whole number, refused as on the command line.
+    for (const line of answer.refused) status.line(line, 'red');
+    setBusy(false);
+    return;
+  }
   if (answer.done) {
     status.line('Randomizing...done! Good luck!', 'blue');
     status.line('Seed hash: ' + answer.hash, 'blue');
@@ -520,27 +393,20 @@ function setBusy(busy) {
 // ------------------------------------------------------------------ start-up
 
 async function start() {
-  const [release, description, seed] = await Promise.all([
-    engine.call('release'), engine.call('description'), engine.call('randomSeed')]);
+  const [release, state] = await Promise.all([
+    engine.call('release'), engine.call('form', [{do: 'state'}])]);
   const title = 'Orvanta Randomizer v' + release.release;
   document.title = title;
   $('title').textContent = title;
-
-  form.add('release', release.release);
-  form.add('system', '');
-  form.add('rom', '');
-  form.copyKey = description.ROM.name;
-  form.add(form.copyKey, false);
-  form.add('seed', 0);
-  $('seed').value = String(seed.seed);
-  form.buildTab(description.Settings, $('settings'));
+  if (!state.form) throw new Error(state.lines.map(([, text]) => text).join(' '));
+  form.show(state);
 
   $('paks').addEventListener('change', (e) => run(() => openGame(e.target.files)));
   $('pak-files').addEventListener('change', (e) => run(() => openGame(e.target.files)));
   $('json-folder').addEventListener('change', (e) => run(() => chooseReferenceData(e.target.files)));
   $('json-reset').addEventListener('click', () => run(() => chooseReferenceData(null)));
-  $('random-seed').addEventListener('click', () => run(randomSeed));
-  $('seed').addEventListener('input', () => changed());
+  $('random-seed').addEventListener('click', () => run(() => form.act({do: 'randomSeed'})));
+  $('seed').addEventListener('input', () => run(() => form.act({do: 'seed', text: $('seed').value})));
   $('randomize').addEventListener('click', () => run(randomize));
   $('copy-code').addEventListener('click', () => run(copyCode));
   $('paste-code').addEventListener('click', () => run(pasteCode));
@@ -561,7 +427,6 @@ async function start() {
   });
   $('download').addEventListener('click', saveDownload);
   $('open-spoiler').addEventListener('click', openSpoiler);
-  await changed();
   document.body.classList.add('ready');
 }
 

@@ -36,33 +36,60 @@ function ensureDir(FS, path) {
   if (!FS.analyzePath(path).exists) FS.mkdir(path);
 }
 
-// Calls an entry point with text arguments. They are copied into the engine's heap: ccall's own
-// strings go on the engine's stack, which a large settings file would overflow.
+// Room of size bytes in the engine's heap.
+function allocate(engine, size) {
+  const pointer = engine._malloc(Math.max(size, 1));
+  if (!pointer) throw new Error(`the engine has no room for ${size} bytes`);
+  return pointer;
+}
+
+// Calls an entry point with text arguments (and numbers, passed as they are). Texts are copied
+// into the engine's heap: ccall's own strings go on the engine's stack, which a large text
+// would overflow. A Uint8Array goes as two arguments, its bytes in the heap and its length.
 function call(engine, name, ...args) {
   const pointers = [];
+  const passed = [];
   try {
-    for (const text of args) {
-      const size = engine.lengthBytesUTF8(text) + 1;
-      const pointer = engine._malloc(size);
-      if (!pointer) throw new Error(`the engine has no room for ${size} bytes`);
-      pointers.push(pointer);
-      engine.stringToUTF8(text, pointer, size);
+    for (const arg of args) {
+      if (typeof arg === 'number') {
+        passed.push(arg);
+      } else if (arg instanceof Uint8Array) {
+        const pointer = allocate(engine, arg.length);
+        pointers.push(pointer);
+        engine.HEAPU8.set(arg, pointer);
+        passed.push(pointer, arg.length);
+      } else {
+        const size = engine.lengthBytesUTF8(arg) + 1;
+        const pointer = allocate(engine, size);
+        pointers.push(pointer);
+        engine.stringToUTF8(arg, pointer, size);
+        passed.push(pointer);
+      }
     }
-    return JSON.parse(engine.ccall(name, 'string', args.map(() => 'number'), pointers));
+    return JSON.parse(engine.ccall(name, 'string', passed.map(() => 'number'), passed));
   } finally {
     for (const pointer of pointers) engine._free(pointer);
   }
 }
 
+// The bytes of a file the player chose, read only after the engine took its size (answered by
+// sizeCall): a file past the engine's cap is refused before the page reads it. Answers the
+// refusal, or null and the bytes.
+async function readChecked(engine, sizeCall, file) {
+  const refused = call(engine, sizeCall, file.name, file.size);
+  if (!refused.ok) return {refused, bytes: null};
+  return {refused: null, bytes: new Uint8Array(await file.arrayBuffer())};
+}
+
 const handlers = {
-  // Calls that only pass text through.
   release: (engine) => call(engine, 'orvanta_release'),
-  description: (engine) => call(engine, 'orvanta_description'),
-  randomSeed: (engine) => call(engine, 'orvanta_random_seed'),
-  code: (engine, settingsJson) => call(engine, 'orvanta_code', settingsJson),
-  decode: (engine, code) => call(engine, 'orvanta_decode', code),
-  // Without the page's current settings ("") the engine presets from every switch off.
-  preset: (engine, text, current = '') => call(engine, 'orvanta_preset', text, current),
+  // The settings form: its state, or one of the player's actions ({do, ...}, ENGINE_API.md).
+  form: (engine, action) => call(engine, 'orvanta_form', JSON.stringify(action)),
+  // Load settings: file, a File, read as the engine's reader reads a settings file.
+  async settingsFile(engine, file) {
+    const {refused, bytes} = await readChecked(engine, 'orvanta_form_file_size', file);
+    return refused || call(engine, 'orvanta_form_file', file.name, bytes);
+  },
 
   // The engine's memory in bytes: {wasm, peak} (ENGINE_API.md). The page never asks; the
   // page's benchmark does (bench/bench_web_page.py).
@@ -94,22 +121,29 @@ const handlers = {
     return Object.assign(answer, {rom: path});
   },
 
-  // files: [{name, data: ArrayBuffer}] of the player's json folder, or none for the program's
-  // own files.
-  referenceData(engine, files) {
+  // files: [{name, data: File}] of the player's json folder, or none for the program's own
+  // files. Each is read only once the engine took its size; a file refused keeps the reference
+  // data as they were.
+  async referenceData(engine, files) {
     const FS = engine.FS;
+    const contents = [];
+    for (const file of files || []) {
+      const {refused, bytes} = await readChecked(engine, 'orvanta_reference_size', file.data);
+      if (refused) return refused;
+      contents.push({name: file.name, bytes});
+    }
     removeTree(FS, '/work/json');
-    if (files && files.length) {
+    if (contents.length) {
       FS.mkdir('/work/json');
-      for (const file of files) FS.writeFile('/work/json/' + file.name, new Uint8Array(file.data));
+      for (const file of contents) FS.writeFile('/work/json/' + file.name, file.bytes);
     }
     return {ok: true};
   },
 
   // Answers the run's result with files: [{name, data: ArrayBuffer}] for the download.
-  randomize(engine, settingsJson) {
+  randomize(engine) {
     const FS = engine.FS;
-    const result = call(engine, 'orvanta_randomize', settingsJson);
+    const result = call(engine, 'orvanta_randomize');
     if (!result.done) return result;
     const files = result.files.map((name) => {
       const bytes = FS.readFile('/work/' + name);
@@ -120,14 +154,21 @@ const handlers = {
   },
 };
 
-self.onmessage = async (event) => {
+// One call at a time, in the order the page sent them: a call that reads a file waits for its
+// bytes, and what the page sent after it waits too.
+let queue = Promise.resolve();
+self.onmessage = (event) => {
+  queue = queue.then(() => answer(event));
+};
+
+async function answer(event) {
   const {id, call: name, args} = event.data;
   try {
     const engine = await enginePromise;
-    const result = handlers[name](engine, ...(args || []));
+    const result = await handlers[name](engine, ...(args || []));
     const transfer = result && result.contents ? result.contents.map((f) => f.data) : [];
     self.postMessage({id, result}, transfer);
   } catch (error) {
     self.postMessage({id, error: String(error && error.message ? error.message : error)});
   }
-};
+}

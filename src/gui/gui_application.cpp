@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "gui/window_icon.h"
+#include "run/form_session.h"
 #include "run/game_check.h"
 #include "run/open_game.h"
 #include "run/presets.h"
@@ -364,8 +365,7 @@ void GuiApplication::choosePreset(const std::string& name) {
   settings.initialize_settings(mapping, warnings);
   tcl_->setVariable(presetVariable_, Word(name));
   clearBottomLabels();
-  bottomLabel(statusLine("Switches set from the preset " + name + ": " + preset->description),
-              "blue", 0);
+  bottomLabel(statusLine(presetChosenLine(*preset)), "blue", 0);
   showWarnings(warnings.str());
 }
 
@@ -424,7 +424,7 @@ void GuiApplication::pasteCode() {
   std::ostringstream ignored;  // a decoded code fits every variable
   settings.initialize_settings(decoded, ignored);
   clearBottomLabels();
-  bottomLabel("Switches and seed set from the settings code.", "blue", 0);
+  bottomLabel(std::string(kCodePresetLine), "blue", 0);
 }
 
 void GuiApplication::loadSettings() {
@@ -438,7 +438,7 @@ void GuiApplication::loadSettings() {
     require(file.is_object(), "the settings file does not hold an object");
     settings.snapshot();  // a seed field that is no number would stop presetting midway
   } catch (const std::exception& e) {
-    showProblem("Cannot load " + name + ": " + e.what());
+    showProblem(cannotLoadLine(name, e.what()));
     return;
   }
   // The loaded game keeps its edition, as it keeps its folder.
@@ -447,7 +447,7 @@ void GuiApplication::loadSettings() {
   settings.initialize_settings(file, warnings);
   surface_.setVariable(keys::kSystem, system);
   clearBottomLabels();
-  bottomLabel("Settings loaded from " + name + ".", "blue", 0);
+  bottomLabel(settingsLoadedLine(name), "blue", 0);
   showWarnings(warnings.str());
 }
 

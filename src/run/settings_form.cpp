@@ -58,16 +58,19 @@ WidgetId HeadlessSurface::addFrame(const std::string& title, size_t) {
 }
 
 WidgetId HeadlessSurface::addCheckButton(WidgetId, size_t, const std::string& label,
-                                         const std::string& key, bool, bool enabled,
+                                         const std::string& key, bool indent, bool enabled,
                                          std::function<void()> onClick) {
   widgets.push_back(
       {Widget::Kind::kCheckButton, label, key, "", enabled, "", 0, std::move(onClick)});
+  widgets.back().indent = indent;
   return widgets.size() - 1;
 }
 
 WidgetId HeadlessSurface::addSpinbox(WidgetId, size_t, const std::string& label,
-                                     const std::string& key, int64_t, int64_t) {
+                                     const std::string& key, int64_t min, int64_t max) {
   widgets.push_back({Widget::Kind::kSpinbox, label, key, "", true, "", 0, {}});
+  widgets.back().min = min;
+  widgets.back().max = max;
   return widgets.size() - 1;
 }
 
@@ -305,40 +308,14 @@ Settings SettingsForm::snapshot() const {
 
 namespace orvanta {
 
-namespace {
-
-// The window's variables and the settings tab, before any presetting.
-void buildHeadless(SettingsForm& form, const GuiDescription& gui, int64_t seed) {
-  form.addRunVariables(gui, seed);
-  form.buildTab(gui.frames);
-}
-
-}  // namespace
-
 Settings headlessSettings(const GuiDescription& gui, const std::optional<ordered_json>& file,
                           int64_t seed, std::ostream& warnings) {
   HeadlessSurface surface;
   SettingsForm form(surface);
-  buildHeadless(form, gui, seed);
+  form.addRunVariables(gui, seed);
+  form.buildTab(gui.frames);
   form.initialize_settings(file, warnings);
   return form.snapshot();
-}
-
-Settings loadSettings(const GuiDescription& gui, const Settings& current, const ordered_json& file,
-                      std::ostream& warnings) {
-  HeadlessSurface surface;
-  SettingsForm form(surface);
-  buildHeadless(form, gui, 0);
-  std::ostringstream unused;  // the current values come from the program itself
-  form.initialize_settings(current, unused);
-  form.initialize_settings(file, warnings);
-  Settings settings = form.snapshot();
-  for (const keys::RunVariable& variable : keys::kRunVariables) {
-    if (!variable.keptByLoad) continue;
-    const auto kept = current.find(variable.key);
-    if (kept != current.end()) settings[std::string(variable.key)] = *kept;
-  }
-  return settings;
 }
 
 }  // namespace orvanta

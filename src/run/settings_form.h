@@ -62,6 +62,9 @@ class HeadlessSurface : public SettingsSurface {
     std::string tooltip;
     int wrapLength = 0;
     std::function<void()> onClick;
+    bool indent = false;  // a check button's indented look
+    int64_t min = 0;      // a spin box's range
+    int64_t max = 0;
   };
 
   void addVariable(std::string_view key, const ordered_json& initial) override;
@@ -143,11 +146,5 @@ namespace orvanta {
 // is the value drawn at start-up.
 Settings headlessSettings(const GuiDescription& gui, const std::optional<ordered_json>& file,
                           int64_t seed, std::ostream& warnings = std::cerr);
-
-// What "Load settings" makes of the mapping current (the window's as it stands): presetting
-// from the settings file's mapping file by the window's rules, its warnings on warnings. Keys
-// the file lacks keep their current values; the game folder and the edition stay current's.
-Settings loadSettings(const GuiDescription& gui, const Settings& current, const ordered_json& file,
-                      std::ostream& warnings);
 
 }  // namespace orvanta

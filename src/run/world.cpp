@@ -95,7 +95,7 @@ bool emDrawIsUnseeded(const Settings& settings) {
   try {
     const RunSettings run(settings);
     return run.supportEM() && stagesOf(run).empty();
-  } catch (const Error&) {
+  } catch (const std::exception&) {
     return false;  // settings without a switch the run reads: the run fails on them
   }
 }

@@ -566,16 +566,26 @@ ordered_json readHjsonFile(const std::filesystem::path& path, uint64_t limit,
   std::array<char, 65536> buffer;
   while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0) {
     text.append(buffer.data(), static_cast<size_t>(in.gcount()));
-    if (text.size() > limit) {
-      throw Error(utf8Of(path) + " is larger than " + std::to_string(limit) +
-                  " bytes, far more than any settings, reference data or GUI file");
-    }
+    checkTextSize(utf8Of(path), text.size(), limit);
   }
   if (in.bad() || !in.eof()) throw Error("cannot read " + utf8Of(path));
+  return parseHjsonText(utf8Of(path), text, limit, numbers);
+}
+
+void checkTextSize(std::string_view name, uint64_t size, uint64_t limit) {
+  if (size > limit) {
+    throw Error(std::string(name) + " is larger than " + std::to_string(limit) +
+                " bytes, far more than any settings, reference data or GUI file");
+  }
+}
+
+ordered_json parseHjsonText(std::string_view name, std::string_view bytes, uint64_t limit,
+                            OutOfRangeNumbers numbers) {
+  checkTextSize(name, bytes.size(), limit);
   try {
-    return parseHjson(text, numbers);
+    return parseHjson(bytes, numbers);
   } catch (const Error& e) {
-    throw Error(utf8Of(path) + ": " + e.what());
+    throw Error(std::string(name) + ": " + e.what());
   }
 }
 

@@ -67,6 +67,15 @@ inline constexpr uint64_t kMaxTextFileSize = 64ull << 20;
 ordered_json readHjsonFile(const std::filesystem::path& path, uint64_t limit = kMaxTextFileSize,
                            OutOfRangeNumbers numbers = OutOfRangeNumbers::refused);
 
+// The text of a file named name (as its errors name it) that a front end already holds, read
+// as readHjsonFile reads the file's bytes: refused when larger than limit, else parsed with
+// every error naming the file. checkTextSize is the first step alone, for a front end that can
+// refuse a file by its size before it reads it.
+void checkTextSize(std::string_view name, uint64_t size, uint64_t limit = kMaxTextFileSize);
+ordered_json parseHjsonText(std::string_view name, std::string_view bytes,
+                            uint64_t limit = kMaxTextFileSize,
+                            OutOfRangeNumbers numbers = OutOfRangeNumbers::refused);
+
 // A settings file, read as readHjsonFile reads it, numbers out of range as text.
 inline ordered_json readSettingsFile(const std::filesystem::path& path) {
   return readHjsonFile(path, kMaxTextFileSize, OutOfRangeNumbers::asText);

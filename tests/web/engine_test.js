@@ -52,14 +52,26 @@ async function main() {
   const engine = await createOrvanta({ printErr: () => {} });
   const call = (name, ...args) =>
     JSON.parse(engine.ccall(name, 'string', args.map(() => 'string'), args));
+  const act = (action) => call('orvanta_form', JSON.stringify(action));
+  // Load settings as the worker calls it: the file's bytes in the engine's heap.
+  const loadFile = (name, bytes) => {
+    const pointer = engine._malloc(Math.max(bytes.length, 1));
+    try {
+      engine.HEAPU8.set(bytes, pointer);
+      return JSON.parse(engine.ccall('orvanta_form_file', 'string', ['string', 'number', 'number'],
+        [name, pointer, bytes.length]));
+    } finally {
+      engine._free(pointer);
+    }
+  };
 
   check('release', () => assert.deepStrictEqual(call('orvanta_release'), { release: '0.2.1' }));
-  check('the GUI description is the program\'s', () => {
-    const description = call('orvanta_description');
-    assert.ok(description.Settings && description.ROM, Object.keys(description).join(', '));
+  check('the form is the program\'s', () => {
+    const { form } = act({ do: 'state' });
+    assert.ok(form.frames.length > 0 && form.copy.key === 'copy-pak', JSON.stringify(form));
   });
   check('a random seed is drawn as the window draws it', () => {
-    const seeds = [1, 2, 3].map(() => call('orvanta_random_seed').seed);
+    const seeds = [1, 2, 3].map(() => Number(act({ do: 'randomSeed' }).form.seed));
     for (const s of seeds) assert.ok(Number.isInteger(s) && s >= 0 && s <= 100000000, `${s}`);
     assert.ok(new Set(seeds).size > 1, `${seeds}`);
   });
@@ -81,14 +93,17 @@ async function main() {
       path.join(sourceDir, 'examples/everything.json'), '--seed', `${seed}`], desktop);
     const folder = `seed_${seed}`;
     const expected = filesBelow(path.join(desktop, folder));
-    const settings = fs.readFileSync(path.join(desktop, folder, 'settings.json'), 'utf8');
+    const settings = fs.readFileSync(path.join(desktop, folder, 'settings.json'));
     check(`${name}: the engine's output equals the desktop's`, () => {
       const opened = call('orvanta_open', paks);
       assert.strictEqual(opened.ok, true, JSON.stringify(opened));
       assert.strictEqual(opened.edition, name === 'console' ? 'console' : 'pc');
       assert.strictEqual(opened.check, "", opened.check);
+      // As the page does it: the form preset from the run's settings file, then Randomize.
+      const loaded = loadFile('settings.json', settings);
+      assert.strictEqual(loaded.ok, true, JSON.stringify(loaded.lines));
       process.chdir(web);
-      const result = call('orvanta_randomize', settings);
+      const result = call('orvanta_randomize');
       assert.strictEqual(result.done, true, result.error);
       assert.ok(printed.includes(`Seed hash: ${result.hash}`), `${result.hash}\n${printed}`);
       assert.ok(printed.includes(`Settings code: ${result.code}`), `${result.code}\n${printed}`);
@@ -116,30 +131,46 @@ async function main() {
     assert.strictEqual(refused.lines[0], 'Your game is incompatible with this randomizer.');
   });
   check('a settings code round trip, and a damaged code refused', () => {
-    const settings = fs.readFileSync(path.join(work, 'desktop-pc', `seed_${seed}`,
-      'settings.json'), 'utf8');
-    const { code } = call('orvanta_code', settings);
+    const { code } = act({ do: 'state' }).form;
     assert.ok(code.length > 0);
-    const decoded = call('orvanta_decode', ` ${code}\n`);
+    act({ do: 'seed', text: '17' });
+    const decoded = act({ do: 'code', text: ` ${code}\n` });
     assert.strictEqual(decoded.ok, true);
-    assert.strictEqual(decoded.settings.seed, seed);
-    assert.strictEqual(decoded.settings.items, true);
+    assert.strictEqual(decoded.form.seed, `${seed}`);
+    assert.strictEqual(decoded.form.code, code);
     const damaged = code.slice(0, -1) + (code.endsWith('A') ? 'B' : 'A');
-    const refused = call('orvanta_decode', damaged);
+    const refused = act({ do: 'code', text: damaged });
     assert.strictEqual(refused.ok, false);
     assert.strictEqual(refused.lines.length, 1);
-    assert.deepStrictEqual(call('orvanta_decode', '  ').lines,
-      ['The clipboard holds no settings code.']);
+    assert.strictEqual(refused.form.code, code);
+    assert.deepStrictEqual(act({ do: 'code', text: '  ' }).lines,
+      [['red', 'The clipboard holds no settings code.']]);
   });
-  check('Load settings presets the current mapping and warns of what does not fit', () => {
-    const current = JSON.parse(fs.readFileSync(path.join(work, 'desktop-pc', `seed_${seed}`,
-      'settings.json'), 'utf8'));
-    const preset = call('orvanta_preset', '{"support-spoil": false, seed: 12, stats: "yes", rom: "/x"}',
-      JSON.stringify(current));
-    assert.deepStrictEqual(preset.settings, Object.assign({}, current, { 'support-spoil': false, seed: 12 }));
-    assert.strictEqual(preset.warnings.length, 1);
-    assert.ok(preset.warnings[0].includes('"stats"'), preset.warnings[0]);
-    assert.ok(call('orvanta_preset', '[1', '').error);
+  check('Load settings presets the current form and warns of what does not fit', () => {
+    const preset = loadFile('s.json',
+      Buffer.from('{"support-spoil": false, seed: 12, stats: "yes", rom: "/x"}'));
+    assert.strictEqual(preset.form.seed, '12');
+    assert.strictEqual(preset.lines.length, 2, JSON.stringify(preset.lines));
+    assert.deepStrictEqual(preset.lines[0], ['blue', 'Settings loaded from s.json.']);
+    assert.ok(preset.lines[1][1].includes('"stats"'), preset.lines[1][1]);
+    const broken = loadFile('b.json', Buffer.from('{"items": true}\0{"garbage'));
+    assert.strictEqual(broken.ok, false);
+    assert.ok(broken.lines[0][1].startsWith('Cannot load b.json: b.json: '), broken.lines[0][1]);
+  });
+  check('a preset presets the form, a name of none is refused', () => {
+    const { presets } = act({ do: 'state' }).form;
+    assert.ok(presets.length > 0);
+    const chosen = act({ do: 'preset', name: presets[0].name });
+    assert.strictEqual(chosen.ok, true, JSON.stringify(chosen.lines));
+    assert.strictEqual(chosen.lines[0][1],
+      `Switches set from the preset ${presets[0].name}: ${presets[0].description}`);
+    assert.strictEqual(act({ do: 'preset', name: 'no such preset' }).ok, false);
+  });
+  check('a seed that is no whole number starts no run', () => {
+    act({ do: 'seed', text: '5.7' });
+    const refused = call('orvanta_randomize');
+    assert.deepStrictEqual(refused, { done: false, refused:
+      ['"5.7" is no whole number from -9223372036854775808 to 9223372036854775807'] });
   });
 
   fs.rmSync(work, { recursive: true, force: true });

@@ -291,7 +291,12 @@ def main():
         # Treasures: "items" has indent entries and "items-separately" (toggle "items"), whose
         # own indent entries depend on it alone. Skills: the radio group "scale-vets-cost".
         page = new_page()
-        click = lambda key: page.element('opt-' + key).click()
+
+        def click(key):
+            # The engine holds the form: its answer redraws the switches.
+            page.element('opt-' + key).click()
+            page.wait(lambda d: page.element('settings').get_attribute('aria-busy') == 'false',
+                      10, f'no answer to a click on {key}')
         start = page.controls()
         check(start['items'] == [False, True] and start['items-chests'] == [False, False],
               f'start {start}')
@@ -312,7 +317,7 @@ def main():
         click('scale-vets-cost')
         radios = [page.controls()[f'opt-scale-vets-cost-option-{i}'] for i in range(3)]
         check(radios == [[True, True], [False, True], [False, True]], f'radios {radios}')
-        page.element('opt-scale-vets-cost-option-2').click()
+        click('scale-vets-cost-option-2')
         click('scale-vets-cost')
         radios = [page.controls()[f'opt-scale-vets-cost-option-{i}'] for i in range(3)]
         check(radios == [[False, False]] * 3, f'radios after off {radios}')
@@ -393,6 +398,59 @@ def main():
         lines = page.wait_status('Must specify the path to your "Paks" folder')
         check(lines == [('red', 'Must specify the path to your "Paks" folder')], f'status {lines}')
 
+    def seed_refused():
+        # The seed field is read as the command line reads --seed: "5.7" is no seed (the page
+        # once cut it to 5), and Randomize starts nothing.
+        page = new_page()
+        page.choose('paks', games['pc'])
+        page.wait_status('Loading Paks....')
+        for text in ('5.7', '+-5'):
+            field = page.element('seed')
+            field.clear()
+            field.send_keys(text)
+            page.wait(lambda d: page.controls()['code'] == '', 10, f'a code for the seed {text}')
+            page.element('randomize').click()
+            line = f'"{text}" is no whole number from -9223372036854775808 to 9223372036854775807'
+            lines = page.wait_status(line)
+            check(lines == [('red', line)], f'status {lines}')
+        check(not any(p.name.startswith('seed_') for p in page.downloads.iterdir()), 'a download')
+
+    def file_after_nul():
+        # Settings files are read by the engine's own reader, on their bytes: the text after a
+        # NUL counts, as on the command line.
+        page = new_page()
+        folder = work / 'refused-files'
+        folder.mkdir(parents=True, exist_ok=True)
+        nul = folder / 'nul.json'
+        nul.write_bytes(b'{"items": true}\0{"garbage')
+        page.choose('settings-file', nul)
+        lines = page.wait(lambda d: page.status() and page.status()[0][0] == 'red' and page.status(),
+                          30, 'no red line for text after a NUL')
+        check(len(lines) == 1 and lines[0][1].startswith('Cannot load nul.json: nul.json: ')
+              and 'after the root value' in lines[0][1], f'status {lines}')
+        check(page.controls()['items'] == [False, True], 'the file after a NUL preset "items"')
+
+    def file_cap():
+        # A file past 64 MiB is refused by its size before the page reads it (a sparse file of
+        # 600 MB here); the same cap holds for the player's reference data.
+        page = new_page()
+        folder = work / 'refused-files'
+        folder.mkdir(parents=True, exist_ok=True)
+        too_large = (' is larger than 67108864 bytes, far more than any settings, reference data '
+                     'or GUI file')
+        data = work / 'refused-json' / 'json'
+        data.mkdir(parents=True, exist_ok=True)
+        for path, chooser, line in (
+                (folder / 'big.json', 'settings-file', 'Cannot load big.json: big.json'),
+                (data / 'ability.json', 'json-folder', 'ability.json')):
+            with open(path, 'wb') as f:
+                f.truncate(600 << 20)
+            page.choose(chooser, path if chooser == 'settings-file' else data)
+            lines = page.wait_status(line + too_large, 20)
+            check(lines == [('red', line + too_large)], f'status {lines}')
+        shown = page.element('json-source').get_attribute('textContent')
+        check(shown == "The program's own reference data.", f'reference data: {shown}')
+
     def no_network():
         # The policy refuses every way out of the page: fetch, images, frames, and the worker's
         # own fetch. A local server counts whatever reaches it.
@@ -442,6 +500,9 @@ def main():
          partial_settings_file)
     case('a bad code and a folder that is no game give red lines and change nothing',
          refused_inputs)
+    case('a seed that is no whole number is refused as on the command line', seed_refused)
+    case('a settings file is read whole, its text after a NUL too', file_after_nul)
+    case('settings and reference data files of more than 64 MiB are refused unread', file_cap)
     case('the policy refuses every request', no_network)
     if args.big:
         case('a game whose archive is larger than 4 GiB randomizes as on the command line',
