@@ -93,8 +93,7 @@ ordered_json spoilerSections(const SpoilerData& rows) {
   }
   sections["stats"] = {{"base", statRows(rows.baseStats)}, {"boosts", statRows(rows.boosts)}};
   ordered_json& costs = sections["jp_costs"] = ordered_json::array();
-  for (const JpCostRow& row : rows.jpCosts)
-    costs.push_back({{"job", row.job}, {"costs", row.costs}});
+  for (const JpCostRow& row : rows.jpCosts) costs.push_back({{"job", row.job}, {"costs", row.costs}});
   sections["em"] = orNull(rows.em);
   return sections;
 }
@@ -106,17 +105,10 @@ std::string embeddableJson(const ordered_json& document) {
   // The three characters occur only inside strings, where an escape means the same.
   for (const char c : text) {
     switch (c) {
-      case '<':
-        out += "\\u003c";
-        break;
-      case '>':
-        out += "\\u003e";
-        break;
-      case '&':
-        out += "\\u0026";
-        break;
-      default:
-        out += c;
+      case '<': out += "\\u003c"; break;
+      case '>': out += "\\u003e"; break;
+      case '&': out += "\\u0026"; break;
+      default: out += c;
     }
   }
   return out;
