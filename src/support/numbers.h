@@ -40,8 +40,15 @@ inline std::optional<int64_t> parseWholeNumber(std::string_view text, int64_t mi
 // Why text is refused as a whole number from min to max, in the wording every option shares.
 inline std::string notAWholeNumber(std::string_view text, int64_t min = INT64_MIN,
                                    int64_t max = INT64_MAX) {
-  return "\"" + std::string(text) + "\" is no whole number from " + std::to_string(min) + " to " +
-         std::to_string(max);
+  // Appended piece by piece: MinGW's GCC 12 takes "..." + std::string for an overlapping copy
+  // (-Wrestrict) where it is inlined.
+  std::string message = "\"";
+  message += text;
+  message += "\" is no whole number from ";
+  message += std::to_string(min);
+  message += " to ";
+  message += std::to_string(max);
+  return message;
 }
 
 }  // namespace orvanta
