@@ -16,12 +16,12 @@ std::string seedHashLine(const std::string& hash) { return "Seed hash: " + hash;
 namespace {
 constexpr std::string_view kHashStep = "Writing hash.txt";
 constexpr std::string_view kSpoilerPageStep = "Writing the spoiler page";
+constexpr std::string_view kChecklistStep = "Writing the checklist";
 }  // namespace
 
-std::vector<std::string> seedRunSteps(const Settings& settings) {
-  std::vector<std::string> finishing = {std::string(kHashStep)};
-  if (!RunSettings(settings).raceSeed()) finishing.emplace_back(kSpoilerPageStep);
-  return runSteps(settings, finishing);
+std::vector<std::string> seedRunSteps(const RunSettings& settings) {
+  return runSteps(settings, {std::string(kHashStep),
+                             std::string(settings.raceSeed() ? kChecklistStep : kSpoilerPageStep)});
 }
 
 void checkLinesArrive(std::ostream& out) {
@@ -46,9 +46,10 @@ SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, R
     result.error = e.what();
     return result;
   }
+  RunSettings run(settings);
   std::optional<RunProgress> planned;
   try {
-    if (onStep) planned.emplace(seedRunSteps(settings), onStep);
+    if (onStep) planned.emplace(seedRunSteps(run), onStep);
   } catch (const std::exception&) {
     // The run meets the same fault and fails with it.
   }
@@ -72,16 +73,16 @@ SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, R
     words = seedHash(rom);
     writeFileAtomically(staging / "hash.txt", bytesOf(words + "\n"));
     if (spoiler) {
-      step(kSpoilerPageStep);
-      writeSpoilerFiles(staging, spoilerDocument(*spoiler, words, result.code));
+      step(spoiler->race ? kChecklistStep : kSpoilerPageStep);
+      writeSpoilerFiles(staging, *spoiler, words, result.code);
     }
     if (lines == RunLines::mustArrive) checkLinesArrive(out);
   };
-  if (!randomize(rom, std::move(settings), random, out, &result.error, &spoiler, progress,
-                 finish)) {
+  if (!randomize(rom, std::move(settings), std::move(run), random, out, &result.error, &spoiler,
+                 progress, finish)) {
     return result;
   }
-  if (spoiler) result.spoilerPage = folder / "spoiler.html";
+  if (spoiler && !spoiler->race) result.spoilerPage = folder / "spoiler.html";
   result.hash = words;
   result.folder = folder;
   result.done = true;

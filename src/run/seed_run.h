@@ -15,6 +15,7 @@
 #include "run/progress.h"
 #include "run/settings_code.h"
 #include "support/random.h"
+#include "support/run_settings.h"
 #include "support/settings.h"
 
 namespace orvanta {
@@ -51,18 +52,19 @@ enum class RunLines { mayBeLost, mustArrive };
 void checkLinesArrive(std::ostream& out);
 
 // Runs settings on rom (the run function of world.h, drawing from random, lines to out), with
-// the seed hash and a line feed in hash.txt of the output folder and, unless race-seed is on,
-// spoiler.json and spoiler.html, which show the hash, written before the folder is put in
-// place: a failure of either is the run's. With RunLines::mustArrive a write to out that has
-// failed by then fails the run too, and a run does not start on such a stream. Never throws.
-// When onStep is given, it receives each step of seedRunSteps as it begins (settings that hold
-// no plan, lacking a switch the run reads, run without: the run then fails as it would).
+// the seed hash and a line feed in hash.txt of the output folder, and spoiler.json and
+// spoiler.html, which show the hash (with race-seed on checklist.html, which shows only the
+// places of the treasure shuffle), written before the folder is put in place: a failure of
+// either is the run's. With RunLines::mustArrive a write to out that has failed by then fails
+// the run too, and a run does not start on such a stream. Never throws. When onStep is given,
+// it receives each step of seedRunSteps as it begins (settings that hold no plan, lacking a
+// switch the run reads, run without: the run then fails as it would).
 SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, Random& random,
                 std::ostream& out = std::cout, const RunProgress::Callback& onStep = {},
                 RunLines lines = RunLines::mayBeLost);
 
-// The steps runSeed reports for settings: the run's (runSteps), with hash.txt and, unless
-// race-seed is on, the spoiler page before the copy into the game folder.
-std::vector<std::string> seedRunSteps(const Settings& settings);
+// The steps runSeed reports for settings: the run's (runSteps), with hash.txt and the spoiler
+// page (with race-seed on, the checklist) before the copy into the game folder.
+std::vector<std::string> seedRunSteps(const RunSettings& settings);
 
 }  // namespace orvanta

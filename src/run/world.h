@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "archive/rom.h"
@@ -43,8 +44,9 @@ std::filesystem::path outputFolder(const Settings& settings);
 
 // The steps a run of settings reports (WORLD::step), in order: reading each table, each stage
 // and quality-of-life change its switches turn on, then what it writes, the steps of finishing
-// (a caller's own files, see RunFinish) coming before the copy into the game folder.
-std::vector<std::string> runSteps(const Settings& settings,
+// (a caller's own files, see RunFinish) coming before the copy into the game folder. Throws
+// when settings lack a switch that decides a step.
+std::vector<std::string> runSteps(const RunSettings& settings,
                                   const std::vector<std::string>& finishing = {});
 
 // Whether "EM early" is the only switch of settings that draws: no stage then reseeds the
@@ -109,8 +111,10 @@ class WORLD {
   std::unique_ptr<TREASURES> treasures;
   std::unique_ptr<ABILITIES> abilities;
   std::unique_ptr<JOBS> jobs;
-  // The spoiler's rows, after dump() unless race-seed is on.
+  // The spoiler's rows after dump(); with race-seed on, the checklist's places.
   std::optional<SpoilerReport> spoiler;
+  // The spoiler sections that the stages and quality-of-life steps run so far changed.
+  std::set<SpoilerSection> ran;
 
  protected:
   // Reports the step name to the run's progress, if any.
@@ -158,11 +162,17 @@ using RunFinish = std::function<void(const std::filesystem::path& folder)>;
 // of this run's left. Never throws. When error is given it receives the failure's message,
 // naming files of the output folder by its name. Every draw comes from random, the program's
 // one generator: each stage reseeds it, the quality-of-life steps draw from its state. When
-// spoiler is given it receives the run's spoiler rows, or nothing with race-seed on, before
-// finish is called. Each step of runSteps goes to progress when given.
+// spoiler is given it receives the run's spoiler rows, or with race-seed on the places of the
+// treasure shuffle (checklistReport), before finish is called. Each step of runSteps goes to
+// progress when given.
 bool randomize(ROM& rom, Settings settings, Random& random, std::ostream& out = std::cout,
                std::string* error = nullptr, std::optional<SpoilerReport>* spoiler = nullptr,
-               RunProgress* progress = nullptr, const RunFinish& finish = {});
+               RunProgress* progress = nullptr);
+// The same with the typed value already built from settings, by a caller that read it first,
+// and the caller's own files written by finish.
+bool randomize(ROM& rom, Settings settings, RunSettings run, Random& random, std::ostream& out,
+               std::string* error, std::optional<SpoilerReport>* spoiler, RunProgress* progress,
+               const RunFinish& finish = {});
 
 // Throws when a stop was requested (platform::stopRequested), so that a run ends at its next
 // step.

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "support/error.h"
 #include "support/paths.h"
@@ -30,6 +31,20 @@ int openRegularFile(const std::filesystem::path& path, uint64_t& size) {
   }
   size = static_cast<uint64_t>(st.st_size);
   return fd;
+}
+
+void readRange(int fd, const std::filesystem::path& path, uint64_t pos, std::span<uint8_t> out) {
+  size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t got = readAt(fd, pos + done, out.subspan(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got == 0) throw changedWhileRead(path);
+    if (got < 0) {
+      throw Error("cannot read " + utf8Of(path) + " at " + std::to_string(pos + done) + ": " +
+                  std::strerror(errno));
+    }
+    done += static_cast<size_t>(got);
+  }
 }
 
 void replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
