@@ -219,7 +219,13 @@ int main(int argc, char** argv) {
       ->check(kNonEmptyPath);
   derive->add_flag("--force", force, "replace files that are already there");
 
-  CLI11_PARSE(app, static_cast<int>(wordPointers.size()), wordPointers.data());
+  try {
+    app.parse(static_cast<int>(wordPointers.size()), wordPointers.data());
+  } catch (const CLI::ParseError& e) {
+    // CLI11 prints the message (or the help asked for, which is no error); every usage error
+    // ends with status 2, whatever CLI11's own code for its kind.
+    return app.exit(e) == 0 ? 0 : 2;
+  }
   try {
     if (list->parsed()) return pakList(archive);
     if (check->parsed()) return pakCheck(archive);
@@ -233,7 +239,12 @@ int main(int argc, char** argv) {
       if (presetOption->count() > 0) request.preset = presetName;
       if (seedOption->count() > 0) request.seed = orvanta::parseWholeNumber(seedText);
       request.count = count;
-      return orvanta::randomizeGame(request, orvanta::rng(), std::cout, std::cerr);
+      // A stop request (Ctrl-C) or a reader of the lines that quits ends the run cleanly: the
+      // earlier output stays, and nothing of this run's.
+      orvanta::platform::catchStopRequests();
+      const int status = orvanta::randomizeGame(request, orvanta::rng(), std::cout, std::cerr);
+      if (orvanta::platform::stopRequested()) orvanta::platform::endAsStopped();
+      return status;
     }
     if (presets->parsed()) {
       for (const auto& preset : orvanta::readPresets()) {

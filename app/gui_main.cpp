@@ -1,5 +1,6 @@
 // orvanta-randomizer: the window. No argument opens it with every switch off; one argument
-// names a settings file that presets it; more print the usage line.
+// names a settings file that presets it; more print the usage line on standard error and end
+// with status 2, as every usage error of the programs does.
 #include <iostream>
 #include <optional>
 #include <string>
@@ -15,8 +16,8 @@ int main(int argc, char** argv) {
   orvanta::platform::prepareConsole();
   const std::vector<std::string> words = orvanta::platform::commandLine(argc, argv);
   if (words.size() > 2) {
-    std::cout << "Usage: orvanta-randomizer [settings.json]" << std::endl;
-    return 0;
+    std::cerr << "Usage: orvanta-randomizer [settings.json]" << std::endl;
+    return 2;
   }
   try {
     std::optional<orvanta::ordered_json> file;

@@ -70,7 +70,8 @@ TEST(FormSession, ASettingsFileIsReadAsTheCommandLineReadsIt) {
     std::string bytes;
     const char* message;
   } cases[] = {
-      {std::string(R"({"items": true})") + '\0' + R"({"garbage)", "unexpected text after the root"},
+      {std::string(R"({"items": true})") + '\0' + R"({"garbage)",
+       "not a text file (line 1, column 16: a NUL byte)"},
       {utf16, "UTF-8"},
       {"[1, 2]", "the settings file does not hold an object"},
       {std::string(kMaxTextFileSize + 1, ' '), "is larger than 67108864 bytes"},

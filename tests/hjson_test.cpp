@@ -171,6 +171,11 @@ INSTANTIATE_TEST_SUITE_P(
         Rejected{"OverlongUtf8", "a: \xc0\xaf", "line 1, column 4: text is not valid UTF-8"},
         Rejected{"SurrogateUtf8", "a: \xed\xa0\x80", "line 1, column 4: text is not valid UTF-8"},
         Rejected{"TruncatedUtf8", "a: \xe2\x9c", "line 1, column 4: text is not valid UTF-8"},
+        // NULs read as blanks would make a file of them an empty object, every switch off.
+        Rejected{"OnlyNuls", std::string(64, '\0'),
+                 "not a text file (line 1, column 1: a NUL byte)"},
+        Rejected{"TextAfterANul", std::string("{\"items\": true}\0{\"garbage", 26),
+                 "not a text file (line 1, column 16: a NUL byte)"},
         // A number past what a double holds is no text: the line's error names its key.
         Rejected{"NumberPastADouble", "{\"items\": true, \"seed\": 1e400}",
                  "line 1, column 25: \"seed\": the number 1e400 is out of range"},
@@ -320,6 +325,11 @@ TEST_F(HjsonFiles, ErrorsNameTheFile) {
   write(broken, "a: 1\nb 2\n");
   EXPECT_EQ(errorOf([&] { readHjsonFile(broken); }),
             broken.string() + ": line 2, column 3: expected ':' after key");
+
+  const auto nuls = dir_ / "nuls.json";
+  write(nuls, std::string(4096, '\0'));
+  EXPECT_EQ(errorOf([&] { readSettingsFile(nuls); }),
+            nuls.string() + ": not a text file (line 1, column 1: a NUL byte)");
 
   const auto nowhere = dir_ / "no-such-folder" / "settings.json";
   EXPECT_EQ(errorOf([&] { writeHjsonFile(nowhere, ordered_json::object()); }),

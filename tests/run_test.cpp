@@ -1,7 +1,11 @@
 // One randomization run end to end on the sample game of both editions, through the run
 // function and through orvanta-cli, and every way a run can fail.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -536,6 +540,96 @@ std::map<std::string, std::string> filesBelow(const fs::path& folder) {
   return files;
 }
 
+// The names in the working directory.
+std::vector<std::string> namesHere() {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(".")) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A run that fails leaves the earlier output of its seed (the patch a player may be playing
+// with) as it was, and nothing of its own beside it: whether it fails on the reference data
+// before any table is written, on a setting, or on the copy into the game folder, its last
+// step.
+TEST_F(Run, AFailedRunLeavesTheEarlierOutputOfItsSeed) {
+  Game game = open(Edition::pc);
+  const Settings good = settings(game, everything(), 9);
+  ASSERT_TRUE(run(game, good)) << error;
+  const auto earlier = filesBelow("seed_9");
+
+  Settings missing = good;
+  missing.erase("stats");
+  Settings badCopy = good;
+  badCopy["copy-pak"] = true;
+  badCopy["rom"] = (dir / "no/such/folder").string();
+  const struct {
+    const char* name;
+    Settings settings;
+    const char* chests;  // json/chests.json of the working directory, when given
+  } cases[] = {
+      {"broken reference data", good, "{\"CliffM_TB_01\": "},
+      {"a missing setting", missing, nullptr},
+      {"the copy into the game folder", badCopy, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.chests != nullptr) {
+      fs::create_directories("json");
+      std::ofstream("json/chests.json") << c.chests;
+    }
+    EXPECT_FALSE(run(game, c.settings));
+    EXPECT_NE(log.str().find("Randomizer failed! Removing directory seed_9.\n"), std::string::npos)
+        << log.str();
+    EXPECT_EQ(error.find(".seed_9"), std::string::npos) << error;
+    fs::remove_all("json");
+    EXPECT_EQ(namesHere(), std::vector<std::string>{"seed_9"});
+    EXPECT_TRUE(filesBelow("seed_9") == earlier);
+  }
+}
+
+// A run killed outright leaves its staging folder, or the earlier folder it had moved aside.
+// The next run cleans both when their process is gone (an earlier folder goes back to its
+// name when that is free), and touches nothing of a running process, nor anything that is
+// not such a folder.
+TEST_F(Run, ARunCleansWhatRunsNoLongerRunningLeft) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  const std::string dead = std::to_string(child);
+  const std::string live = std::to_string(::getppid());
+  const std::string self = std::to_string(::getpid());  // this process runs one run at a time
+
+  fs::create_directories(".seed_3.partial-" + dead + "/romfs");
+  fs::create_directories(".seed_-3.partial-" + self);
+  fs::create_directories(".seed_4.earlier-" + dead);
+  std::ofstream(".seed_4.earlier-" + dead + "/hash.txt") << "earlier words\n";
+  fs::create_directories("seed_5");
+  fs::create_directories(".seed_5.earlier-" + dead);
+  fs::create_directories(".seed_6.partial-" + live);
+  std::ofstream(".seed_7.partial-" + dead) << "a file, not a run's folder";
+  fs::create_directories(".seed_x.partial-" + dead);
+  fs::create_directories(".seed_08.partial-" + dead);
+  fs::create_directories("elsewhere");
+  fs::create_directory_symlink(dir / "elsewhere", ".seed_9.partial-" + dead);
+
+  Game game = open(Edition::pc);
+  ASSERT_TRUE(run(game, settings(game, std::nullopt, 10))) << error;
+  std::vector<std::string> expected = {".seed_08.partial-" + dead,
+                                       ".seed_6.partial-" + live,
+                                       ".seed_7.partial-" + dead,
+                                       ".seed_9.partial-" + dead,
+                                       ".seed_x.partial-" + dead,
+                                       "elsewhere",
+                                       "seed_10",
+                                       "seed_4",
+                                       "seed_5"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(namesHere(), expected);
+  EXPECT_EQ(readFile("seed_4/hash.txt"), "earlier words\n");
+}
+
 // What a line "<label>: <text>" of out says, or "".
 std::string printed(const std::string& out, const std::string& label) {
   std::istringstream lines(out);
@@ -721,13 +815,7 @@ class CliInput : public Run {
   static testing::CliResult cli(const std::string& args) {
     return testing::runCommand("timeout 20 " + std::string(ORVANTA_CLI_PATH) + " " + args);
   }
-  // The names in the working directory.
-  static std::vector<std::string> listed() {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(".")) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  static std::vector<std::string> listed() { return namesHere(); }
 };
 
 // One reading of a whole number for every option, one wording; nothing runs.
@@ -747,12 +835,12 @@ TEST_F(CliInput, EveryWholeNumberOptionIsDecimalAndInRange) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
     const testing::CliResult result = cli("randomize --paks " + paks() + " " + c.args);
-    EXPECT_NE(result.status, 0);
+    EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.out.find(c.says), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("Randomizing"), std::string::npos) << result.out;
   }
   const testing::CliResult scale = cli("sample-game --out s --scale 0x2");
-  EXPECT_NE(scale.status, 0);
+  EXPECT_EQ(scale.status, 2);
   EXPECT_NE(scale.out.find("\"0x2\" is no whole number from 1 to 100"), std::string::npos)
       << scale.out;
   EXPECT_TRUE(listed().empty());
@@ -775,7 +863,7 @@ TEST_F(CliInput, AnEmptyPathIsAUsageError) {
         std::string("check --paks ''")}) {
     SCOPED_TRACE(args);
     const testing::CliResult result = cli(args);
-    EXPECT_NE(result.status, 0);
+    EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.out.find("an empty path names nothing"), std::string::npos) << result.out;
     EXPECT_EQ(listed(), std::vector<std::string>{"game"});
   }
@@ -914,6 +1002,139 @@ TEST_F(CliInput, AFailedCopyNamesThePatchAndTheReason) {
   EXPECT_NE(readOnly.out.find("cannot write game/Paks/rando_P.pak: Permission denied"),
             std::string::npos)
       << readOnly.out;
+}
+
+// Starts orvanta-cli with args, its standard output on fd and its standard error in err.txt.
+pid_t startCli(const std::vector<std::string>& args, int fd) {
+  std::vector<std::string> words = {ORVANTA_CLI_PATH};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fd, 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  EXPECT_EQ(::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+int waitFor(pid_t pid) {
+  int status = 0;
+  EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+  return status;
+}
+
+// Waits until the process pid sleeps writing to a full pipe, for at most 20 seconds.
+void waitUntilBlockedOnAPipe(pid_t pid) {
+  for (int tries = 0; tries < 400; ++tries) {
+    const std::string wchan = readFile("/proc/" + std::to_string(pid) + "/wchan");
+    if (wchan.find("pipe_write") != std::string::npos) return;  // anon_pipe_write on newer kernels
+    ::usleep(50000);
+  }
+}
+
+// A run whose standard output fails (a full disk; a reader that quit, which would end the
+// program by SIGPIPE) or that is stopped (Ctrl-C, a request to end) fails: the earlier output
+// of its seed stays as it was, and nothing of the run's is left. Stopped, the program ends by
+// its signal, as a script running it expects.
+TEST_F(CliInput, ARunThatLosesItsOutputOrIsStoppedKeepsTheEarlierOutput) {
+  const std::vector<std::string> args = {"randomize", "--paks", paks(), "--seed", "5"};
+  ASSERT_EQ(cli("randomize --paks " + paks() + " --seed 5").status, 0);
+  const auto earlier = filesBelow("seed_5");
+  const auto unchanged = [&] {
+    EXPECT_EQ(namesHere(), (std::vector<std::string>{"err.txt", "seed_5"}));
+    EXPECT_TRUE(filesBelow("seed_5") == earlier);
+  };
+
+  for (const char* count : {"1", "2"}) {
+    SCOPED_TRACE(std::string("to /dev/full, seeds: ") + count);
+    const testing::CliResult full =
+        testing::runCommand("(" + std::string(ORVANTA_CLI_PATH) + " randomize --paks " + paks() +
+                            " --seed 5 --count " + count + " >/dev/full; echo status $? >err.txt)");
+    EXPECT_EQ(readFile("err.txt"), "status 1\n");
+    EXPECT_NE(full.out.find("cannot write to the standard output"), std::string::npos) << full.out;
+    unchanged();
+  }
+
+  {
+    SCOPED_TRACE("to a pipe that nothing reads");
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
+    const pid_t pid = startCli(args, ends[1]);
+    ::close(ends[1]);
+    const int status = waitFor(pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(readFile("err.txt").find("cannot write to the standard output"), std::string::npos);
+    unchanged();
+  }
+
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    // A pipe filled before the program starts holds it at its first line until it is read.
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    const std::string filler(4096, 'x');
+    size_t filled = 0;
+    while (::write(ends[1], filler.data(), filler.size()) > 0) filled += filler.size();
+    ::fcntl(ends[1], F_SETFL, 0);
+    const pid_t pid = startCli(args, ends[1]);
+    ::close(ends[1]);
+    waitUntilBlockedOnAPipe(pid);
+    ::kill(pid, signal);
+    std::string out;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
+    ::close(ends[0]);
+    const int status = waitFor(pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_NE(out.find("Randomizing failed.", filled), std::string::npos) << out.substr(filled);
+    EXPECT_NE(readFile("err.txt").find("the run was stopped"), std::string::npos);
+    unchanged();
+  }
+}
+
+// Every usage error, whichever kind the parser finds, ends with status 2, and nothing runs.
+TEST_F(CliInput, EveryUsageErrorExitsWithTwo) {
+  for (const std::string& args :
+       {std::string(""), std::string("frobnicate"), std::string("pak"), std::string("pak list"),
+        std::string("randomize"), "randomize --paks " + paks() + " --bogus",
+        "randomize --paks " + paks() + " --code 1CY1G000000186NM --seed 3",
+        std::string("sample-game --out s --edition wii"),
+        "randomize --paks " + paks() + " --seed 1 2"}) {
+    SCOPED_TRACE(args);
+    const testing::CliResult result = cli(args);
+    EXPECT_EQ(result.status, 2) << result.out;
+    EXPECT_TRUE(listed().empty());
+  }
+  EXPECT_EQ(cli("--help").status, 0);
+  EXPECT_EQ(cli("randomize --help").status, 0);
+}
+
+// A settings or reference file of NUL bytes, what a crash often leaves, is no text file: it is
+// refused naming it, never read as every switch off.
+TEST_F(CliInput, AFileOfNulBytesIsNoSettingsOrReferenceFile) {
+  std::ofstream("nuls.json", std::ios::binary) << std::string(512, '\0');
+  const testing::CliResult settings = cli("randomize --paks " + paks() + " --settings nuls.json");
+  EXPECT_EQ(settings.status, 2) << settings.out;
+  EXPECT_NE(settings.out.find("error: nuls.json: not a text file"), std::string::npos)
+      << settings.out;
+
+  fs::create_directories("json");
+  fs::copy_file("nuls.json", "json/chests.json");
+  const testing::CliResult check = cli("check --paks " + paks());
+  EXPECT_EQ(check.status, 1) << check.out;
+  EXPECT_NE(check.out.find("error: json/chests.json: json/chests.json: not a text file"),
+            std::string::npos)
+      << check.out;
+  const testing::CliResult run = cli("randomize --paks " + paks() + " --seed 4");
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_NE(run.out.find("json/chests.json: not a text file"), std::string::npos) << run.out;
+  EXPECT_EQ(listed(), (std::vector<std::string>{"json", "nuls.json"}));
 }
 
 }  // namespace

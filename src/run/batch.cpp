@@ -11,6 +11,7 @@
 #include "support/error.h"
 #include "support/hjson.h"
 #include "support/paths.h"
+#include "support/platform.h"
 #include "support/resources.h"
 #include "support/setting_keys.h"
 #include "support/utf8.h"
@@ -30,9 +31,22 @@ Settings runSettings(const GuiDescription& gui, const std::optional<ordered_json
 
 namespace {
 
+// The status of a request whose seeds all ran: 0 when its last lines were written too; else
+// 1, saying so on err.
+int linesWritten(std::ostream& out, std::ostream& err) {
+  try {
+    checkLinesArrive(out);
+    return 0;
+  } catch (const std::exception& e) {
+    err << "error: " << e.what() << std::endl;
+    return 1;
+  }
+}
+
 int runOne(OpenedGame& game, Settings settings, const SettingsCodeLayout& layout, Random& random,
            std::ostream& out, std::ostream& err) {
-  const SeedRun run = runSeed(*game.rom, std::move(settings), layout, random, out);
+  const SeedRun run =
+      runSeed(*game.rom, std::move(settings), layout, random, out, {}, RunLines::mustArrive);
   if (!run.done) {
     out << kRunFailedLine << std::endl;
     err << run.error << std::endl;
@@ -41,7 +55,7 @@ int runOne(OpenedGame& game, Settings settings, const SettingsCodeLayout& layout
   out << kRunDoneLine << '\n' << seedHashLine(run.hash) << std::endl;
   if (!run.code.empty()) out << "Settings code: " << run.code << std::endl;
   if (run.code.empty()) out << "No settings code: " << run.noCode << std::endl;
-  return 0;
+  return linesWritten(out, err);
 }
 
 int runBatch(OpenedGame& game, Settings settings, const SettingsCodeLayout& layout, int64_t count,
@@ -56,8 +70,13 @@ int runBatch(OpenedGame& game, Settings settings, const SettingsCodeLayout& layo
   if (count == 1) return runOne(game, std::move(settings), layout, random, out, err);
   int64_t failures = 0;
   for (int64_t i = 0; i < count; ++i) {
+    if (platform::stopRequested()) {
+      // The seeds not started count as failed: none of them has its folder.
+      failures += count - i;
+      break;
+    }
     settings[keys::kSeed] = first + i;
-    const SeedRun run = runSeed(*game.rom, settings, layout, random, out);
+    const SeedRun run = runSeed(*game.rom, settings, layout, random, out, {}, RunLines::mustArrive);
     const std::string folder = outputFolderName(first + i);
     if (run.done) {
       out << folder << ": " << seedHashLine(run.hash);
@@ -75,7 +94,7 @@ int runBatch(OpenedGame& game, Settings settings, const SettingsCodeLayout& layo
     return 1;
   }
   out << kRunDoneLine << std::endl;
-  return 0;
+  return linesWritten(out, err);
 }
 
 }  // namespace

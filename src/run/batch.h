@@ -37,9 +37,11 @@ Settings runSettings(const GuiDescription& gui, const std::optional<ordered_json
                      std::ostream& warnings);
 
 // Runs the request: each seed's progress and result lines go to out, problems to err. Every
-// draw comes from random. Returns 0 when every seed's output is complete, 1 when any seed
-// failed (the others still ran), 2 when nothing ran (a code that does not decode, a preset
-// name that names none, a folder
+// draw comes from random. A write to out that fails fails the seed being run (out is the
+// player's standard output), and a stop request (platform::stopRequested) fails it and the
+// seeds after it. Returns 0 when every seed's output is complete and every line written, 1
+// when any seed failed (the others still ran), 2 when nothing ran (a code that does not
+// decode, a preset name that names none, a folder
 // refused, a settings file or the GUI description that cannot be read, seeds past the
 // largest). Never throws.
 int randomizeGame(const RandomizeRequest& request, Random& random, std::ostream& out,

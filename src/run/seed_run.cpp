@@ -20,14 +20,17 @@ constexpr std::string_view kChecklistStep = "Writing the checklist";
 }  // namespace
 
 std::vector<std::string> seedRunSteps(const RunSettings& settings) {
-  std::vector<std::string> steps = runSteps(settings);
-  steps.emplace_back(kHashStep);
-  steps.emplace_back(settings.raceSeed() ? kChecklistStep : kSpoilerPageStep);
-  return steps;
+  return runSteps(settings, {std::string(kHashStep),
+                             std::string(settings.raceSeed() ? kChecklistStep : kSpoilerPageStep)});
+}
+
+void checkLinesArrive(std::ostream& out) {
+  out.flush();
+  require(out.good(), "cannot write to the standard output: the run's lines are lost");
 }
 
 SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, Random& random,
-                std::ostream& out, const RunProgress::Callback& onStep) {
+                std::ostream& out, const RunProgress::Callback& onStep, RunLines lines) {
   SeedRun result;
   try {
     result.code = encodeSettingsCode(layout, settings);
@@ -51,31 +54,38 @@ SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, R
     // The run meets the same fault and fails with it.
   }
   RunProgress* progress = planned ? &*planned : nullptr;
-  std::optional<SpoilerReport> spoiler;
-  if (!randomize(rom, std::move(settings), std::move(run), random, out, &result.error, &spoiler,
-                 progress)) {
-    return result;
+  if (lines == RunLines::mustArrive) {
+    try {
+      checkLinesArrive(out);
+    } catch (const std::exception& e) {
+      result.error = e.what();
+      return result;
+    }
   }
   const auto step = [progress](std::string_view name) {
     if (progress != nullptr) progress->step(name);
   };
-  try {
+  std::optional<SpoilerReport> spoiler;
+  std::string words;
+  // Into the folder being written, before it is put in place.
+  const RunFinish finish = [&](const std::filesystem::path& staging) {
     step(kHashStep);
-    const std::string words = seedHash(rom);
-    const std::string line = words + "\n";
-    writeFileAtomically(folder / "hash.txt", bytesOf(line));
+    words = seedHash(rom);
+    writeFileAtomically(staging / "hash.txt", bytesOf(words + "\n"));
     if (spoiler) {
       step(spoiler->race ? kChecklistStep : kSpoilerPageStep);
-      writeSpoilerFiles(folder, *spoiler, words, result.code);
-      if (!spoiler->race) result.spoilerPage = folder / "spoiler.html";
+      writeSpoilerFiles(staging, *spoiler, words, result.code);
     }
-    result.hash = words;
-    result.folder = folder;
-    result.done = true;
-  } catch (const std::exception& e) {
-    result.error = e.what();
-    WORLD::failed(folder, out);
+    if (lines == RunLines::mustArrive) checkLinesArrive(out);
+  };
+  if (!randomize(rom, std::move(settings), std::move(run), random, out, &result.error, &spoiler,
+                 progress, finish)) {
+    return result;
   }
+  if (spoiler && !spoiler->race) result.spoilerPage = folder / "spoiler.html";
+  result.hash = words;
+  result.folder = folder;
+  result.done = true;
   return result;
 }
 

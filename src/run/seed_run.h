@@ -44,18 +44,27 @@ struct SeedRun {
   std::filesystem::path spoilerPage;
 };
 
-// Runs settings on rom (the run function of world.h, drawing from random, lines to out), then
-// writes the seed hash with a line feed to hash.txt in the output folder, and spoiler.json and
-// spoiler.html, which show the hash (with race-seed on checklist.html, which shows only the
-// places of the treasure shuffle). A failure of either
-// removes the folder, as a failed run does. Never throws. When onStep is given, it receives
-// each step of seedRunSteps as it begins (settings that hold no plan, lacking a switch the run
-// reads, run without: the run then fails as it would).
-SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, Random& random,
-                std::ostream& out = std::cout, const RunProgress::Callback& onStep = {});
+// Whether the player reads a run on its stream (the command line's standard output), so that
+// a write to it that fails ends the run as a failure, or only may (the window, the page).
+enum class RunLines { mayBeLost, mustArrive };
 
-// The steps runSeed reports for settings: the run's (runSteps), then hash.txt and the spoiler
-// page (with race-seed on, the checklist).
+// Flushes out; throws when a write to it has failed (a full disk, a reader that quit).
+void checkLinesArrive(std::ostream& out);
+
+// Runs settings on rom (the run function of world.h, drawing from random, lines to out), with
+// the seed hash and a line feed in hash.txt of the output folder, and spoiler.json and
+// spoiler.html, which show the hash (with race-seed on checklist.html, which shows only the
+// places of the treasure shuffle), written before the folder is put in place: a failure of
+// either is the run's. With RunLines::mustArrive a write to out that has failed by then fails
+// the run too, and a run does not start on such a stream. Never throws. When onStep is given,
+// it receives each step of seedRunSteps as it begins (settings that hold no plan, lacking a
+// switch the run reads, run without: the run then fails as it would).
+SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, Random& random,
+                std::ostream& out = std::cout, const RunProgress::Callback& onStep = {},
+                RunLines lines = RunLines::mayBeLost);
+
+// The steps runSeed reports for settings: the run's (runSteps), with hash.txt and the spoiler
+// page (with race-seed on, the checklist) before the copy into the game folder.
 std::vector<std::string> seedRunSteps(const RunSettings& settings);
 
 }  // namespace orvanta

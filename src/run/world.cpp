@@ -5,6 +5,7 @@
 #include "support/files.h"
 #include "support/numbers.h"
 #include "support/paths.h"
+#include "support/platform.h"
 #include "support/random.h"
 #include "tables/game_schema.h"
 
@@ -92,7 +93,8 @@ std::string tableStep(std::string_view table) { return "Reading the table " + st
 
 }  // namespace
 
-std::vector<std::string> runSteps(const RunSettings& run) {
+std::vector<std::string> runSteps(const RunSettings& run,
+                                  const std::vector<std::string>& finishing) {
   std::vector<std::string> steps;
   for (const schema::TablePath& table : schema::kTables) steps.push_back(tableStep(table.name));
   for (const auto& stage : stagesOf(run)) steps.emplace_back(stage.name);
@@ -101,6 +103,7 @@ std::vector<std::string> runSteps(const RunSettings& run) {
   for (const std::string_view step : {kWriteBackStep, kSettingsStep, kPatchStep}) {
     steps.emplace_back(step);
   }
+  steps.insert(steps.end(), finishing.begin(), finishing.end());
   if (run.system() == schema::kPcEdition.system && run.copyPak()) {
     steps.emplace_back(kCopyStep);
   }
@@ -122,8 +125,14 @@ fs::path outputFolder(const Settings& settings) {
   return fs::path(outputFolderName(settingInt(settings, keys::kSeed)));
 }
 
+void checkNoStopRequest() {
+  require(!platform::stopRequested(),
+          "the run was stopped (interrupted, or the program was asked to end)");
+}
+
 template <typename Table, typename... Args>
 std::unique_ptr<Table> WORLD::open(Args&&... args) {
+  checkNoStopRequest();
   if (tables_.size() < schema::kTables.size()) {
     step(tableStep(schema::kTables[tables_.size()].name));
   }
@@ -135,25 +144,24 @@ std::unique_ptr<Table> WORLD::open(Args&&... args) {
   return table;
 }
 
+namespace {
+
+// The folder a run writes into: a new staging folder, or for a rehearsal only the name.
+fs::path startOutput(int64_t seed, RunOutput& output) {
+  if (!output.writes) return outputFolderName(seed);
+  output.folder.emplace(outputFolderName(seed));
+  return output.folder->path();
+}
+
+}  // namespace
+
 WORLD::WORLD(ROM& archive, Settings mapping, RunSettings typed, RunOutput& output,
              std::ostream& out, RunProgress* progress)
     : settings(std::move(mapping)),
       run(std::move(typed)),
       rom(archive),
-      outPath(outputFolderName(run.seed())),
+      outPath(startOutput(run.seed(), output)),
       progress_(progress) {
-  output.outPath = outPath;
-  if (output.writes) {
-    // A plain file of that name is not ours to remove: the run fails and leaves it alone.
-    if (fs::exists(fs::symlink_status(outPath))) {
-      require(fs::is_directory(fs::symlink_status(outPath)), utf8Of(outPath),
-              " exists and is not a folder");
-      fs::remove_all(outPath);
-    }
-    fs::create_directory(outPath);
-    output.created = true;
-  }
-
   gameText = open<GAMETEXT>(out);
   talkData = open<TALKDATA>(out);
   objectData = open<OBJECTS>(out);
@@ -173,10 +181,9 @@ WORLD::WORLD(ROM& archive, Settings mapping, RunSettings typed, RunOutput& outpu
   gameText->patchText("TITLE_START_BUTTON", "RANDOMIZER");
 }
 
-void WORLD::failed(const fs::path& folder, std::ostream& out) {
-  out << "Randomizer failed! Removing directory " << utf8Of(folder) << "." << std::endl;
-  std::error_code ignored;
-  fs::remove_all(folder, ignored);
+void WORLD::failed(StagedFolder& folder, std::ostream& out) {
+  out << "Randomizer failed! Removing directory " << utf8Of(folder.target()) << "." << std::endl;
+  folder.undo();
 }
 
 void WORLD::step(std::string_view name) {
@@ -186,6 +193,7 @@ void WORLD::step(std::string_view name) {
 void WORLD::randomize(Random& random) {
   const auto seed = static_cast<uint64_t>(run.seed());
   for (const Step<Stage>& stage : stagesOf(run)) {
+    checkNoStopRequest();
     step(stage.name);
     ran.insert(sectionOf(stage.what));
     random.seed(seed);
@@ -279,16 +287,19 @@ void STEAM::dump() {
   WORLD::dump();
   // Built once, written to the output folder and, when asked, into the game folder.
   step(kPatchStep);
-  const Bytes bytes = buildPakBytes(rom);
-  writeFileAtomically(outPath / schema::kPcEdition.patchArchive, bytes);
-  if (run.copyPak()) {
-    step(kCopyStep);
-    // One kind of separator in the path that an error shows ("/" from the window's folder
-    // chooser and the settings, "\\" from joining on Windows).
-    const fs::path target =
-        (pathFromUtf8(run.rom()) / schema::kPcEdition.patchArchive).make_preferred();
-    writeFileAtomically(target, bytes);
-  }
+  patch_ = buildPakBytes(rom);
+  writeFileAtomically(outPath / schema::kPcEdition.patchArchive, patch_);
+  if (!run.copyPak()) patch_ = Bytes();  // held only for the copy, the run's last step
+}
+
+void STEAM::copyPatch() {
+  if (!run.copyPak()) return;
+  step(kCopyStep);
+  // One kind of separator in the path that an error shows ("/" from the window's folder
+  // chooser and the settings, "\\" from joining on Windows).
+  const fs::path target =
+      (pathFromUtf8(run.rom()) / schema::kPcEdition.patchArchive).make_preferred();
+  writeFileAtomically(target, patch_);
 }
 
 SWITCH::SWITCH(ROM& archive, Settings mapping, RunSettings typed, RunOutput& output,
@@ -314,7 +325,8 @@ bool randomize(ROM& rom, Settings settings, Random& random, std::ostream& out, s
 }
 
 bool randomize(ROM& rom, Settings settings, RunSettings run, Random& random, std::ostream& out,
-               std::string* error, std::optional<SpoilerReport>* spoiler, RunProgress* progress) {
+               std::string* error, std::optional<SpoilerReport>* spoiler, RunProgress* progress,
+               const RunFinish& finish) {
   RunOutput output;
   try {
     rom.clean();
@@ -333,10 +345,17 @@ bool randomize(ROM& rom, Settings settings, RunSettings run, Random& random, std
     world->qualityOfLife(random);
     world->dump();
     if (spoiler != nullptr) *spoiler = std::move(world->spoiler);
+    if (finish) finish(world->outPath);
+    checkNoStopRequest();
+    // Put in place only when whole; the copy into the game folder comes last, so that a copy
+    // that fails (a running game holding the patch) still leaves the earlier output.
+    output.folder->putInPlace();
+    world->copyPatch();
+    output.folder->keep();
     return true;
   } catch (const std::exception& e) {
-    if (error != nullptr) *error = e.what();
-    if (output.created) WORLD::failed(output.outPath, out);
+    if (error != nullptr) *error = output.folder ? output.folder->shown(e.what()) : e.what();
+    if (output.folder) WORLD::failed(*output.folder, out);
     return false;
   }
 }

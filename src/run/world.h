@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "randomizers/abilities.h"
 #include "randomizers/jobs.h"
 #include "randomizers/treasures.h"
+#include "run/output_folder.h"
 #include "run/progress.h"
 #include "run/spoiler_page.h"
 #include "support/random.h"
@@ -30,8 +32,7 @@ namespace orvanta {
 // What a failing run must know to clean up: the output folder, and whether this run created
 // it (only then is it removed).
 struct RunOutput {
-  std::filesystem::path outPath;
-  bool created = false;
+  std::optional<StagedFolder> folder;
   bool writes = true;  // false for a rehearsal: no folder is made
 };
 
@@ -42,9 +43,11 @@ std::string outputFolderName(int64_t seed);
 std::filesystem::path outputFolder(const Settings& settings);
 
 // The steps a run of settings reports (WORLD::step), in order: reading each table, each stage
-// and quality-of-life change its switches turn on, then what it writes. Throws when settings
-// lack a switch that decides a step.
-std::vector<std::string> runSteps(const RunSettings& settings);
+// and quality-of-life change its switches turn on, then what it writes, the steps of finishing
+// (a caller's own files, see RunFinish) coming before the copy into the game folder. Throws
+// when settings lack a switch that decides a step.
+std::vector<std::string> runSteps(const RunSettings& settings,
+                                  const std::vector<std::string>& finishing = {});
 
 // Whether "EM early" is the only switch of settings that draws: no stage then reseeds the
 // generator, so the job that gets EM comes from the generator's unpredictable start, and the
@@ -57,19 +60,21 @@ inline constexpr std::string_view kEMNotReproducibleLine =
 
 class WORLD {
  public:
-  // Empties and creates the output folder "seed_<seed>" in the working directory, loads the
-  // tables in schema::kTables' order, constructs the randomizers and renames the title screen's
-  // start button. settings is the mapping the run was given, run the typed value built from it.
-  // Progress lines go to out; each step of runSteps goes to progress when given. Throws on any
-  // failure; output.created tells whether the folder exists by then.
+  // Creates the staging folder of the output folder "seed_<seed>" in the working directory
+  // (run/output_folder.h), loads the tables in schema::kTables' order, constructs the
+  // randomizers and renames the title screen's start button. settings is the mapping the run
+  // was given, run the typed value built from it. Progress lines go to out; each step of
+  // runSteps goes to progress when given. Throws on any failure; output.folder tells whether
+  // the staging folder exists by then.
   WORLD(ROM& rom, Settings settings, RunSettings run, RunOutput& output,
         std::ostream& out = std::cout, RunProgress* progress = nullptr);
   virtual ~WORLD() = default;
   WORLD(const WORLD&) = delete;
   WORLD& operator=(const WORLD&) = delete;
 
-  // Prints "Randomizer failed! Removing directory <folder>." and removes the folder.
-  static void failed(const std::filesystem::path& outPath, std::ostream& out = std::cout);
+  // Prints "Randomizer failed! Removing directory <folder>." with the output folder's name and
+  // removes what the run wrote, leaving an earlier folder of that name as it was.
+  static void failed(StagedFolder& folder, std::ostream& out = std::cout);
   // The enabled quality-of-life steps, in their order, drawing from random where they draw
   // (the EM choice) without reseeding it.
   void qualityOfLife(Random& random);
@@ -81,6 +86,9 @@ class WORLD {
   // Writes the logs, then the tables back into the ROM (releasing each: no table can be read
   // afterwards), then the settings file; the editions then write the patch archive.
   virtual void dump();
+  // Copies the patch archive into the game folder where the edition and the settings ask for
+  // it; the run's last step, after its output folder is in place.
+  virtual void copyPatch() {}
   // Writes every table back into the ROM in schema::kTables' order and releases it.
   void writeTablesBack();
 
@@ -88,6 +96,7 @@ class WORLD {
   Settings settings;
   RunSettings run;
   ROM& rom;
+  // Where the run writes: the staging folder of "seed_<seed>" (its name for a rehearsal).
   const std::filesystem::path outPath;
 
   std::unique_ptr<GAMETEXT> gameText;
@@ -126,6 +135,10 @@ class STEAM : public WORLD {
  public:
   using WORLD::WORLD;
   void dump() override;
+  void copyPatch() override;
+
+ private:
+  Bytes patch_;  // the patch archive, built once for the folder and the copy
 };
 
 // The console edition (schema::kConsoleEdition): the patch archive "Vessamir-Switch_8_P.pak" in
@@ -137,20 +150,33 @@ class SWITCH : public WORLD {
   void dump() override;
 };
 
+// What a caller writes into the output folder before it is put in place (the seed's own files),
+// given the folder being written; throwing fails the run.
+using RunFinish = std::function<void(const std::filesystem::path& folder)>;
+
 // The run function: one run from a settings mapping and the opened game to a finished output
-// folder. True when the output is complete; false after any failure, with the output folder
-// removed when this run had created it. Never throws. When error is given it receives the
-// failure's message (the window does not show it; a script wants it). Every draw comes from
-// random, the program's one generator: each stage reseeds it, the quality-of-life steps draw
-// from its state. When spoiler is given it receives the run's spoiler rows, or with race-seed
-// on the places of the treasure shuffle (checklistReport). Each step of runSteps goes to progress
-// when given.
+// folder. The output is written into a staging folder, then finish (when given) adds to it,
+// and only then is it put in place of "seed_<seed>" (replacing an earlier one) and the patch
+// copied into the game folder. True when all that is done; false after any failure or a stop
+// request (platform::stopRequested), with an earlier output folder left as it was and nothing
+// of this run's left. Never throws. When error is given it receives the failure's message,
+// naming files of the output folder by its name. Every draw comes from random, the program's
+// one generator: each stage reseeds it, the quality-of-life steps draw from its state. When
+// spoiler is given it receives the run's spoiler rows, or with race-seed on the places of the
+// treasure shuffle (checklistReport), before finish is called. Each step of runSteps goes to
+// progress when given.
 bool randomize(ROM& rom, Settings settings, Random& random, std::ostream& out = std::cout,
                std::string* error = nullptr, std::optional<SpoilerReport>* spoiler = nullptr,
                RunProgress* progress = nullptr);
-// The same with the typed value already built from settings, by a caller that read it first.
+// The same with the typed value already built from settings, by a caller that read it first,
+// and the caller's own files written by finish.
 bool randomize(ROM& rom, Settings settings, RunSettings run, Random& random, std::ostream& out,
-               std::string* error, std::optional<SpoilerReport>* spoiler, RunProgress* progress);
+               std::string* error, std::optional<SpoilerReport>* spoiler, RunProgress* progress,
+               const RunFinish& finish = {});
+
+// Throws when a stop was requested (platform::stopRequested), so that a run ends at its next
+// step.
+void checkNoStopRequest();
 
 // The steps of a run on rom that can fail on the game's tables, writing no file: the tables
 // decoded, the stages and quality-of-life steps of settings, every table written back and the

@@ -535,6 +535,11 @@ ordered_json parseHjson(std::string_view text, OutOfRangeNumbers numbers) {
   if (const size_t bad = firstInvalidUtf8(text); bad != std::string_view::npos) {
     throw Error(withPosition(text, bad, "text is not valid UTF-8"));
   }
+  // What a crash or a failed copy often leaves is a file of NUL bytes, which the blanks rule
+  // would read as an empty object: no text holds them.
+  if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    throw Error("not a text file (" + withPosition(text, nul, "a NUL byte") + ")");
+  }
   try {
     return Parser(text, numbers).root();
   } catch (const ParseFailure& failure) {

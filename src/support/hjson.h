@@ -34,7 +34,9 @@
 // duplicate keys are found through a hash index, not by scanning the members.
 //
 // Errors are orvanta::Error with a message "line L, column C: what", lines and columns counted
-// from 1, columns in characters.
+// from 1, columns in characters. A text holding a NUL byte anywhere is refused as "not a text
+// file (line L, column C: a NUL byte)": no settings, reference or GUI file holds one, and a
+// file of NULs is what a crash often leaves.
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 // What differs between the systems, each behind one declaration: reading a file by ranges, the
-// running program's own path, replacing a file, the command line's words, the console, and
-// opening a file with the system's program for it. Everything above this header is the same code on
-// every platform. platform_linux.cpp, platform_windows.cpp and platform_web.cpp (WebAssembly in a
-// browser) implement it, the first and the last with platform_posix.cpp; the build takes the
-// platform's own.
+// running program's own path, replacing a file, renaming a folder, processes and stop
+// requests, the command line's words, the console, and opening a file with the system's program
+// for it. Everything above this header is the same code on every platform. platform_linux.cpp,
+// platform_windows.cpp and platform_web.cpp (WebAssembly in a browser) implement it, the first
+// and the last with platform_posix.cpp; the build takes the platform's own.
 #pragma once
 
 #include <cstdint>
@@ -82,6 +82,29 @@ std::filesystem::path executablePath();
 // be done; from is left for the caller to remove. Where another program holds to open so
 // that it may not be replaced (a running game holding its archive), the message says so.
 void replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Renames the folder from to to, a name in use by nothing, in the same folder. Throws Error
+// naming shown (the folder as the player knows it) when that cannot be done; where another
+// program holds the folder or a file in it open (on Windows, a console standing in it), the
+// message says so.
+void renameFolder(const std::filesystem::path& from, const std::filesystem::path& to,
+                  const std::string& shown);
+
+// This process's id, and whether a process of an id is running (on the web, where the program
+// is the only one, only this one is). A process that may not be asked counts as running.
+uint64_t processId();
+bool processRunning(uint64_t id);
+
+// After catchStopRequests(), an interrupt (Ctrl-C) or a request to end the program (SIGTERM,
+// SIGHUP; on Windows Ctrl-Break) does not end the program at once: it sets the flag that
+// stopRequested() reads, which a run checks between its steps so that it ends cleanly; a
+// second one ends the program at once. A write to a pipe whose reader has gone fails instead
+// of ending the program (SIGPIPE is ignored), so that a run sees it as a failed write.
+void catchStopRequests();
+bool stopRequested();
+// Ends the program as the first stop request would have, had it not been caught (by its
+// signal on POSIX, with the status of an interrupted program on Windows).
+[[noreturn]] void endAsStopped();
 
 // The program's command-line words as UTF-8, the program's name first. On Windows they are
 // read from the system in UTF-16 (argv there is in the ANSI code page and loses characters);

@@ -175,6 +175,12 @@ std::filesystem::path executablePath() {
   return exe;
 }
 
+bool processRunning(uint64_t id) {
+  if (id == 0 || id > static_cast<uint64_t>(INT32_MAX)) return false;
+  // Signal 0 only asks: EPERM means the process is there, owned by someone else.
+  return ::kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
+}
+
 void openWithSystem(const std::filesystem::path& file) {
   const std::string path = file.string();
   std::string program = "xdg-open";

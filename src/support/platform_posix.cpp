@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -50,6 +52,48 @@ void replaceFile(const std::filesystem::path& from, const std::filesystem::path&
   if (::rename(from.c_str(), to.c_str()) != 0) {
     throw Error("cannot replace " + utf8Of(to) + ": " + std::strerror(errno));
   }
+}
+
+void renameFolder(const std::filesystem::path& from, const std::filesystem::path& to,
+                  const std::string& shown) {
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    throw Error("cannot put " + shown + " in place: " + std::strerror(errno));
+  }
+}
+
+uint64_t processId() { return static_cast<uint64_t>(::getpid()); }
+
+namespace {
+
+// The signal of the first stop request, 0 before one.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void onStopRequest(int signal) {
+  // The handler was reset to the default when it was called (SA_RESETHAND): a second request
+  // ends the program.
+  if (stopSignal == 0) stopSignal = signal;
+}
+
+}  // namespace
+
+void catchStopRequests() {
+  struct sigaction action {};
+  action.sa_handler = onStopRequest;
+  sigemptyset(&action.sa_mask);
+  // Restarted calls: a read or write of the run is not cut short by the request, only the
+  // run's next step sees it.
+  action.sa_flags = SA_RESTART | SA_RESETHAND;
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+bool stopRequested() { return stopSignal != 0; }
+
+void endAsStopped() {
+  const int signal = stopSignal == 0 ? SIGTERM : static_cast<int>(stopSignal);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+  std::_Exit(128 + signal);  // when the signal is blocked
 }
 
 std::vector<std::string> commandLine(int argc, char** argv) {

@@ -94,6 +94,9 @@ void ReadOnlyFile::readAlone(uint64_t pos, std::span<uint8_t> out) const {
 void ReadOnlyFile::release(uint64_t, uint64_t) const {}
 void ReadOnlyFile::checkUnchanged() const {}
 
+// The engine is the only process of its file system.
+bool processRunning(uint64_t id) { return id == processId(); }
+
 // The module's own folder: json/ is embedded below it.
 std::filesystem::path executablePath() { return "/app/orvanta-engine"; }
 

@@ -122,6 +122,51 @@ void replaceFile(const std::filesystem::path& from, const std::filesystem::path&
   throw Error("cannot replace " + utf8Of(to) + ": " + describe(error));
 }
 
+void renameFolder(const std::filesystem::path& from, const std::filesystem::path& to,
+                  const std::string& shown) {
+  // No MOVEFILE_REPLACE_EXISTING: the name is free, and a folder cannot replace another.
+  if (MoveFileExW(from.c_str(), to.c_str(), 0)) return;
+  const DWORD error = GetLastError();
+  if (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+      error == ERROR_LOCK_VIOLATION) {
+    throw Error("cannot put " + shown + " in place: " + describe(error) +
+                " Is the folder or a file in it open in another program (a console standing "
+                "in it)? Close it and try again.");
+  }
+  throw Error("cannot put " + shown + " in place: " + describe(error));
+}
+
+uint64_t processId() { return GetCurrentProcessId(); }
+
+bool processRunning(uint64_t id) {
+  if (id == 0 || id > 0xFFFFFFFFu) return false;
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
+  if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
+  // A process that has ended stays an object while handles to it are open: it is signalled.
+  const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return running;
+}
+
+namespace {
+
+// Set by the console's handler thread, read by the run.
+volatile LONG stopEvent = 0;
+
+BOOL WINAPI onConsoleEvent(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  // The first request is the run's to act on; a second ends the program as usual.
+  return InterlockedCompareExchange(&stopEvent, 1, 0) == 0 ? TRUE : FALSE;
+}
+
+}  // namespace
+
+void catchStopRequests() { SetConsoleCtrlHandler(onConsoleEvent, TRUE); }
+
+bool stopRequested() { return InterlockedCompareExchange(&stopEvent, 0, 0) != 0; }
+
+void endAsStopped() { ExitProcess(STATUS_CONTROL_C_EXIT); }
+
 std::vector<std::string> commandLine(int argc, char** argv) {
   int count = 0;
   wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);

@@ -855,7 +855,7 @@ TEST_F(Window, BracketsBracesDollarsAndQuotesStayText) {
 TEST_F(Window, StartUpFailuresEndBeforeAnyWindow) {
   // The program runs without a display here: a window it tried to open would fail otherwise.
   testing::CliResult r = runProgram("one two");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "Usage: orvanta-randomizer [settings.json]\n");
 
   std::ofstream("broken.json") << "{\"items\": tru";

@@ -710,8 +710,8 @@ def main():
         check(not any(p.name.startswith('seed_') for p in page.downloads.iterdir()), 'a download')
 
     def file_after_nul():
-        # Settings files are read by the engine's own reader, on their bytes: the text after a
-        # NUL counts, as on the command line.
+        # Settings files are read by the engine's own reader, on their bytes: a NUL and the text
+        # after it count, and the file is refused as no text file, as on the command line.
         page = new_page()
         folder = work / 'refused-files'
         folder.mkdir(parents=True, exist_ok=True)
@@ -721,7 +721,7 @@ def main():
         lines = page.wait(lambda d: page.status() and page.status()[0][0] == 'red' and page.status(),
                           30, 'no red line for text after a NUL')
         check(len(lines) == 1 and lines[0][1].startswith('Cannot load nul.json: nul.json: ')
-              and 'after the root value' in lines[0][1], f'status {lines}')
+              and 'not a text file' in lines[0][1], f'status {lines}')
         check(page.controls()['items'] == [False, True], 'the file after a NUL preset "items"')
 
     def file_cap():

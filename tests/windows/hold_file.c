@@ -1,5 +1,6 @@
 /* Stands in for the running game: holds a file open the way the game holds its archives
- * (reading, others may read, nobody may delete or replace it) until told to let go.
+ * (reading, others may read, nobody may delete or replace it) until told to let go. Holds a
+ * folder the same way, as a console standing in it does.
  *   hold-file.exe FILE FOLDER
  * Creates FOLDER\held once the file is open, and closes it when FOLDER\release appears (or
  * after two minutes). Exits 1 when the file cannot be opened. */
@@ -15,7 +16,7 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   HANDLE file = CreateFileW(argv[1], GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, NULL);
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, NULL);
   if (file == INVALID_HANDLE_VALUE) {
     fwprintf(stderr, L"cannot open %ls: error %lu\n", argv[1], GetLastError());
     return 1;
