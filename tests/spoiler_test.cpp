@@ -16,6 +16,7 @@
 #include "run/spoiler_page.h"
 #include "sample_paks.h"
 #include "support/resources.h"
+#include "support/setting_keys.h"
 
 namespace orvanta {
 namespace {
@@ -113,7 +114,7 @@ TEST_F(Spoiler, TheJsonHoldsEveryLogRowWithItsValues) {
     EXPECT_EQ(doc["release"], "0.2.1");
     EXPECT_EQ(doc["edition"], edition == Edition::pc ? "pc" : "console");
     ordered_json settings = readHjsonFile(out / "settings.json");
-    for (const char* own : {"release", "system", "rom", "copy-pak", "seed"}) settings.erase(own);
+    for (const keys::RunVariable& own : keys::kRunVariables) settings.erase(std::string(own.key));
     EXPECT_EQ(doc["settings"], settings);
 
     // Treasures: each log's rows, region by region.

@@ -53,11 +53,7 @@ ordered_json spoilerDocument(const SpoilerReport& report, std::string_view hash,
   // The switches alone: the window's own variables (the game folder among them) stay out.
   ordered_json switches = ordered_json::object();
   for (const auto& [key, value] : report.settings.items()) {
-    if (key == keys::kRelease || key == keys::kSystem || key == keys::kRom ||
-        key == keys::kCopyPak || key == keys::kSeed) {
-      continue;
-    }
-    switches[key] = value;
+    if (keys::findRunVariable(key) == nullptr) switches[key] = value;
   }
   doc["settings"] = std::move(switches);
 
@@ -93,7 +89,8 @@ ordered_json spoilerSections(const SpoilerData& rows) {
   }
   sections["stats"] = {{"base", statRows(rows.baseStats)}, {"boosts", statRows(rows.boosts)}};
   ordered_json& costs = sections["jp_costs"] = ordered_json::array();
-  for (const JpCostRow& row : rows.jpCosts) costs.push_back({{"job", row.job}, {"costs", row.costs}});
+  for (const JpCostRow& row : rows.jpCosts)
+    costs.push_back({{"job", row.job}, {"costs", row.costs}});
   sections["em"] = orNull(rows.em);
   return sections;
 }
@@ -105,10 +102,17 @@ std::string embeddableJson(const ordered_json& document) {
   // The three characters occur only inside strings, where an escape means the same.
   for (const char c : text) {
     switch (c) {
-      case '<': out += "\\u003c"; break;
-      case '>': out += "\\u003e"; break;
-      case '&': out += "\\u0026"; break;
-      default: out += c;
+      case '<':
+        out += "\\u003c";
+        break;
+      case '>':
+        out += "\\u003e";
+        break;
+      case '&':
+        out += "\\u0026";
+        break;
+      default:
+        out += c;
     }
   }
   return out;

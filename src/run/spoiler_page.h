@@ -24,13 +24,13 @@ struct SpoilerReport {
 
 // The document of spoiler.json: format, seed, hash, code (null when the settings hold a value no
 // code carries), release, edition ("pc" or "console"), the switches of the settings tab, then
-// treasures, skills, support, stats, jp_costs and em. Throws when the settings lack the seed,
-// the release or the edition.
+// the sections of spoilerSections. Throws when the settings lack the seed, the release or the
+// edition.
 ordered_json spoilerDocument(const SpoilerReport& report, std::string_view hash,
                              std::string_view code);
 
-// The sections of the document that the rows are written into, in the document's order:
-// treasures, skills, support, stats, jp_costs and em.
+// The sections of the document that the rows are written into, one per kind of row, in the
+// document's order (the README's table of spoiler.json describes each).
 ordered_json spoilerSections(const SpoilerData& rows);
 
 // The JSON text of document with "<", ">" and "&" written as \u escapes, so that it can stand
