@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
@@ -26,6 +27,7 @@
 #include "run/form_session.h"
 #include "run/game_check.h"
 #include "run/open_game.h"
+#include "run/progress.h"
 #include "run/seed_run.h"
 #include "run/settings_code.h"
 #include "run/settings_form.h"
@@ -215,20 +217,31 @@ EMSCRIPTEN_KEEPALIVE const char* orvanta_memory() {
 }
 
 // Browse: the edition of the folder, its archives opened, then the reference data checked
-// against the game, in the window's lines.
+// against the game, in the window's lines. "Loading Paks...." is printed as soon as the folder
+// is recognised, so that the page shows it while the archives open. A folder that is no game
+// folder leaves no game, as its path is emptied; a game that fails to open keeps the one
+// before, as the window does.
 EMSCRIPTEN_KEEPALIVE const char* orvanta_open(const char* paksDir) {
   std::string systemName;  // as the window, set once the folder is recognised
-  orvanta::GameOpening opening = orvanta::openGameFolder(
-      paksDir, [&systemName](const orvanta::GameFolder& folder) { systemName = folder.system; });
+  orvanta::GameOpening opening =
+      orvanta::openGameFolder(paksDir, [&systemName](const orvanta::GameFolder& folder) {
+        systemName = folder.system;
+        std::cout << "Loading Paks...." << std::endl;
+      });
   if (!opening.game) {
-    ordered_json refused = {{"ok", false}, {"lines", opening.redLines}};
     if (opening.recognised) {
       // As the window: the edition is set, the game loaded before and its folder stay.
-      std::cerr << opening.reason << std::endl;
-      refused["system"] = systemName;
       form().setSystem(systemName);
     } else {
       form().setRom("");
+      game().reset();
+    }
+    ordered_json refused = {
+        {"ok", false}, {"loaded", game().has_value()}, {"lines", opening.redLines}};
+    if (!opening.advice.empty()) refused["advice"] = opening.advice;
+    if (opening.recognised) {
+      refused["system"] = systemName;
+      refused["reason"] = opening.reason;
     }
     return answer(refused);
   }
@@ -243,6 +256,7 @@ EMSCRIPTEN_KEEPALIVE const char* orvanta_open(const char* paksDir) {
   }
   return answer(
       {{"ok", true},
+       {"loaded", true},
        {"edition", systemName == orvanta::schema::kConsoleEdition.system ? "console" : "pc"},
        {"system", systemName},
        {"lines", ordered_json::array({"Loading Paks....", "Done."})},
@@ -261,8 +275,20 @@ EMSCRIPTEN_KEEPALIVE const char* orvanta_randomize() {
     // A seed that is no whole number starts nothing: its red line, as the command line's.
     return answer({{"done", false}, {"refused", ordered_json::array({e.what()})}});
   }
+  // Each step as it begins goes to the worker's onStep (ENGINE_API.md), which posts it to the
+  // page while the run goes on.
+  const auto start = std::chrono::steady_clock::now();
+  const auto onStep = [&start](const orvanta::RunStep& step) {
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    const std::string line = orvanta::progressLine(step, seconds.count());
+    EM_ASM(
+        {
+          if (Module.onStep) Module.onStep($0, $1, UTF8ToString($2), UTF8ToString($3));
+        },
+        step.index, step.count, step.name.c_str(), line.c_str());
+  };
   const orvanta::SeedRun run =
-      orvanta::runSeed(*game()->rom, settings, form().layout(), orvanta::rng(), std::cout);
+      orvanta::runSeed(*game()->rom, settings, form().layout(), orvanta::rng(), std::cout, onStep);
   if (!run.done) return answer({{"done", false}, {"error", run.error}});
   try {
     const std::filesystem::path folder = orvanta::outputFolder(settings);

@@ -19,6 +19,9 @@
 #include "randomizers/spoiler_log.h"
 #include "support/files.h"
 #include "support/hjson.h"
+#include "support/paths.h"
+#include "support/platform.h"
+#include "test_helpers.h"
 
 namespace orvanta {
 namespace {
@@ -267,12 +270,26 @@ class ReadsOnly final : public ArchiveSource {
   uint64_t size() const override { return bytes_.size(); }
   void read(uint64_t pos, std::span<uint8_t> out) override {
     require(inBounds(bytes_.size(), pos, out.size()), "read past the end");
+    require(inBounds(end_, pos, out.size()), "cut short");
     std::copy_n(bytes_.begin() + static_cast<ptrdiff_t>(pos), out.size(), out.begin());
   }
+  // Reads past end fail from now on, as when another program cuts the file short.
+  void cutAt(uint64_t end) { end_ = end; }
 
  private:
   Bytes bytes_;
+  uint64_t end_ = UINT64_MAX;
 };
+
+// Cut short before its index, an archive read by ranges still has whole inline headers, but not
+// the digests they are compared with: check reports the failed read, not a header that differs.
+TEST(PakReader, CheckReportsADigestThatCannotBeReadAsTheReadsError) {
+  auto source = std::make_unique<ReadsOnly>(makePak({{"x/A.bin", patternBytes(3000), true}}));
+  ReadsOnly& reads = *source;
+  ROM rom(std::move(source), {}, "read by ranges");
+  reads.cutAt(static_cast<uint64_t>(rom.footer().indexOffset));
+  EXPECT_EQ(checkPak(rom), std::vector<std::string>{"x/A.bin: cut short"});
+}
 
 TEST(PakReader, NamesStoredAsUtf16AreFound) {
   // A hand-made archive whose one entry name is stored as UTF-16.
@@ -658,6 +675,69 @@ TEST(PakDamage, EveryTruncationFailsToOpen) {
   for (size_t length = 0; length < pak.size(); ++length) {
     EXPECT_THROW(ROM(Bytes(pak.begin(), pak.begin() + static_cast<long>(length))), Error) << length;
   }
+}
+
+// Another program (a launcher updating the game) cuts an opened archive short: every read
+// past the file's new end, the index's names, a file's blocks or stored bytes, fails naming the
+// archive, and nothing stops the program.
+TEST(PakFile, AnArchiveCutShortWhileItIsOpenFailsEachReadNamingIt) {
+  const testing::TempDir dir;
+  const std::filesystem::path path = dir.path() / "cut.pak";
+  // Where the archive is cut: before the entry's bytes, or before the index after them all.
+  const auto atBytes = [](const ROM& rom, const PakEntry& e) {
+    return static_cast<uint64_t>(rom.blocks(e)[0].start);
+  };
+  const auto atIndex = [](const ROM& rom, const PakEntry&) {
+    return static_cast<uint64_t>(rom.footer().indexOffset);
+  };
+  struct Case {
+    const char* label;
+    const char* file;
+    std::function<uint64_t(const ROM&, const PakEntry&)> keep;
+    std::function<void(ROM&, const PakEntry&)> read;
+  };
+  const Case cases[] = {
+      {"compressed blocks", "x/A.bin", atBytes,
+       [](ROM& rom, const PakEntry& e) { rom.readEntry(e); }},
+      {"stored bytes", "x/S.bin", atBytes, [](ROM& rom, const PakEntry& e) { rom.readEntry(e); }},
+      {"stored bytes hashed", "x/S.bin", atBytes,
+       [](ROM& rom, const PakEntry& e) { rom.storedDigestMatches(e); }},
+      {"names looked up", "x/A.bin", [](const ROM&, const PakEntry&) { return uint64_t{0}; },
+       [](ROM& rom, const PakEntry&) { rom.extractFile("A.bin"); }},
+      {"a digest", "x/S.bin", atIndex, [](ROM& rom, const PakEntry& e) { rom.digest(e); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    writeWholeFile(path, makePak({{"x/A.bin", patternBytes(300000), true},
+                                  {"x/S.bin", patternBytes(20000, 7), false}}));
+    ROM rom(path);
+    const PakEntry& entry = *rom.findEntry(c.file);
+    std::filesystem::resize_file(path, c.keep(rom, entry));
+    const std::string error = testing::errorOf([&] { c.read(rom, entry); });
+    EXPECT_NE(error.find(utf8Of(path) + " changed or cut short while it was read"), error.npos)
+        << error;
+  }
+}
+
+// A file read by ranges (the web's and Windows' way, and Linux's once more files are mapped than
+// the fault handler keeps) fails a read past its new end in the same words.
+TEST(PakFile, AFileReadByRangesCutShortFailsTheReadNamingIt) {
+  const testing::TempDir dir;
+  const std::filesystem::path path = dir.path() / "cut.bin";
+  const Bytes whole = patternBytes(100000);
+  writeWholeFile(path, whole);
+  std::vector<std::unique_ptr<platform::ReadOnlyFile>> open;
+  while (open.size() < 1000 && (open.empty() || open.back()->data() != nullptr)) {
+    open.push_back(std::make_unique<platform::ReadOnlyFile>(path));
+  }
+  const platform::ReadOnlyFile& file = *open.back();
+  ASSERT_EQ(file.data(), nullptr);
+  std::filesystem::resize_file(path, 50000);
+  Bytes bytes(1000);
+  file.read(49000, bytes);
+  EXPECT_EQ(bytes, Bytes(whole.begin() + 49000, whole.begin() + 50000));
+  EXPECT_EQ(testing::errorOf([&] { file.read(49500, bytes); }),
+            utf8Of(path) + " changed or cut short while it was read");
 }
 
 TEST(PakDamage, ABlockThatInflatesPastTheLimitIsRefused) {

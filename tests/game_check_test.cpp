@@ -343,8 +343,8 @@ TEST_F(Check, AnEntryARunReadsWithAWrongDigestIsAnError) {
          const std::string_view name("AbilityData\0", 12);
          const auto at = std::search(stored.begin(), stored.end(), name.begin(), name.end());
          ASSERT_NE(at, stored.end());
-         pak[static_cast<size_t>(e.base + PakEntryRecord::kStoredSize + (at - stored.begin()) + 12)] ^=
-             1;
+         pak[static_cast<size_t>(e.base + PakEntryRecord::kStoredSize + (at - stored.begin()) +
+                                 12)] ^= 1;
        }},
       {"Orvanta/Content/DataTable/Database/AbilityData.uexp", true,
        [](ROM& rom, const PakEntry& e, Bytes& pak) {

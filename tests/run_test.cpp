@@ -24,6 +24,7 @@
 #include "run/world.h"
 #include "sample/sample_game.h"
 #include "sample_paks.h"
+#include "support/paths.h"
 #include "support/resources.h"
 #include "test_helpers.h"
 
@@ -221,6 +222,23 @@ TEST_F(Run, FailuresRemoveOnlyWhatTheRunCreated) {
   }
 }
 
+// A launcher updating the game during a run cuts its archive short: the run fails as any
+// other failure does, naming the archive, and leaves no output folder.
+TEST_F(Run, AnArchiveCutShortDuringTheRunFailsItNamingTheArchive) {
+  const fs::path paks = dir / "game/Orvanta/Content/Paks";
+  fs::create_directories(paks);
+  fs::copy(samplePaks(Edition::pc), paks, fs::copy_options::recursive);
+  const auto folder = checkPath(paks.string());
+  ASSERT_TRUE(folder.has_value());
+  Game game{paks.string(), folder->system, openGame(*folder)};
+  const fs::path archive = paks / "Orvanta-WindowsNoEditor.pak";
+  fs::resize_file(archive, fs::file_size(archive) / 2);
+  EXPECT_FALSE(run(game, settings(game, everything(), 3)));
+  EXPECT_NE(error.find(utf8Of(archive) + " changed or cut short while it was read"), error.npos)
+      << error;
+  EXPECT_FALSE(fs::exists("seed_3"));
+}
+
 // A key that the mapping lacks fails a run only when a step of that run reads it: a step that
 // does not run, or an edition that never copies, leaves it unread.
 TEST_F(Run, AMissingKeyFailsOnlyTheRunsThatReadIt) {
@@ -331,7 +349,7 @@ TEST_F(Run, ProgressNamesEveryPlannedStepInOrder) {
     Settings s = settings(game, c.file, 12);
     if (c.edition == Edition::pc) s["rom"] = (dir / "game").string();
     fs::create_directories(dir / "game");
-    const std::vector<std::string> planned = seedRunSteps(s);
+    const std::vector<std::string> planned = seedRunSteps(RunSettings(s));
     std::vector<RunStep> seen;
     const SeedRun result = runSeed(*game.rom, s, layout, random, log,
                                    [&](const RunStep& step) { seen.push_back(step); });

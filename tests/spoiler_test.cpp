@@ -69,7 +69,7 @@ class Spoiler : public ::testing::Test {
     fs::remove_all(dir);
   }
 
-  SeedRun run(Edition edition, int64_t seed, bool race) {
+  SeedRun run(Edition edition, int64_t seed, bool race, const ordered_json& overrides = {}) {
     const fs::path& paks = testing::samplePaks(edition, "spoiler-game");
     const auto folder = checkPath(paks.string());
     EXPECT_TRUE(folder.has_value());
@@ -77,6 +77,7 @@ class Spoiler : public ::testing::Test {
     const GuiDescription gui = readGuiDescription();
     ordered_json file = readHjsonFile(fs::path(ORVANTA_SOURCE_DIR) / "examples/everything.json");
     file["race-seed"] = race;
+    for (const auto& [key, value] : overrides.items()) file[key] = value;
     Settings s = headlessSettings(gui, file, seed);
     s["system"] = folder->system;
     s["rom"] = paks.string();
@@ -106,6 +107,7 @@ TEST_F(Spoiler, TheJsonHoldsEveryLogRowWithItsValues) {
     for (const auto& [key, value] : doc.items()) keys.push_back(key);
     const ordered_json sections = spoilerSections({});
     for (const auto& [key, value] : sections.items()) expected.push_back(key);
+    expected.push_back("ran");
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(doc["format"], 1);
     EXPECT_EQ(doc["seed"], 31);
@@ -113,6 +115,12 @@ TEST_F(Spoiler, TheJsonHoldsEveryLogRowWithItsValues) {
     EXPECT_EQ(doc["code"], result.code);
     EXPECT_EQ(doc["release"], "0.2.1");
     EXPECT_EQ(doc["edition"], edition == Edition::pc ? "pc" : "console");
+    EXPECT_EQ(doc["ran"], (ordered_json{{"treasures", true},
+                                        {"skills", true},
+                                        {"support", true},
+                                        {"stats", true},
+                                        {"jp_costs", true},
+                                        {"em", true}}));
     ordered_json settings = readHjsonFile(out / "settings.json");
     for (const keys::RunVariable& own : keys::kRunVariables) settings.erase(std::string(own.key));
     EXPECT_EQ(doc["settings"], settings);
@@ -249,11 +257,59 @@ TEST_F(Spoiler, TheJsonHoldsEveryLogRowWithItsValues) {
   }
 }
 
+// "ran" says which sections a stage changed, from the switches the run ran its stages by.
+TEST_F(Spoiler, TheJsonSaysWhichSectionsAStageChanged) {
+  const struct {
+    ordered_json off;
+    ordered_json ran;
+  } cases[] = {
+      {{{"items", false}, {"stats", false}, {"support", false}, {"support-EM", false}},
+       {{"treasures", false},
+        {"skills", true},
+        {"support", false},
+        {"stats", false},
+        {"jp_costs", true},
+        {"em", false}}},
+      // EM early alone changes support skills and a JP cost.
+      {{{"skills", false},
+        {"skills-sp-costs", false},
+        {"skills-power", false},
+        {"skills-jp-costs", false},
+        {"skills-jp-costs-adv", false},
+        {"support", false}},
+       {{"treasures", true},
+        {"skills", false},
+        {"support", true},
+        {"stats", true},
+        {"jp_costs", true},
+        {"em", true}}},
+      {{{"skills", false},
+        {"skills-sp-costs", false},
+        {"skills-power", true},
+        {"skills-jp-costs", false},
+        {"skills-jp-costs-adv", false},
+        {"support-EM", false}},
+       {{"treasures", true},
+        {"skills", true},
+        {"support", true},
+        {"stats", true},
+        {"jp_costs", false},
+        {"em", false}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.off.dump());
+    const SeedRun result = run(Edition::pc, 7, false, c.off);
+    ASSERT_TRUE(result.done) << result.error;
+    EXPECT_EQ(ordered_json::parse(slurp("seed_7/spoiler.json"))["ran"], c.ran);
+    fs::remove_all("seed_7");
+  }
+}
+
 // Game text in the document cannot end the script element that carries it, or open another.
 TEST_F(Spoiler, TextFromTheGameStaysInsideTheDataElement) {
   const Settings settings = {
       {"release", "0.2.1"}, {"system", "Steam"}, {"seed", 4}, {"items", true}};
-  SpoilerReport report{settings, RunSettings(settings), {}};
+  SpoilerReport report{settings, RunSettings(settings), {}, {}, false};
   const std::string hostile = "</script><script>alert(1)</script><!-- & \"q\" 'a' <b>Étoile</b>";
   report.rows.treasures.push_back(
       {"chest", "Region", hostile, std::nullopt, "Slot_TB_01", hostile, std::string("x")});
@@ -262,7 +318,7 @@ TEST_F(Spoiler, TextFromTheGameStaysInsideTheDataElement) {
   EXPECT_TRUE(doc["code"].is_null());
   EXPECT_EQ(doc["settings"], (ordered_json{{"items", true}}));
 
-  const std::string page = spoilerPage(doc);
+  const std::string page = spoilerPage(doc, ordered_json::object());
   const std::string open = "<script id=\"spoiler-data\" type=\"application/json\">";
   const size_t start = page.find(open);
   ASSERT_NE(start, std::string::npos);
@@ -273,8 +329,8 @@ TEST_F(Spoiler, TextFromTheGameStaysInsideTheDataElement) {
   EXPECT_EQ(ordered_json::parse(data)["em"], hostile);
 }
 
-// The race switch writes the patch, settings.json and hash.txt and nothing else; the patch and
-// its hash are those of the same seed without it.
+// The race switch writes the patch, settings.json, hash.txt and the checklist and nothing else;
+// the patch and its hash are those of the same seed without it.
 TEST_F(Spoiler, ARaceSeedWritesNoSpoilerAndTheSamePatch) {
   for (const Edition edition : {Edition::pc, Edition::console}) {
     SCOPED_TRACE(edition == Edition::pc ? "pc" : "console");
@@ -297,7 +353,8 @@ TEST_F(Spoiler, ARaceSeedWritesNoSpoilerAndTheSamePatch) {
     for (const auto& entry : fs::directory_iterator("seed_12")) {
       written.insert(entry.path().filename().string());
     }
-    EXPECT_EQ(written, (std::set<std::string>{"hash.txt", "settings.json", pak.begin()->string()}));
+    EXPECT_EQ(written, (std::set<std::string>{"checklist.html", "hash.txt", "settings.json",
+                                              pak.begin()->string()}));
     EXPECT_EQ(readHjsonFile("seed_12/settings.json")["race-seed"], true);
     fs::remove_all("seed_12");
     fs::remove_all("open");

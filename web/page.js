@@ -16,9 +16,10 @@ const engine = (() => {
   let next = 1;
   worker.onmessage = (event) => {
     const message = event.data;
-    if ('line' in message) {
+    if ('line' in message || 'step' in message) {
       const running = pending.values().next().value;
-      if (running && running.lines) running.lines(message.line);
+      const listener = running && running.listeners[Object.keys(message)[0]];
+      if (listener) listener('line' in message ? message.line : message.step);
       return;
     }
     const callbacks = pending.get(message.id);
@@ -33,11 +34,12 @@ const engine = (() => {
     pending.clear();
   };
   return {
-    // Calls name in the worker with args; the lines it prints go to lines(line) meanwhile.
-    call(name, args = [], lines = null) {
+    // Calls name in the worker with args; meanwhile the lines it prints go to
+    // listeners.line(text) and the run's steps to listeners.step({index, count, name, line}).
+    call(name, args = [], listeners = {}) {
       return new Promise((resolve, reject) => {
         const id = next++;
-        pending.set(id, {resolve, reject, lines});
+        pending.set(id, {resolve, reject, listeners});
         worker.postMessage({id, call: name, args});
       });
     },
@@ -61,12 +63,12 @@ function element(tag, attributes = {}, ...children) {
 }
 
 let tipCount = 0;
-// A help text shown while the pointer is over the row or the keyboard focus is in it.
+// A help text shown as a line under the row: on a touch screen nothing hovers.
 function withTip(row, control, help) {
   if (typeof help !== 'string' || help === '') return row;
   const id = 'tip-' + ++tipCount;
   row.classList.add('has-tip');
-  row.append(element('span', {className: 'tip', id, role: 'tooltip', text: help}));
+  row.append(element('span', {className: 'tip', id, text: help}));
   control.setAttribute('aria-describedby', id);
   return row;
 }
@@ -82,6 +84,7 @@ const status = {
     return line;
   },
   problem(text) { this.clear(); this.line(text, 'red'); },
+  lines() { return Array.from($('status').children, (p) => p.textContent); },
 };
 
 // ------------------------------------------------------------------ the settings form
@@ -110,6 +113,7 @@ const form = {
   // Draws an answer of the form's: its state and, when it has any, its status lines.
   show(answer, withSeed = true) {
     if (answer.form) this.draw(answer.form, withSeed);
+    if (answer.form) rememberSettings(answer.form);
     if (answer.lines && answer.lines.length) showLines(answer.lines);
   },
 
@@ -198,8 +202,6 @@ function showLines(lines) {
 
 // ------------------------------------------------------------------ the game folder
 
-const kIncompatible = 'Your game is incompatible with this randomizer.';
-
 const game = {
   loaded: false,   // the engine holds a game
   mounts: 0,
@@ -207,11 +209,22 @@ const game = {
 };
 
 // The chosen files as the worker mounts them: the folder's name and each file's path below it.
-// Files chosen one by one (the .pak files themselves) stand in a folder named "Paks".
+// Files chosen one by one (the .pak files themselves) stand in a folder named "Paks", where two
+// of one name cannot both stand: null then. An empty folder comes without its name.
 function folderOf(files) {
   const list = Array.from(files);
+  if (list.length === 0) return {name: 'Paks', blobs: []};
   const relative = list.every((f) => f.webkitRelativePath);
-  if (!relative) return {name: 'Paks', blobs: list.map((f) => ({name: f.name, data: f}))};
+  if (!relative) {
+    const names = list.map((f) => f.name);
+    const twice = names.filter((name, i) => names.indexOf(name) !== i);
+    if (twice.length) {
+      status.problem(`Two of the chosen files are named ${[...new Set(twice)].join(', ')}: ` +
+                     'choose the files of one game\'s Paks folder, each once.');
+      return null;
+    }
+    return {name: 'Paks', blobs: list.map((f) => ({name: f.name, data: f}))};
+  }
   const name = list[0].webkitRelativePath.split('/')[0];
   return {
     name,
@@ -219,24 +232,54 @@ function folderOf(files) {
   };
 }
 
+// A cancelled choice fires no change event: files, even none (an empty folder), were chosen.
 async function openGame(files) {
+  await started;
   status.clear();
-  if (!files || files.length === 0) return;  // cancelled
   const folder = folderOf(files);
-  const answer = await engine.call('open', [String(++game.mounts), folder.name, folder.blobs]);
+  if (!folder) return;
+  setBusy(true);
+  status.line(`Reading the folder ${folder.name} ...`, 'blue');
+  let answer;
+  try {
+    answer = await engine.call('open', [String(++game.mounts), folder.name, folder.blobs],
+                               {line: (line) => status.line(line, 'blue')});
+  } finally {
+    setBusy(false);
+  }
+  status.clear();
   const colour = answer.ok ? 'blue' : 'red';
   for (const line of answer.lines) status.line(line, colour);
+  // What to do about a folder refused, or why the archives did not open, below the lines
+  // that say so, naming the files below the folder chosen rather than where the worker
+  // mounted it.
+  for (const line of [answer.advice, answer.reason]) {
+    if (line) status.line(line.split(answer.rom).join(folder.name), 'red');
+  }
+  game.loaded = answer.loaded;
   if (!answer.ok) {
-    // As the window: a folder that is no game folder empties the path; a game that failed to
-    // load leaves the path and the loaded game as they were.
-    if (answer.lines[0] !== kIncompatible) $('rom').value = '';
+    // As the window: a folder that is no game folder empties the path and leaves no game; a
+    // game that failed to load leaves the path and the loaded game as they were.
+    if (!answer.loaded) {
+      setRom('', '');
+      showEdition('');
+    }
     return;
   }
-  game.loaded = true;
   game.files = files;
-  $('rom').value = folder.name;
+  setRom(answer.rom, folder.name);
+  showEdition(answer.edition);
   // The reference data's errors against this game, in the window's line; empty when none.
   if (answer.check) status.line(answer.check, 'red');
+}
+
+// The edition the engine recognised ("pc", "console"), shown after Browse.
+function showEdition(edition) {
+  $('edition').textContent = {pc: 'PC edition', console: 'Console edition'}[edition] || '';
+}
+
+function setRom(path, shown) {
+  $('rom').value = shown;
 }
 
 async function chooseReferenceData(files) {
@@ -288,18 +331,171 @@ async function copyCode() {
     return;
   }
   $('code').select();
-  try {
-    await navigator.clipboard.writeText(code);
-  } catch (refused) {
-    document.execCommand('copy');
-  }
-  status.clear();
-  status.line('Settings code copied.', 'blue');
+  await copyText(code, $('code'), 'Settings code copied.');
 }
 
 async function loadSettings(file) {
   if (!file) return;
   form.show(await engine.call('settingsFile', [file]));
+}
+
+// ------------------------------------------------------------------ remembered settings, links
+
+// The browser's local storage, or null where the page gets none (a page opened from disk in
+// some browsers, a private window).
+const memory = (() => {
+  try {
+    const store = window.localStorage;
+    const probe = 'orvanta-randomizer.probe';
+    store.setItem(probe, '1');
+    store.removeItem(probe);
+    return store;
+  } catch (refused) {
+    return null;
+  }
+})();
+const kLastKey = 'orvanta-randomizer.last';        // {code, seed}: the settings of the last visit
+const kPresetsKey = 'orvanta-randomizer.presets';  // {name: code}: the player's own presets
+const kNoMemory = 'This browser keeps nothing for this page (no local storage): your settings ' +
+    'and presets are forgotten when it closes. Copy link keeps them in a link.';
+let remembering = false;  // from the end of start-up until Reset
+
+function remembered(key) {
+  try {
+    return memory ? JSON.parse(memory.getItem(key)) : null;
+  } catch (unreadable) {
+    return null;
+  }
+}
+
+function remember(key, value) {
+  try {
+    if (memory) memory.setItem(key, JSON.stringify(value));
+  } catch (full) {
+    // A full storage forgets, as none does.
+  }
+}
+
+// At start-up: the settings code (and seed) of the page's address, "#code=<code>&seed=<seed>",
+// or else those of the last visit, read by the engine's form as a pasted code is.
+async function restore() {
+  const link = new URLSearchParams(location.hash.slice(1));
+  const last = remembered(kLastKey);
+  const from = link.has('code') ? {code: link.get('code'), seed: link.get('seed'), link: true}
+      : last && typeof last.code === 'string' && last.code !== '' ? last : null;
+  if (!from) return;
+  const answer = await engine.call('form', [{do: 'code', text: from.code}]);
+  status.clear();
+  if (!answer.ok) {
+    if (!from.link) return;  // a code of an older release: the page starts afresh
+    status.line('The settings code of this page\'s address was refused:', 'red');
+    for (const [, text] of answer.lines || []) status.line(text, 'red');
+    return;
+  }
+  form.show({form: answer.form});
+  if (typeof from.seed === 'string' && from.seed !== '') {
+    $('seed').value = from.seed;
+    await form.act({do: 'seed', text: from.seed});
+  }
+  status.clear();
+  status.line(from.link ? 'Switches and seed set from the link.'
+                        : 'Switches and seed of your last visit.', 'blue');
+}
+
+// After every answer of the form: its settings code and seed, for the next visit.
+function rememberSettings(state) {
+  if (remembering) remember(kLastKey, {code: state.code, seed: state.seed});
+}
+
+// The page's address that presets the switches and the seed of the settings code shown.
+function linkAddress() {
+  return location.href.split('#')[0] + '#code=' + encodeURIComponent($('code').value);
+}
+
+async function copyLink() {
+  if ($('code').value === '') {
+    status.problem('No settings code: ' + form.state.why);
+    return;
+  }
+  const link = linkAddress();
+  await copyText(link, null, 'Link copied: ' + link);
+}
+
+// Reset: the remembered settings forgotten, and the page opened afresh without a code in its
+// address: every switch off and a new seed. The player's own presets stay.
+function resetPage() {
+  remembering = false;
+  if (memory) memory.removeItem(kLastKey);
+  const address = location.href.split('#')[0];
+  if (address === location.href) location.reload();
+  else location.replace(address);
+}
+
+// ------------------------------------------------------------------ presets
+
+let shippedPresets = [];  // [{name, description}] of the program's presets
+
+function ownPresets() {
+  const own = remembered(kPresetsKey);
+  return own && typeof own === 'object' && !Array.isArray(own) ? own : {};
+}
+
+function fillPresets() {
+  const select = $('preset');
+  const chosen = select.value;
+  select.replaceChildren(element('option', {value: '', text: 'Choose a preset ...'}));
+  for (const preset of shippedPresets) {
+    select.append(element('option', {value: preset.name, text: preset.name,
+                                     title: preset.description}));
+  }
+  const own = Object.keys(ownPresets());
+  if (own.length) {
+    const group = element('optgroup', {label: 'Your presets'});
+    for (const name of own) group.append(element('option', {value: name, text: name}));
+    select.append(group);
+  }
+  select.value = chosen;
+  describePreset();
+}
+
+function describePreset() {
+  const preset = shippedPresets.find((p) => p.name === $('preset').value);
+  $('preset-help').textContent = preset ? preset.description
+      : 'Sets the switches from a preset; the game folder and the seed stay.';
+}
+
+async function choosePreset(name) {
+  describePreset();
+  if (name === '') return;
+  if (!shippedPresets.some((p) => p.name === name)) {
+    const code = ownPresets()[name];
+    if (typeof code !== 'string') return;
+    await applyCode(code);
+    if (status.lines()[0] === 'Switches and seed set from the settings code.') {
+      status.clear();
+      status.line(`Switches and seed set from your preset ${name}.`, 'blue');
+    }
+    return;
+  }
+  await form.act({do: 'preset', name});
+}
+
+// The switches and the seed as a preset of the player's own, kept in the browser as their code.
+function savePreset() {
+  const name = $('preset-name').value.trim();
+  const code = $('code').value;
+  if (!memory) status.problem(kNoMemory);
+  else if (name === '') status.problem('Give your preset a name first.');
+  else if (shippedPresets.some((p) => p.name === name)) {
+    status.problem(`The program has a preset named ${name}: choose another name.`);
+  } else if (code === '') status.problem('No settings code: ' + form.state.why);
+  else {
+    remember(kPresetsKey, Object.assign(ownPresets(), {[name]: code}));
+    fillPresets();
+    $('preset').value = name;
+    status.clear();
+    status.line(`Your preset ${name} is saved in this browser.`, 'blue');
+  }
 }
 
 // ------------------------------------------------------------------ randomize, download
@@ -317,9 +513,13 @@ async function randomize() {
   status.clear();
   status.line('Randomizing....', 'blue');
   const progress = status.line('', 'blue');
+  showStep({index: 0, count: 1, line: ''});
   let answer;
   try {
-    answer = await engine.call('randomize', [], (line) => { progress.textContent = line; });
+    answer = await engine.call('randomize', [], {
+      line: (line) => { progress.textContent = line; },
+      step: showStep,
+    });
   } catch (error) {
     answer = {done: false, error: error.message};
   }
@@ -331,8 +531,11 @@ async function randomize() {
     return;
   }
   if (answer.done) {
+    $('progress').value = $('progress').max;  // every step done
     status.line('Randomizing...done! Good luck!', 'blue');
-    status.line('Seed hash: ' + answer.hash, 'blue');
+    status.line('Seed hash: ' + answer.hash, 'blue hash');
+    lastHash = answer.hash;
+    $('copy-hash').hidden = false;
     const prefix = answer.folder + '/';
     const entries = answer.contents.map((f) => ({name: f.name, data: new Uint8Array(f.data)}));
     try {
@@ -360,16 +563,45 @@ async function randomize() {
 function forgetDownload() {
   download = null;
   spoilerPage = null;
-  $('download').hidden = true;
-  $('open-spoiler').hidden = true;
+  lastHash = null;
+  for (const id of ['download', 'open-spoiler', 'copy-hash']) $(id).hidden = true;
+}
+
+// The bar over the run's steps, and the step begun last with the time so far.
+function showStep(step) {
+  $('progress-box').hidden = false;
+  $('progress').max = step.count;
+  $('progress').value = step.index;
+  $('progress-step').textContent = step.line;
+}
+
+let lastHash = null;  // the seed hash of the last run
+
+// Copies text, through the clipboard or, where the browser keeps it to itself, by selecting
+// the field that shows it; line says so.
+async function copyText(text, field, line) {
+  try {
+    await navigator.clipboard.writeText(text);
+  } catch (refused) {
+    const shown = field || document.body.appendChild(element('textarea', {text}));
+    shown.select();
+    document.execCommand('copy');
+    if (!field) shown.remove();
+  }
+  status.clear();
+  status.line(line, 'blue');
+}
+
+function copyHash() {
+  if (lastHash) return copyText(lastHash, null, 'Seed hash copied: ' + lastHash);
 }
 
 // "Open spoiler", as the window's: the run's spoiler page in a tab of its own, read from memory.
+// The URL lives as long as this page, so that the tab can be reloaded; the tab keeps its ticks
+// through this page (spoiler_ticks.js).
 function openSpoiler() {
   if (!spoilerPage) return;
-  const url = URL.createObjectURL(spoilerPage);
-  window.open(url, '_blank', 'noopener');
-  setTimeout(() => URL.revokeObjectURL(url), 60000);
+  keepSpoilerTicks(window.open(URL.createObjectURL(spoilerPage), '_blank'));
 }
 
 function saveDownload() {
@@ -382,10 +614,16 @@ function saveDownload() {
   setTimeout(() => URL.revokeObjectURL(url), 60000);
 }
 
+// While the engine reads a folder or runs, nothing else is sent to it; until it has started,
+// Randomize waits (a folder chosen meanwhile is read once it has).
 function setBusy(busy) {
   document.body.classList.toggle('busy', busy);
+  if (!busy && !document.body.classList.contains('ready')) {
+    $('randomize').disabled = true;
+    return;
+  }
   for (const id of ['randomize', 'paks', 'pak-files', 'json-folder', 'settings-file', 'paste-code',
-                    'random-seed']) {
+                    'random-seed', 'preset', 'reset']) {
     $(id).disabled = busy;
   }
 }
@@ -401,8 +639,6 @@ async function start() {
   if (!state.form) throw new Error(state.lines.map(([, text]) => text).join(' '));
   form.show(state);
 
-  $('paks').addEventListener('change', (e) => run(() => openGame(e.target.files)));
-  $('pak-files').addEventListener('change', (e) => run(() => openGame(e.target.files)));
   $('json-folder').addEventListener('change', (e) => run(() => chooseReferenceData(e.target.files)));
   $('json-reset').addEventListener('click', () => run(() => chooseReferenceData(null)));
   $('random-seed').addEventListener('click', () => run(() => form.act({do: 'randomSeed'})));
@@ -427,7 +663,20 @@ async function start() {
   });
   $('download').addEventListener('click', saveDownload);
   $('open-spoiler').addEventListener('click', openSpoiler);
+  $('copy-hash').addEventListener('click', () => run(copyHash));
+  $('copy-link').addEventListener('click', () => run(copyLink));
+  $('reset').addEventListener('click', resetPage);
+  $('preset').addEventListener('change', (e) => run(() => choosePreset(e.target.value)));
+  $('save-preset').addEventListener('click', () => run(savePreset));
+  shippedPresets = state.form.presets || [];
+  fillPresets();
+  $('memory').textContent = memory ? 'This browser remembers your settings and seed for your ' +
+      'next visit; Reset forgets them.' : kNoMemory;
+  await restore();
+  remembering = true;
   document.body.classList.add('ready');
+  $('randomize').disabled = document.body.classList.contains('busy');
+  if (status.starting.isConnected) status.clear();
 }
 
 // Runs one action of the player's; what goes wrong in the page itself shows as a red line.
@@ -440,4 +689,15 @@ async function run(action) {
   }
 }
 
-run(start);
+// The folder pickers answer from the first moment: a folder chosen while the engine starts is
+// read once it has started, and one chosen even before this script ran is taken now.
+for (const id of ['paks', 'pak-files']) {
+  $(id).addEventListener('change', (e) => run(() => openGame(e.target.files)));
+}
+
+$('randomize').disabled = true;
+status.starting = status.line('Starting the randomizer ...', 'blue');
+const started = run(start);
+for (const id of ['paks', 'pak-files']) {
+  if ($(id).files.length) run(() => openGame($(id).files));
+}

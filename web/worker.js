@@ -2,7 +2,7 @@
 // The engine's worker. The page starts it from one text: the engine module (which defines
 // createOrvanta) followed by this file. The page sends {id, call, args} and gets back
 // {id, result} or {id, error}; every line the engine prints on standard output comes as
-// {line} while a call runs.
+// {line}, and each step of a run as {step}, while a call runs.
 //
 // Files: the player's Paks folder is mounted read-only (WORKERFS, read by slices on demand,
 // never whole) at /paks/<folder name>; the player's own reference data, if chosen, is copied
@@ -16,6 +16,9 @@ const quiet = () => {};
 const enginePromise = createOrvanta({
   print: (line) => self.postMessage({line}),
   printErr: quiet,  // the reasons a page shows come in the calls' answers
+  // Each step of a run as it begins (app/web_main.cpp): the step's place, its name and the
+  // line a front end shows with the time so far.
+  onStep: (index, count, name, line) => self.postMessage({step: {index, count, name, line}}),
 });
 
 let mounted = null;  // the path where the Paks folder is mounted
@@ -117,6 +120,11 @@ const handlers = {
       mounted = path;
     } else {
       unmount(path);
+      // A folder that is no game folder leaves the engine without a game.
+      if (!answer.loaded && mounted) {
+        unmount(mounted);
+        mounted = null;
+      }
     }
     return Object.assign(answer, {rom: path});
   },

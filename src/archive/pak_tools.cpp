@@ -30,19 +30,21 @@ std::optional<std::string> checkInlineHeader(ROM& rom, const PakEntry& e) {
   Bytes header(static_cast<size_t>(length));
   rom.source().read(static_cast<uint64_t>(e.base), header);
   Cursor c(header);
-  bool same = false;
+  std::optional<PakEntryRecord> h;
   try {
-    const PakEntryRecord h = PakEntryRecord::read(c);
-    const auto blocks = rom.blocks(e);
-    same = h.offset == 0 && h.size == e.size && h.decompSize == e.decompSize &&
-           h.compression == e.isComp && h.sha1 == rom.digest(e) &&
-           (e.isComp == 0 || std::equal(h.blocks.begin(), h.blocks.end(), blocks.begin(),
-                                        blocks.end(), [](const BlockRange& a, const BlockRange& b) {
-                                          return a.start == b.start && a.end == b.end;
-                                        }));
+    h = PakEntryRecord::read(c);
   } catch (const Error&) {
     // A header that does not even read as a record differs from any index record.
   }
+  // Outside the try: a digest that cannot be read (the archive changed) is no difference.
+  const auto blocks = rom.blocks(e);
+  const bool same =
+      h && h->offset == 0 && h->size == e.size && h->decompSize == e.decompSize &&
+      h->compression == e.isComp && h->sha1 == rom.digest(e) &&
+      (e.isComp == 0 || std::equal(h->blocks.begin(), h->blocks.end(), blocks.begin(), blocks.end(),
+                                   [](const BlockRange& a, const BlockRange& b) {
+                                     return a.start == b.start && a.end == b.end;
+                                   }));
   if (!same) return "inline header differs from the index record";
   return std::nullopt;
 }

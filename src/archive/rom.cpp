@@ -58,6 +58,7 @@ class FileSource final : public ArchiveSource {
     return ByteView(file_.data() + pos, static_cast<size_t>(n));
   }
   void release(uint64_t pos, uint64_t n) const override { file_.release(pos, n); }
+  void checkUnchanged() const override { file_.checkUnchanged(); }
 
  private:
   const std::string path_;
@@ -178,6 +179,9 @@ ROM::ROM(const std::filesystem::path& fileName, const std::vector<std::filesyste
     source_ = std::make_unique<FileSource>(fileName);
     load();
   } catch (const Error& e) {
+    // An error that names the archive already (it changed while it was read) is not prefixed
+    // with its name again.
+    if (std::string_view(e.what()).starts_with(description_)) throw;
     throw Error(description_ + ": " + e.what());
   }
   for (const auto& patch : patches) patches_.push_back(std::make_unique<ROM>(patch));
@@ -202,7 +206,10 @@ ROM::ROM(std::unique_ptr<ArchiveSource> source, std::vector<std::unique_ptr<ROM>
 ROM::~ROM() = default;
 
 void ROM::load() {
-  readFooterAndIndex();
+  unchanged([this] {
+    readFooterAndIndex();
+    return true;
+  });
   if (!indexCopy_.empty()) keepNames();
   // Everything is taken out of the index now; its names are read again only to tell apart
   // paths that hash alike.
@@ -378,15 +385,22 @@ void ROM::keepNames() {
 }
 
 const PakEntry* ROM::findEntry(std::string_view fullPath) const {
-  const PositionTable::Slot* slot = baseNames_.find(baseName(fullPath), baseNameOf());
-  if (slot == nullptr) return nullptr;
-  for (uint32_t i = slot->value(); i != PositionTable::kNone; i = entries_[i].nextSameBase) {
-    if (entries_[i].name == fullPath) return &entries_[i];
-  }
-  return nullptr;
+  // Names are read from the index, which the source may lend.
+  return unchanged([&]() -> const PakEntry* {
+    const PositionTable::Slot* slot = baseNames_.find(baseName(fullPath), baseNameOf());
+    if (slot == nullptr) return nullptr;
+    for (uint32_t i = slot->value(); i != PositionTable::kNone; i = entries_[i].nextSameBase) {
+      if (entries_[i].name == fullPath) return &entries_[i];
+    }
+    return nullptr;
+  });
 }
 
 Sha1 ROM::digest(const PakEntry& entry) const {
+  return unchanged([&] { return digestOf(entry); });
+}
+
+Sha1 ROM::digestOf(const PakEntry& entry) const {
   Sha1 sha1;
   ByteView bytes = index_;  // the index, when it is held
   uint64_t at = entry.digestAt;
@@ -411,13 +425,15 @@ Sha1 ROM::digest(const PakEntry& entry) const {
 }
 
 std::vector<std::string_view> ROM::fileNames(std::string_view base) const {
-  std::vector<std::string_view> paths;
-  const PositionTable::Slot* slot = baseNames_.find(base, baseNameOf());
-  if (slot == nullptr) return paths;
-  for (uint32_t i = slot->value(); i != PositionTable::kNone; i = entries_[i].nextSameBase) {
-    paths.push_back(entries_[i].name);
-  }
-  return paths;
+  return unchanged([&] {
+    std::vector<std::string_view> paths;
+    const PositionTable::Slot* slot = baseNames_.find(base, baseNameOf());
+    if (slot == nullptr) return paths;
+    for (uint32_t i = slot->value(); i != PositionTable::kNone; i = entries_[i].nextSameBase) {
+      paths.push_back(entries_[i].name);
+    }
+    return paths;
+  });
 }
 
 std::optional<std::string> ROM::getFullPath(std::string_view fileName) const {
@@ -500,7 +516,9 @@ uint64_t ROM::inflateBlocks(std::span<const BlockRange> ranges, Bytes* out, uint
   return size;
 }
 
-Bytes ROM::readEntry(const PakEntry& entry) { return readEntry(entry, nullptr); }
+Bytes ROM::readEntry(const PakEntry& entry) {
+  return unchanged([&] { return readEntry(entry, nullptr); });
+}
 
 Bytes ROM::readEntry(const PakEntry& entry, std::optional<bool>* digestMatched) {
   Bytes bytes = readRanges(entry, digestMatched);
@@ -570,12 +588,18 @@ Bytes ROM::readRanges(const PakEntry& entry, std::optional<bool>* digestMatched)
 }
 
 uint64_t ROM::inflatedSize(const PakEntry& entry) {
-  const std::span<const BlockRange> ranges = rangesInFile(entry);
-  if (entry.isComp == 0) return static_cast<uint64_t>(entry.size);
-  return inflateBlocks(ranges, nullptr, extractLimit_);
+  return unchanged([&] {
+    const std::span<const BlockRange> ranges = rangesInFile(entry);
+    if (entry.isComp == 0) return static_cast<uint64_t>(entry.size);
+    return inflateBlocks(ranges, nullptr, extractLimit_);
+  });
 }
 
 bool ROM::storedDigestMatches(const PakEntry& e) {
+  return unchanged([&] { return storedDigestMatchesOf(e); });
+}
+
+bool ROM::storedDigestMatchesOf(const PakEntry& e) {
   const Sha1 sha1 = digest(e);
   if (e.isComp == 0) {
     const BlockRange& stored = blocks(e).front();
@@ -634,7 +658,7 @@ std::optional<Bytes> ROM::extractFile(std::string_view fileName) {
   Bytes bytes;
   std::optional<bool> digestMatched;
   try {
-    bytes = readEntry(*entry, checkDigests_ ? &digestMatched : nullptr);
+    bytes = unchanged([&] { return readEntry(*entry, checkDigests_ ? &digestMatched : nullptr); });
   } catch (const Error& e) {
     throw Error(shownName(*fullPath) + ": " + e.what());
   }

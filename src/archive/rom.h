@@ -51,6 +51,9 @@ class ArchiveSource {
   // them in memory on the system's behalf (a mapped file) may give that memory back. Views
   // stay valid.
   virtual void release(uint64_t pos, uint64_t n) const { (void)pos, (void)n; }
+  // Throws when the file changed under the views lent so far: another program cut it short,
+  // and bytes read through them were not the archive's (platform::ReadOnlyFile).
+  virtual void checkUnchanged() const {}
 };
 
 // Thrown once reading entries of one archive would pass its work budget
@@ -222,6 +225,23 @@ class ROM {
   }
   auto baseNameOf() const {
     return [this](uint32_t i) { return baseName(entries_[i].name); };
+  }
+  // digest and storedDigestMatches, unguarded.
+  Sha1 digestOf(const PakEntry& entry) const;
+  bool storedDigestMatchesOf(const PakEntry& entry);
+  // What read returns, having read the archive's bytes; when the file changed under it, what
+  // it made of them is void, and the source's error is thrown instead of its result or its own
+  // error.
+  template <typename Read>
+  auto unchanged(Read read) const -> decltype(read()) {
+    try {
+      auto result = read();
+      source_->checkUnchanged();
+      return result;
+    } catch (const Error&) {
+      source_->checkUnchanged();
+      throw;
+    }
   }
   // Records the file as extracted with bytes of that size and digest, not patched.
   void record(const std::string& fullPath, uint64_t size, const Sha1& digest,

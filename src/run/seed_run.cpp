@@ -16,12 +16,13 @@ std::string seedHashLine(const std::string& hash) { return "Seed hash: " + hash;
 namespace {
 constexpr std::string_view kHashStep = "Writing hash.txt";
 constexpr std::string_view kSpoilerPageStep = "Writing the spoiler page";
+constexpr std::string_view kChecklistStep = "Writing the checklist";
 }  // namespace
 
-std::vector<std::string> seedRunSteps(const Settings& settings) {
+std::vector<std::string> seedRunSteps(const RunSettings& settings) {
   std::vector<std::string> steps = runSteps(settings);
   steps.emplace_back(kHashStep);
-  if (!RunSettings(settings).raceSeed()) steps.emplace_back(kSpoilerPageStep);
+  steps.emplace_back(settings.raceSeed() ? kChecklistStep : kSpoilerPageStep);
   return steps;
 }
 
@@ -42,15 +43,17 @@ SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, R
     result.error = e.what();
     return result;
   }
+  RunSettings run(settings);
   std::optional<RunProgress> planned;
   try {
-    if (onStep) planned.emplace(seedRunSteps(settings), onStep);
+    if (onStep) planned.emplace(seedRunSteps(run), onStep);
   } catch (const std::exception&) {
     // The run meets the same fault and fails with it.
   }
   RunProgress* progress = planned ? &*planned : nullptr;
   std::optional<SpoilerReport> spoiler;
-  if (!randomize(rom, std::move(settings), random, out, &result.error, &spoiler, progress)) {
+  if (!randomize(rom, std::move(settings), std::move(run), random, out, &result.error, &spoiler,
+                 progress)) {
     return result;
   }
   const auto step = [progress](std::string_view name) {
@@ -62,9 +65,9 @@ SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, R
     const std::string line = words + "\n";
     writeFileAtomically(folder / "hash.txt", bytesOf(line));
     if (spoiler) {
-      step(kSpoilerPageStep);
-      writeSpoilerFiles(folder, spoilerDocument(*spoiler, words, result.code));
-      result.spoilerPage = folder / "spoiler.html";
+      step(spoiler->race ? kChecklistStep : kSpoilerPageStep);
+      writeSpoilerFiles(folder, *spoiler, words, result.code);
+      if (!spoiler->race) result.spoilerPage = folder / "spoiler.html";
     }
     result.hash = words;
     result.folder = folder;

@@ -15,6 +15,7 @@
 #include "run/progress.h"
 #include "run/settings_code.h"
 #include "support/random.h"
+#include "support/run_settings.h"
 #include "support/settings.h"
 
 namespace orvanta {
@@ -44,16 +45,17 @@ struct SeedRun {
 };
 
 // Runs settings on rom (the run function of world.h, drawing from random, lines to out), then
-// writes the seed hash with a line feed to hash.txt in the output folder, and, unless
-// race-seed is on, spoiler.json and spoiler.html, which show the hash. A failure of either
+// writes the seed hash with a line feed to hash.txt in the output folder, and spoiler.json and
+// spoiler.html, which show the hash (with race-seed on checklist.html, which shows only the
+// places of the treasure shuffle). A failure of either
 // removes the folder, as a failed run does. Never throws. When onStep is given, it receives
 // each step of seedRunSteps as it begins (settings that hold no plan, lacking a switch the run
 // reads, run without: the run then fails as it would).
 SeedRun runSeed(ROM& rom, Settings settings, const SettingsCodeLayout& layout, Random& random,
                 std::ostream& out = std::cout, const RunProgress::Callback& onStep = {});
 
-// The steps runSeed reports for settings: the run's (runSteps), then hash.txt and, unless
-// race-seed is on, the spoiler page.
-std::vector<std::string> seedRunSteps(const Settings& settings);
+// The steps runSeed reports for settings: the run's (runSteps), then hash.txt and the spoiler
+// page (with race-seed on, the checklist).
+std::vector<std::string> seedRunSteps(const RunSettings& settings);
 
 }  // namespace orvanta

@@ -4,28 +4,40 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "randomizers/spoiler_data.h"
+#include "run/gui_description.h"
 #include "support/hjson.h"
 #include "support/run_settings.h"
 #include "support/settings.h"
 
 namespace orvanta {
 
+// The sections of spoiler.json that a stage of the run can change, in the document's order.
+enum class SpoilerSection { kTreasures, kSkills, kSupport, kStats, kJpCosts, kEm };
+
 // What a finished run hands on for its spoiler: the settings it ran with (the mapping as
-// settings.json records it, and the fields the run read from it) and the logs' rows.
+// settings.json records it, and the fields the run read from it), the logs' rows and the
+// sections its stages changed.
 struct SpoilerReport {
   Settings settings;
   RunSettings run;
   SpoilerData rows;
+  std::set<SpoilerSection> ran;
+  // A race seed's report: rows holds only the treasure slots of the shuffle, each with its
+  // place alone (no original, no item), for the checklist.
+  bool race = false;
 };
 
 // The document of spoiler.json: format, seed, hash, code (null when the settings hold a value no
 // code carries), release, edition ("pc" or "console"), the switches of the settings tab, then
-// the sections of spoilerSections. Throws when the settings lack the seed, the release or the
-// edition.
+// the sections of spoilerSections, and last "ran": for each section a stage can change (the
+// SpoilerSection values) whether a stage of the run changed it. Throws when the settings lack
+// the seed, the release or the edition.
 ordered_json spoilerDocument(const SpoilerReport& report, std::string_view hash,
                              std::string_view code);
 
@@ -37,10 +49,26 @@ ordered_json spoilerSections(const SpoilerData& rows);
 // inside a script element of a page without ending it.
 std::string embeddableJson(const ordered_json& document);
 
-// The whole spoiler page for document.
-std::string spoilerPage(const ordered_json& document);
+// The whole page for document (a spoiler document, or a checklist document), with labels, the
+// players' names of the switches (switchLabels), beside it.
+std::string spoilerPage(const ordered_json& document, const ordered_json& labels);
 
-// Writes spoiler.json and spoiler.html for document into folder, each whole or not at all.
-void writeSpoilerFiles(const std::filesystem::path& folder, const ordered_json& document);
+// The labels the settings tab shows for the switches of the GUI description gui: key -> label
+// ("Item: Entry" for an indent entry), and for a radio group its option key -> {value -> label}.
+ordered_json switchLabels(const GuiDescription& gui);
+
+// The report of a race seed: the places of rows that took part in the treasure shuffle.
+SpoilerReport checklistReport(const Settings& settings, const RunSettings& run,
+                              const std::vector<TreasureRow>& rows);
+
+// The document of checklist.html: format, checklist (true), hash, release, edition, and
+// treasures, each slot's kind, region, location, npc (when it names one) and slot.
+ordered_json checklistDocument(const SpoilerReport& report, std::string_view hash);
+
+// Writes spoiler.json and spoiler.html for report into folder (the page with the switches'
+// labels from the GUI description), or for a race seed's report checklist.html alone; each
+// file whole or not at all.
+void writeSpoilerFiles(const std::filesystem::path& folder, const SpoilerReport& report,
+                       std::string_view hash, std::string_view code);
 
 }  // namespace orvanta

@@ -62,6 +62,26 @@ std::vector<Step<Change>> changesOf(const RunSettings& run) {
   return changes;
 }
 
+// The section of spoiler.json that a stage changes.
+SpoilerSection sectionOf(Stage stage) {
+  switch (stage) {
+    case Stage::kTreasures:
+      return SpoilerSection::kTreasures;
+    case Stage::kSupport:
+      return SpoilerSection::kSupport;
+    case Stage::kJpCosts:
+      return SpoilerSection::kJpCosts;
+    case Stage::kStats:
+      return SpoilerSection::kStats;
+    case Stage::kSkills:
+    case Stage::kCapture:
+    case Stage::kSpCosts:
+    case Stage::kPower:
+      return SpoilerSection::kSkills;
+  }
+  return SpoilerSection::kSkills;
+}
+
 constexpr std::string_view kLogsStep = "Writing the spoiler logs";
 constexpr std::string_view kWriteBackStep = "Writing the tables back";
 constexpr std::string_view kSettingsStep = "Writing settings.json";
@@ -72,8 +92,7 @@ std::string tableStep(std::string_view table) { return "Reading the table " + st
 
 }  // namespace
 
-std::vector<std::string> runSteps(const Settings& settings) {
-  const RunSettings run(settings);
+std::vector<std::string> runSteps(const RunSettings& run) {
   std::vector<std::string> steps;
   for (const schema::TablePath& table : schema::kTables) steps.push_back(tableStep(table.name));
   for (const auto& stage : stagesOf(run)) steps.emplace_back(stage.name);
@@ -168,6 +187,7 @@ void WORLD::randomize(Random& random) {
   const auto seed = static_cast<uint64_t>(run.seed());
   for (const Step<Stage>& stage : stagesOf(run)) {
     step(stage.name);
+    ran.insert(sectionOf(stage.what));
     random.seed(seed);
     switch (stage.what) {
       case Stage::kTreasures:
@@ -215,6 +235,8 @@ void WORLD::qualityOfLife(Random& random) {
         abilityData->scaleVetsCost(run.scaleVetsCostOption());
         break;
       case Change::kEMEarly:
+        // EM moves between two jobs' support skills and lowers a JP cost.
+        ran.insert({SpoilerSection::kSupport, SpoilerSection::kJpCosts, SpoilerSection::kEm});
         jobs->getEMEarly(random);
         break;
       case Change::kSpoilSupport:
@@ -225,14 +247,17 @@ void WORLD::qualityOfLife(Random& random) {
 }
 
 void WORLD::spoilerLog() {
-  if (run.raceSeed()) return;
+  if (run.raceSeed()) {
+    spoiler = checklistReport(settings, run, treasures->spoilerRows());
+    return;
+  }
   SpoilerData rows = jobs->spoilerRows();
   rows.treasures = treasures->spoilerRows();
   rows.skills = abilities->spoilerRows();
   writeTreasureLogs(rows.treasures, outPath);
   writeLog(outPath / "spoiler_job_skills.log", jobSkillLogText(rows.skills));
   writeJobLogs(rows, outPath);
-  spoiler = SpoilerReport{settings, run, std::move(rows)};
+  spoiler = SpoilerReport{settings, run, std::move(rows), ran};
 }
 
 void WORLD::writeTablesBack() {
@@ -284,10 +309,15 @@ void SWITCH::dump() {
 
 bool randomize(ROM& rom, Settings settings, Random& random, std::ostream& out, std::string* error,
                std::optional<SpoilerReport>* spoiler, RunProgress* progress) {
+  RunSettings run(settings);
+  return randomize(rom, std::move(settings), std::move(run), random, out, error, spoiler, progress);
+}
+
+bool randomize(ROM& rom, Settings settings, RunSettings run, Random& random, std::ostream& out,
+               std::string* error, std::optional<SpoilerReport>* spoiler, RunProgress* progress) {
   RunOutput output;
   try {
     rom.clean();
-    RunSettings run(settings);
     const std::string system = run.system();
     std::unique_ptr<WORLD> world;
     if (system == schema::kPcEdition.system) {

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "archive/rom.h"
@@ -41,8 +42,9 @@ std::string outputFolderName(int64_t seed);
 std::filesystem::path outputFolder(const Settings& settings);
 
 // The steps a run of settings reports (WORLD::step), in order: reading each table, each stage
-// and quality-of-life change its switches turn on, then what it writes.
-std::vector<std::string> runSteps(const Settings& settings);
+// and quality-of-life change its switches turn on, then what it writes. Throws when settings
+// lack a switch that decides a step.
+std::vector<std::string> runSteps(const RunSettings& settings);
 
 // Whether "EM early" is the only switch of settings that draws: no stage then reseeds the
 // generator, so the job that gets EM comes from the generator's unpredictable start, and the
@@ -100,8 +102,10 @@ class WORLD {
   std::unique_ptr<TREASURES> treasures;
   std::unique_ptr<ABILITIES> abilities;
   std::unique_ptr<JOBS> jobs;
-  // The spoiler's rows, after dump() unless race-seed is on.
+  // The spoiler's rows after dump(); with race-seed on, the checklist's places.
   std::optional<SpoilerReport> spoiler;
+  // The spoiler sections that the stages and quality-of-life steps run so far changed.
+  std::set<SpoilerSection> ran;
 
  protected:
   // Reports the step name to the run's progress, if any.
@@ -138,11 +142,15 @@ class SWITCH : public WORLD {
 // removed when this run had created it. Never throws. When error is given it receives the
 // failure's message (the window does not show it; a script wants it). Every draw comes from
 // random, the program's one generator: each stage reseeds it, the quality-of-life steps draw
-// from its state. When spoiler is given it receives the run's spoiler rows, or nothing with
-// race-seed on. Each step of runSteps goes to progress when given.
+// from its state. When spoiler is given it receives the run's spoiler rows, or with race-seed
+// on the places of the treasure shuffle (checklistReport). Each step of runSteps goes to progress
+// when given.
 bool randomize(ROM& rom, Settings settings, Random& random, std::ostream& out = std::cout,
                std::string* error = nullptr, std::optional<SpoilerReport>* spoiler = nullptr,
                RunProgress* progress = nullptr);
+// The same with the typed value already built from settings, by a caller that read it first.
+bool randomize(ROM& rom, Settings settings, RunSettings run, Random& random, std::ostream& out,
+               std::string* error, std::optional<SpoilerReport>* spoiler, RunProgress* progress);
 
 // The steps of a run on rom that can fail on the game's tables, writing no file: the tables
 // decoded, the stages and quality-of-life steps of settings, every table written back and the

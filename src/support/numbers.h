@@ -38,10 +38,17 @@ inline std::optional<int64_t> parseWholeNumber(std::string_view text, int64_t mi
 }
 
 // Why text is refused as a whole number from min to max, in the wording every option shares.
+// (Appended piece by piece: g++ 12 at -O3 takes a literal + std::string for an overlapping copy
+// and warns, -Wrestrict, in the release builds.)
 inline std::string notAWholeNumber(std::string_view text, int64_t min = INT64_MIN,
                                    int64_t max = INT64_MAX) {
-  return "\"" + std::string(text) + "\" is no whole number from " + std::to_string(min) + " to " +
-         std::to_string(max);
+  std::string message = "\"";
+  message += text;
+  message += "\" is no whole number from ";
+  message += std::to_string(min);
+  message += " to ";
+  message += std::to_string(max);
+  return message;
 }
 
 }  // namespace orvanta

@@ -1,9 +1,9 @@
-// What differs between the systems, each behind one declaration: reading a file by ranges
-// (mapped where the system can map it), the running program's own path, replacing a file, the
-// command line's words, the console, and opening a file with the system's program for it.
-// Everything above this header is the same code on every platform. platform_linux.cpp,
-// platform_windows.cpp and platform_web.cpp (WebAssembly in a browser) implement it, the first
-// and the last with platform_posix.cpp; the build takes the platform's own.
+// What differs between the systems, each behind one declaration: reading a file by ranges, the
+// running program's own path, replacing a file, the command line's words, the console, and
+// opening a file with the system's program for it. Everything above this header is the same code on
+// every platform. platform_linux.cpp, platform_windows.cpp and platform_web.cpp (WebAssembly in a
+// browser) implement it, the first and the last with platform_posix.cpp; the build takes the
+// platform's own.
 #pragma once
 
 #include <cstdint>
@@ -12,14 +12,23 @@
 #include <string>
 #include <vector>
 
+#include "support/error.h"
+#include "support/paths.h"
+
 namespace orvanta::platform {
 
-// A regular file opened read-only for the object's life. On the desktop systems the whole file
-// is mapped into memory and data() points at it. On the web nothing is mapped and data() is
-// null: a player's archive can be larger than the program's whole memory (4 GiB), so read()
-// takes each range from the file, and sizes and positions are 64-bit everywhere. An empty file
-// has no mapping either. Throws Error naming the file when it cannot be opened, is no regular
-// file, or cannot be mapped.
+// A regular file opened read-only for the object's life. On Linux the whole file is mapped
+// into memory and data() points at it; elsewhere nothing is mapped and data() is null: read()
+// takes each range from the file. On the web a player's archive can be larger than the
+// program's whole memory (4 GiB); sizes and positions are 64-bit everywhere. An empty file has
+// no mapping either. Throws Error naming the file when it cannot be opened, is no regular file,
+// or cannot be mapped.
+//
+// Another program may cut the file short while it is read (a launcher updating the game). A
+// read by ranges then throws changedWhileRead. Mapped bytes past the file's new end read as
+// zeros instead of stopping the program with a fault, and checkUnchanged() throws
+// changedWhileRead once the file is shorter than it was or such a page was read: a reader of
+// data() calls it after reading and takes what it made of the bytes as void when it throws.
 class ReadOnlyFile {
  public:
   explicit ReadOnlyFile(const std::filesystem::path& path);
@@ -28,30 +37,42 @@ class ReadOnlyFile {
   ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
   const uint8_t* data() const { return data_; }
+  // The size when the file was opened.
   uint64_t size() const { return size_; }
-  // Copies the out.size() bytes at pos, which the caller has checked lie inside the file, into
-  // out. Throws Error naming the file when the system cannot read them.
+  // Copies the out.size() bytes at pos, which the caller has checked lie inside the file as it
+  // was opened, into out. Throws changedWhileRead when the file now ends before them, and Error
+  // naming the file when the system cannot read them.
   void read(uint64_t pos, std::span<uint8_t> out) const;
   // The same for a few bytes read alone (a record of the archive's index), which no read of
   // the bytes after them follows: where reading brings bytes ahead (the web), this one does not.
   void readAlone(uint64_t pos, std::span<uint8_t> out) const;
-  // Lets the system take the pages holding the n bytes at pos (on Linux widened to the pages
-  // around them that reading may have brought in) out of this process's memory, for bytes read
-  // once and rarely again. They stay mapped: a later read brings them back from the file. A
-  // range outside the file, or a file read by ranges, is left alone.
+  // Lets the system take the pages holding the n bytes at pos (widened to the pages around them
+  // that reading may have brought in) out of this process's memory, for bytes read once and
+  // rarely again. They stay mapped: a later read brings them back from the file. A range
+  // outside the file, or a file read by ranges, is left alone.
   void release(uint64_t pos, uint64_t n) const;
+  // Throws changedWhileRead when the mapped file is now shorter than it was opened, or a mapped
+  // page was found past its end since then.
+  void checkUnchanged() const;
 
  private:
   const uint8_t* data_ = nullptr;
   uint64_t size_ = 0;
   std::filesystem::path path_;
-  // The system's handles (a descriptor, or a file and a mapping handle).
+  // The system's handle (a descriptor, or a file handle).
   intptr_t file_ = -1;
-  [[maybe_unused]] intptr_t mapping_ = -1;  // Windows only
+  // Linux only: the mapping's place in the table that the fault handler reads, or -1.
+  [[maybe_unused]] int mapped_ = -1;
   // The web only: the bytes read last, from windowPos_ (see platform_web.cpp).
   mutable std::vector<uint8_t> window_;
   mutable uint64_t windowPos_ = 0;
 };
+
+// What a read of a ReadOnlyFile throws when the file ends before the bytes it was opened with:
+// another program cut it short, or replaced it in place, while it was read.
+inline Error changedWhileRead(const std::filesystem::path& path) {
+  return Error(utf8Of(path) + " changed or cut short while it was read");
+}
 
 // The running program's own file, or an empty path where the system cannot tell.
 std::filesystem::path executablePath();

@@ -1,13 +1,19 @@
-// The platform layer on Linux and other POSIX desktop systems: archives are mapped whole.
-// What every POSIX system shares, the web's included, is in platform_posix.cpp.
+// The platform layer on Linux and other POSIX desktop systems: archives are mapped whole, and a
+// page of a file cut short while it is read is found by the handler of SIGBUS below. What every
+// POSIX system shares, the web's included, is in platform_posix.cpp.
+#include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -21,6 +27,78 @@ extern char** environ;
 
 namespace orvanta::platform {
 
+namespace {
+
+// The mapped files, for the handler of SIGBUS: the system raises it when a mapped page lies
+// past the file's end, after another program cut the file short. The handler finds the page
+// in this table, puts a page of zeros in its place and marks the file as changed, and the
+// access that faulted goes on. Readers of a mapping check changed() after reading, and every
+// reader of archive bytes already refuses whatever zeros make of a record. The handler only
+// loads and stores atomics and calls the system (mmap, through syscall so that no library
+// wrapper is involved), which a signal handler may do.
+struct MappedFile {
+  std::atomic<uintptr_t> begin{0};  // 0: a free place
+  std::atomic<uintptr_t> end{0};
+  std::atomic<bool> changed{false};
+};
+// More files open at once than this are read by ranges: a few archives are open at a time.
+constexpr size_t kMappedFiles = 64;
+MappedFile gMapped[kMappedFiles];
+std::mutex gMappedLock;  // for taking and giving back places; the handler only reads
+struct sigaction gPreviousBus {};
+
+void onBus(int signal, siginfo_t* info, void* context) {
+  const auto at = reinterpret_cast<uintptr_t>(info->si_addr);
+  for (MappedFile& file : gMapped) {
+    const uintptr_t begin = file.begin.load(std::memory_order_acquire);
+    if (begin == 0 || at < begin || at >= file.end.load(std::memory_order_acquire)) continue;
+    const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const long zeros = ::syscall(SYS_mmap, at / page * page, page, PROT_READ,
+                                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    if (zeros == -1) break;  // no page to be had: fail as an unhandled fault
+    file.changed.store(true, std::memory_order_release);
+    return;
+  }
+  // Not a page of ours: what the signal did before this handler was installed.
+  if ((gPreviousBus.sa_flags & SA_SIGINFO) != 0 && gPreviousBus.sa_sigaction != nullptr) {
+    gPreviousBus.sa_sigaction(signal, info, context);
+  } else if (gPreviousBus.sa_handler != SIG_DFL && gPreviousBus.sa_handler != SIG_IGN) {
+    gPreviousBus.sa_handler(signal);
+  } else {
+    // The access faults again on return, and the default action ends the program.
+    ::signal(SIGBUS, SIG_DFL);
+  }
+}
+
+// A place in gMapped for the mapping [begin, end), or -1 when none is free.
+int registerMapping(const uint8_t* begin, uint64_t size) {
+  static std::once_flag installed;
+  std::call_once(installed, [] {
+    struct sigaction action {};
+    action.sa_sigaction = onBus;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGBUS, &action, &gPreviousBus);
+  });
+  const std::lock_guard lock(gMappedLock);
+  for (size_t i = 0; i < kMappedFiles; ++i) {
+    if (gMapped[i].begin.load(std::memory_order_relaxed) != 0) continue;
+    gMapped[i].changed.store(false, std::memory_order_relaxed);
+    gMapped[i].end.store(reinterpret_cast<uintptr_t>(begin) + size, std::memory_order_release);
+    gMapped[i].begin.store(reinterpret_cast<uintptr_t>(begin), std::memory_order_release);
+    return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void unregisterMapping(int place) {
+  const std::lock_guard lock(gMappedLock);
+  gMapped[place].begin.store(0, std::memory_order_release);
+  gMapped[place].end.store(0, std::memory_order_release);
+}
+
+}  // namespace
+
 ReadOnlyFile::ReadOnlyFile(const std::filesystem::path& path) : path_(path) {
   const int fd = openRegularFile(path, size_);
   if (size_ > 0) {
@@ -30,19 +108,48 @@ ReadOnlyFile::ReadOnlyFile(const std::filesystem::path& path) : path_(path) {
       ::close(fd);
       throw Error("cannot map " + utf8Of(path) + ": " + std::strerror(error));
     }
-    data_ = static_cast<const uint8_t*>(map);
+    mapped_ = registerMapping(static_cast<const uint8_t*>(map), size_);
+    if (mapped_ >= 0) {
+      data_ = static_cast<const uint8_t*>(map);
+    } else {
+      ::munmap(map, size_);  // no place in the handler's table: read by ranges
+    }
   }
   file_ = fd;
 }
 
 ReadOnlyFile::~ReadOnlyFile() {
-  if (data_ != nullptr) ::munmap(const_cast<uint8_t*>(data_), size_);
+  if (data_ != nullptr) {
+    unregisterMapping(mapped_);
+    ::munmap(const_cast<uint8_t*>(data_), size_);
+  }
   ::close(static_cast<int>(file_));
 }
 
-// Mapped: a range is a copy out of the mapping.
+void ReadOnlyFile::checkUnchanged() const {
+  if (data_ == nullptr) return;  // read by ranges: a read past the end fails by itself
+  // The handler sees only whole pages past the end: the rest of the page that the end now
+  // falls in reads as zeros without a fault, so the size is asked for as well.
+  struct stat st {};
+  if (gMapped[mapped_].changed.load(std::memory_order_acquire) ||
+      (::fstat(static_cast<int>(file_), &st) == 0 && static_cast<uint64_t>(st.st_size) < size_)) {
+    throw changedWhileRead(path_);
+  }
+}
+
+ssize_t readAt(int fd, uint64_t pos, std::span<uint8_t> out) {
+  return ::pread(fd, out.data(), out.size(), static_cast<off_t>(pos));
+}
+
+// Mapped: a range is a copy out of the mapping, refused when a page of it was past the file's
+// end. Otherwise a positioned read.
 void ReadOnlyFile::read(uint64_t pos, std::span<uint8_t> out) const {
+  if (data_ == nullptr) {
+    readRange(static_cast<int>(file_), path_, pos, out);
+    return;
+  }
   if (!out.empty()) std::memcpy(out.data(), data_ + pos, out.size());
+  checkUnchanged();
 }
 
 void ReadOnlyFile::readAlone(uint64_t pos, std::span<uint8_t> out) const { read(pos, out); }

@@ -1,5 +1,7 @@
 // The platform layer's parts that every POSIX system shares: Linux (platform_linux.cpp) and the
 // web (platform_web.cpp).
+#include "support/platform_posix.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,11 +9,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "support/error.h"
 #include "support/paths.h"
 #include "support/platform.h"
-#include "support/platform_posix.h"
 
 namespace orvanta::platform {
 
@@ -27,6 +29,20 @@ int openRegularFile(const std::filesystem::path& path, uint64_t& size) {
   }
   size = static_cast<uint64_t>(st.st_size);
   return fd;
+}
+
+void readRange(int fd, const std::filesystem::path& path, uint64_t pos, std::span<uint8_t> out) {
+  size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t got = readAt(fd, pos + done, out.subspan(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got == 0) throw changedWhileRead(path);
+    if (got < 0) {
+      throw Error("cannot read " + utf8Of(path) + " at " + std::to_string(pos + done) + ": " +
+                  std::strerror(errno));
+    }
+    done += static_cast<size_t>(got);
+  }
 }
 
 void replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {

@@ -16,14 +16,14 @@
 
 namespace orvanta::platform {
 
-// Positions past 4 GiB need a 64-bit off_t.
-static_assert(sizeof(off_t) == 8);
-
 ReadOnlyFile::ReadOnlyFile(const std::filesystem::path& path) : path_(path) {
   file_ = openRegularFile(path, size_);
 }
 
 ReadOnlyFile::~ReadOnlyFile() { ::close(static_cast<int>(file_)); }
+
+// Positions past 4 GiB need a 64-bit off_t.
+static_assert(sizeof(off_t) == 8);
 
 namespace {
 
@@ -37,26 +37,14 @@ constexpr uint64_t kReadAhead = uint64_t{512} << 10;
 // to read again than the second read their keeping takes.
 constexpr uint64_t kLeastShared = kReadAhead / 4;
 
-// A seek, then reads: Emscripten's positioned read (pread) drops the high 32 bits of its
-// position, its seek keeps all 64. The program reads from one thread.
-void readRange(int fd, const std::filesystem::path& path, uint64_t pos, std::span<uint8_t> out) {
-  if (::lseek(fd, static_cast<off_t>(pos), SEEK_SET) != static_cast<off_t>(pos)) {
-    throw Error("cannot read " + utf8Of(path) + " at " + std::to_string(pos) + ": " +
-                std::strerror(errno));
-  }
-  size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t got = ::read(fd, out.data() + done, out.size() - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      throw Error("cannot read " + utf8Of(path) + " at " + std::to_string(pos + done) + ": " +
-                  (got == 0 ? "the file ends early" : std::strerror(errno)));
-    }
-    done += static_cast<size_t>(got);
-  }
-}
-
 }  // namespace
+
+// A seek, then a read: Emscripten's positioned read (pread) drops the high 32 bits of its
+// position, its seek keeps all 64. The program reads from one thread.
+ssize_t readAt(int fd, uint64_t pos, std::span<uint8_t> out) {
+  if (::lseek(fd, static_cast<off_t>(pos), SEEK_SET) != static_cast<off_t>(pos)) return -1;
+  return ::read(fd, out.data(), out.size());
+}
 
 void ReadOnlyFile::read(uint64_t pos, std::span<uint8_t> out) const {
   const int fd = static_cast<int>(file_);
@@ -101,8 +89,10 @@ void ReadOnlyFile::readAlone(uint64_t pos, std::span<uint8_t> out) const {
   readRange(static_cast<int>(file_), path_, pos, out);
 }
 
-// Nothing is mapped: the bytes read by ranges belong to their callers.
+// Nothing is mapped: the bytes read by ranges belong to their callers, and a file cut short
+// fails the read.
 void ReadOnlyFile::release(uint64_t, uint64_t) const {}
+void ReadOnlyFile::checkUnchanged() const {}
 
 // The module's own folder: json/ is embedded below it.
 std::filesystem::path executablePath() { return "/app/orvanta-engine"; }

@@ -4,6 +4,7 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,10 +46,12 @@ HANDLE handleOf(intptr_t value) { return reinterpret_cast<HANDLE>(value); }
 }  // namespace
 
 ReadOnlyFile::ReadOnlyFile(const std::filesystem::path& path) : path_(path) {
-  // Others may go on reading (and the game may be running): share reading, and deleting so
-  // that an updater is not stopped by us.
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Others may go on reading and writing (the game may be running, a launcher updating it)
+  // and deleting: this program is not what stops them. A read that then finds the file cut
+  // short fails with changedWhileRead.
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     throw Error("cannot open " + utf8Of(path) + ": " + describe(GetLastError()));
   }
@@ -59,41 +62,37 @@ ReadOnlyFile::ReadOnlyFile(const std::filesystem::path& path) : path_(path) {
     throw Error("cannot read " + utf8Of(path) + ": not a regular file");
   }
   size_ = (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-  if (size_ > 0) {
-    HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
-    const void* view =
-        mapping == nullptr ? nullptr : MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
-    if (view == nullptr) {
-      const DWORD error = GetLastError();
-      if (mapping != nullptr) CloseHandle(mapping);
-      CloseHandle(file);
-      throw Error("cannot map " + utf8Of(path) + ": " + describe(error));
-    }
-    mapping_ = reinterpret_cast<intptr_t>(mapping);
-    data_ = static_cast<const uint8_t*>(view);
-  }
   file_ = reinterpret_cast<intptr_t>(file);
 }
 
-ReadOnlyFile::~ReadOnlyFile() {
-  if (data_ != nullptr) UnmapViewOfFile(data_);
-  if (data_ != nullptr) CloseHandle(handleOf(mapping_));
-  CloseHandle(handleOf(file_));
-}
+ReadOnlyFile::~ReadOnlyFile() { CloseHandle(handleOf(file_)); }
 
-// Mapped: a range is a copy out of the mapping.
+// A positioned read for each range, at most 1 GiB at a time (ReadFile counts in 32 bits).
 void ReadOnlyFile::read(uint64_t pos, std::span<uint8_t> out) const {
-  if (!out.empty()) std::memcpy(out.data(), data_ + pos, out.size());
+  size_t done = 0;
+  while (done < out.size()) {
+    const uint64_t at = pos + done;
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(at);
+    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    const auto want = static_cast<DWORD>(std::min<size_t>(out.size() - done, size_t{1} << 30));
+    DWORD got = 0;
+    if (!ReadFile(handleOf(file_), out.data() + done, want, &got, &where)) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_HANDLE_EOF) throw changedWhileRead(path_);
+      throw Error("cannot read " + utf8Of(path_) + " at " + std::to_string(at) + ": " +
+                  describe(error));
+    }
+    if (got == 0) throw changedWhileRead(path_);
+    done += got;
+  }
 }
 
 void ReadOnlyFile::readAlone(uint64_t pos, std::span<uint8_t> out) const { read(pos, out); }
 
-void ReadOnlyFile::release(uint64_t pos, uint64_t n) const {
-  if (data_ == nullptr || pos > size_ || n > size_ - pos || n == 0) return;
-  // Unlocking pages that were never locked takes them out of the working set (and reports
-  // ERROR_NOT_LOCKED); the view keeps them, read from the file again when touched.
-  VirtualUnlock(const_cast<uint8_t*>(data_ + pos), static_cast<SIZE_T>(n));
-}
+// Nothing is mapped: a file cut short fails the read.
+void ReadOnlyFile::release(uint64_t, uint64_t) const {}
+void ReadOnlyFile::checkUnchanged() const {}
 
 std::filesystem::path executablePath() {
   std::wstring buffer(MAX_PATH, L'\0');

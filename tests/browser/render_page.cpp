@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "run/gui_description.h"
 #include "run/spoiler_page.h"
 
 int main(int argc, char** argv) {
@@ -14,7 +15,8 @@ int main(int argc, char** argv) {
   try {
     std::ifstream in(argv[1], std::ios::binary);
     const orvanta::ordered_json document = orvanta::ordered_json::parse(in);
-    std::ofstream(argv[2], std::ios::binary) << orvanta::spoilerPage(document);
+    std::ofstream(argv[2], std::ios::binary)
+        << orvanta::spoilerPage(document, orvanta::switchLabels(orvanta::readGuiDescription()));
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     return 1;

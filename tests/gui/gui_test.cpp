@@ -1138,7 +1138,7 @@ TEST_F(Window, PresetsProgressAndTheOutputFolder) {
   fs::remove_all("seed_21");
   click(app->randomizeBtn);
   EXPECT_EQ(statuses(), done("21"));
-  const std::vector<std::string> steps = seedRunSteps(app->settings.snapshot());
+  const std::vector<std::string> steps = seedRunSteps(RunSettings(app->settings.snapshot()));
   // From 0 (the bar's reset, then the first step) up by one a step.
   ASSERT_EQ(values.size(), steps.size() + 2);
   EXPECT_EQ(values[0], "0");

@@ -3,7 +3,7 @@
 folder, preset the switches, randomize, download; and compares what the page gives with the
 command-line program's output for the same game, settings and seed.
 
-usage: test_web.py PAGE CLI WORKDIR [--big PAKS_DIR] [--screenshots FOLDER]
+usage: test_web.py PAGE CLI WORKDIR [--big PAKS_DIR] [--screenshots FOLDER] [--only TEXT]
 Prints one line per case and "web: N passed, N failed"; exits 1 when any case failed.
 bench/bench_web_page.py times the page with the Page driver below.
 """
@@ -50,8 +50,11 @@ def check(condition, message):
 class Page:
     """One browser with the page loaded, its downloads going to a folder of their own."""
 
-    def __init__(self, url, downloads, width=1280, height=900, browser_flags=()):
+    def __init__(self, url, downloads, width=1280, height=900, browser_flags=(), ready=True,
+                 before=None):
         options = webdriver.ChromeOptions()
+        if not ready:
+            options.page_load_strategy = 'none'  # driver.get returns while the page loads
         options.binary_location = '/usr/bin/chromium'
         for arg in ('--headless=new', '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage',
                     f'--window-size={width},{height}', '--hide-scrollbars', *browser_flags):
@@ -66,10 +69,46 @@ class Page:
         self.driver.execute_cdp_cmd('Browser.setDownloadBehavior',
                                     {'behavior': 'allow', 'downloadPath': str(downloads)})
         self.downloads = downloads
-        self.url = url
+        self.url = url.split('#')[0]
+        if before:  # a script run in the page before its own
+            self.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': before})
         self.driver.get(url)
-        self.wait(lambda d: d.execute_script("return document.body.classList.contains('ready')"),
-                  60, 'the page did not start')
+        if ready:
+            self.wait_ready()
+
+    def wait_ready(self):
+        self.wait(lambda d: d.execute_script(
+            "return !!document.body && document.body.classList.contains('ready')"),
+            60, 'the page did not start')
+
+    def wait_idle(self, seconds=60):
+        """Waits until the page is no longer busy (starting, reading a folder, running)."""
+        self.wait(lambda d: d.execute_script(
+            "return document.body.classList.contains('ready') &&"
+            " !document.body.classList.contains('busy')"), seconds, 'the page stays busy')
+        return self.status()
+
+    def record(self):
+        """From now on, what the status and Randomize look like at each change of the status:
+        read them back with recorded()."""
+        self.driver.execute_script("""
+            window.seen = [];
+            const take = () => window.seen.push({
+              lines: Array.from(document.querySelectorAll('#status p')).map(p => p.textContent),
+              randomize: !document.getElementById('randomize').disabled});
+            new MutationObserver(take).observe(document.getElementById('status'),
+                {childList: true, subtree: true, characterData: true});
+            window.steps = [];
+            new MutationObserver(() => window.steps.push(
+                document.getElementById('progress-step').textContent)).observe(
+                document.getElementById('progress-step'), {childList: true, characterData: true});""")
+
+    def recorded(self):
+        return self.driver.execute_script('return window.seen')
+
+    def steps(self):
+        """The step lines shown since record()."""
+        return self.driver.execute_script('return window.steps')
 
     def close(self):
         self.driver.quit()
@@ -87,7 +126,7 @@ class Page:
         """The status lines as (colour, text)."""
         return [tuple(x) for x in self.driver.execute_script(
             "return Array.from(document.querySelectorAll('#status p'))"
-            ".map(p => [p.className, p.textContent])")]
+            ".map(p => [p.classList[0], p.textContent])")]
 
     def wait_status(self, first, seconds=60):
         """Waits until the first status line reads first (a text or a tuple of texts)."""
@@ -111,6 +150,11 @@ class Page:
             return state;""")
 
     def choose(self, input_id, path):
+        # The status emptied first, so that the waits that follow see only what this choice
+        # shows.
+        # The picker emptied too: the driver adds to what a picker of many files holds.
+        self.driver.execute_script("document.getElementById('status').replaceChildren();"
+                                   "document.getElementById(arguments[0]).value = ''", input_id)
         self.element(input_id).send_keys(str(path))
 
     def problems(self):
@@ -128,21 +172,39 @@ class Page:
                 found.append('request: ' + url[:200])
         return found
 
-    def screenshot(self, path, width):
-        self.driver.set_window_size(width, 900)
-        height = self.driver.execute_script('return document.documentElement.scrollHeight')
-        self.driver.set_window_size(width, height + 20)
+    def scheme(self, dark):
+        """The system's colour scheme as the page sees it."""
+        self.driver.execute_cdp_cmd('Emulation.setEmulatedMedia', {'features': [
+            {'name': 'prefers-color-scheme', 'value': 'dark' if dark else 'light'}]})
+
+    def screenshot(self, path, width, height=None):
+        """The whole page at width, or what a screen of width x height shows."""
+        self.driver.set_window_size(width, height or 900)
+        if height is None:
+            height = self.driver.execute_script('return document.documentElement.scrollHeight')
+            self.driver.set_window_size(width, height + 20)
         self.driver.save_screenshot(str(path))
 
 
-def cli_run(cli, paks, workdir, settings):
+def cli_run(cli, paks, workdir, settings=None, preset_args=()):
     """Runs the command line in workdir; its output folder and the code it printed."""
     workdir.mkdir(parents=True, exist_ok=True)
-    done = subprocess.run([cli, 'randomize', '--paks', str(paks), '--settings', str(settings)],
+    preset_args = preset_args or ('--settings', str(settings))
+    done = subprocess.run([cli, 'randomize', '--paks', str(paks), *preset_args],
                           cwd=workdir, capture_output=True, text=True, check=True)
     code = re.search(r'^Settings code: (\S+)$', done.stdout, re.M).group(1)
     folder = next(p for p in workdir.iterdir() if p.name.startswith('seed_'))
     return folder, code
+
+
+def cli_refusal(cli, paks, cwd):
+    """The red lines the command line gives for the Paks folder paks, the folder named by its
+    last part as the page names it (the page sees no more of the path)."""
+    refused = subprocess.run([cli, 'randomize', '--paks', str(paks)], capture_output=True,
+                             text=True, cwd=cwd)
+    check(refused.returncode != 0, f'the command line took {paks}')
+    return [('red', line.replace(str(paks), paks.name))
+            for line in refused.stderr.strip().splitlines()]
 
 
 def compare_download(zip_path, expected):
@@ -171,6 +233,16 @@ def wait_download(folder, name, seconds=60):
             return path
         time.sleep(0.05)
     raise Failure(f'no download {name} in {folder}: {os.listdir(folder)}')
+
+
+def opened(page, seconds=60):
+    """Waits until the folder chosen last was read: "Done." or a red line, the page idle."""
+    def read(driver):
+        lines = page.status()
+        finished = ('blue', 'Done.') in lines or any(c == 'red' for c, _ in lines)
+        return finished and driver.execute_script(
+            "return !document.body.classList.contains('busy')") and lines
+    return page.wait(read, seconds, 'the folder was not read')
 
 
 def randomize(page, seconds=300):
@@ -213,6 +285,8 @@ def main():
     parser.add_argument('workdir')
     parser.add_argument('--big', help='the Paks folder of a game whose archive exceeds 4 GiB')
     parser.add_argument('--screenshots', help='folder for the screenshots')
+    parser.add_argument('--only', help='run only the cases whose name holds this text')
+    parser.add_argument('--axe', help="axe-core's axe.min.js, for the accessibility case")
     args = parser.parse_args()
     page_url = pathlib.Path(args.page).resolve().as_uri()
     cli = str(pathlib.Path(args.cli).resolve())
@@ -230,13 +304,15 @@ def main():
     results = []
     pages = []
 
-    def new_page(width=1280):
+    def new_page(width=1280, url=page_url, before=None):
         downloads = pathlib.Path(tempfile.mkdtemp(dir=work, prefix='downloads-'))
-        page = Page(page_url, downloads, width)
+        page = Page(url, downloads, width, before=before)
         pages.append(page)
         return page
 
     def case(name, body):
+        if args.only and args.only not in name:
+            return
         try:
             body()
             for page in pages:
@@ -268,8 +344,9 @@ def main():
                   f'not every switch on and enabled: {switches}')
             check(state['code'] == expected[edition][1], f'code {state["code"]} != {expected[edition][1]}')
             page.choose('paks', games[edition])
-            lines = page.wait_status('Loading Paks....')
-            check(('blue', 'Done.') in lines, f'status after choosing the folder: {lines}')
+            lines = opened(page)
+            check(lines == [('blue', 'Loading Paks....'), ('blue', 'Done.')],
+                  f'status after choosing the folder: {lines}')
             lines, _ = randomize(page)
             check(lines[0] == ('blue', 'Randomizing...done! Good luck!'), f'status {lines}')
             hash_words = (expected[edition][0] / 'hash.txt').read_text().strip()
@@ -283,6 +360,16 @@ def main():
             page.driver.switch_to.window([h for h in page.driver.window_handles if h not in tabs][0])
             page.wait(lambda d: hash_words in d.find_element(By.TAG_NAME, 'body').text, 10,
                       'the spoiler tab does not show the seed hash')
+            # A tick survives a reload of the tab, kept by its own storage or by this page.
+            page.driver.find_elements(By.CSS_SELECTOR, 'input.found-tick')[2].click()
+            ticked = lambda d: [r.get_attribute('data-id') for r in d.find_elements(By.CSS_SELECTOR, 'tr.found')]
+            first = ticked(page.driver)
+            check(len(first) == 1, f'ticked {first}')
+            page.driver.refresh()
+            page.wait(lambda d: ticked(d) == first, 10, 'the tick is gone after a reload of the spoiler tab')
+            # The page is opened from disk: the tab has no storage, and this page keeps its ticks.
+            kept = page.driver.find_element(By.ID, 'storage').text
+            check('by the randomizer page' in kept, f'the spoiler tab says {kept!r}')
             page.driver.close()
             page.driver.switch_to.window(tabs[0])
         return body
@@ -392,11 +479,218 @@ def main():
         (not_game / 'notes.txt').write_text('no archives here\n')
         page.choose('paks', not_game)
         lines = page.wait_status(INVALID_FOLDER[0])
-        check(lines == [('red', t) for t in INVALID_FOLDER], f'status {lines}')
+        want = cli_refusal(cli, not_game, work)
+        check(want[:3] == [('red', t) for t in INVALID_FOLDER] and lines == want,
+              f'status {lines}, the command line\'s {want}')
         check(page.controls() == before, 'choosing a folder that is no game changed the controls')
         page.element('randomize').click()
         lines = page.wait_status('Must specify the path to your "Paks" folder')
         check(lines == [('red', 'Must specify the path to your "Paks" folder')], f'status {lines}')
+
+    def only_what_can_act():
+        # Before a run nothing can be downloaded or opened, and the program's own reference
+        # data are in use: those buttons are not shown.
+        page = new_page()
+        for id_ in ('download', 'open-spoiler', 'json-reset'):
+            check(not page.element(id_).is_displayed(), f'"{id_}" is shown before it can act')
+
+    def refused_folders():
+        # After a good game, a folder the engine refuses leaves no game: the path and the
+        # edition emptied, the window's red lines, and Randomize refuses as the window does.
+        empty = work / 'empty' / 'Paks'
+        empty.mkdir(parents=True, exist_ok=True)
+        not_game = work / 'no-game' / 'Paks'
+        not_game.mkdir(parents=True, exist_ok=True)
+        (not_game / 'notes.txt').write_text('no archives here\n')
+        page = new_page()
+        for name, folder in (('an empty folder', empty), ('a folder of no game', not_game)):
+            page.choose('paks', games['pc'])
+            opened(page)
+            page.choose('paks', folder)
+            lines = page.wait_status(INVALID_FOLDER[0])
+            want = cli_refusal(cli, folder, work)
+            check(lines == want, f'{name}: status {lines}, the command line\'s {want}')
+            shown = page.driver.execute_script(
+                "return [document.getElementById('rom').value,"
+                " document.getElementById('edition').textContent]")
+            check(shown == ['', ''], f'{name}: the path and edition still show {shown}')
+            page.element('randomize').click()
+            lines = page.wait_status(('Must specify the path to your "Paks" folder',
+                                      'Randomizing...done! Good luck!'))
+            check(lines == [('red', 'Must specify the path to your "Paks" folder')],
+                  f'{name}: Randomize after it: {lines}')
+
+    def busy_page():
+        # A folder chosen before the engine has started is read once it has; while a folder
+        # is read and while a run goes, Randomize is disabled and a line says what goes on,
+        # the engine's lines shown as they come.
+        downloads = pathlib.Path(tempfile.mkdtemp(dir=work, prefix='downloads-'))
+        page = Page(page_url, downloads, ready=False)
+        pages.append(page)
+        page.wait(lambda d: d.find_elements(By.ID, 'paks'), 30, 'no Browse')
+        page.choose('paks', games['console'])
+        page.wait_ready()
+        lines = opened(page)
+        check(lines == [('blue', 'Loading Paks....'), ('blue', 'Done.')],
+              f'a folder chosen while the engine started: {lines}')
+        check(page.element('edition').text == 'Console edition',
+              f'edition {page.element("edition").text!r}')
+        page.record()
+        page.choose('paks', games['pc'])
+        opened(page)
+        seen = page.recorded()
+        check(any('Loading Paks....' in s['lines'] and 'Done.' not in s['lines'] and
+                  not s['randomize'] for s in seen),
+              f'while the folder was read: {seen}')
+        check(page.element('edition').text == 'PC edition',
+              f'edition {page.element("edition").text!r}')
+        page.record()
+        randomize(page)
+        seen = page.recorded()
+        during = [s for s in seen if s['lines'] and s['lines'][0] == 'Randomizing....']
+        check(during and not any(s['randomize'] for s in during), f'while the run went: {seen}')
+        # The bar went through every step, each named, and reached its end.
+        steps = [re.match(r'Step (\d+) of (\d+): \S.* \(\d+\.\d s\)$', t) for t in page.steps() if t]
+        check(steps and all(steps), f'step lines {page.steps()}')
+        count = int(steps[0].group(2))
+        check(sorted({int(m.group(1)) for m in steps}) == list(range(1, count + 1)),
+              f'not every step of {count} shown: {page.steps()}')
+        bar = page.driver.execute_script(
+            "const p = document.getElementById('progress'); return [p.value, p.max]")
+        check(bar == [count, count], f'the bar ends at {bar}, not at {count}')
+
+    def presets():
+        # Each preset gives the page the settings code that --preset gives the command line;
+        # a preset of the player's own comes back, as do the last settings on the next visit,
+        # until Reset.
+        listed = subprocess.run([cli, 'presets'], capture_output=True, text=True, check=True)
+        descriptions = dict(line.split(': ', 1) for line in listed.stdout.splitlines())
+        names = list(descriptions)
+        check(len(names) > 1, f'presets {listed.stdout!r}')
+        page = new_page()
+        offered = page.driver.execute_script(
+            "return Array.from(document.querySelectorAll('#preset option')).map(o => o.value)")
+        check(offered == [''] + names, f'the chooser offers {offered}')
+        choose = lambda name: page.driver.execute_script("""
+            const select = document.getElementById('preset');
+            select.value = arguments[0];
+            select.dispatchEvent(new Event('change'));""", name)
+        codes = {}
+        for name in names:
+            field = page.element('seed')
+            field.clear()
+            field.send_keys('77')
+            choose(name)
+            page.wait_status(f'Switches set from the preset {name}: {descriptions[name]}')
+            _, want = cli_run(cli, games['pc'], work / f'cli-preset-{name}',
+                              preset_args=('--preset', name, '--seed', '77'))
+            codes[name] = page.wait(lambda d: (lambda c: c if c == want else None)(
+                page.controls()['code']), 10, f'{name}: the code is not {want}: '
+                f'{page.controls()["code"]}')
+        page.element('preset-name').send_keys('mine')
+        choose(names[0])
+        page.wait(lambda d: page.controls()['code'] == codes[names[0]], 10, 'no code')
+        page.element('save-preset').click()
+        page.wait_status('Your preset mine is saved in this browser.')
+        choose(names[-1])
+        page.wait(lambda d: page.controls()['code'] == codes[names[-1]], 10, 'no code')
+        choose('mine')
+        page.wait_status('Switches and seed set from your preset mine.')
+        check(page.controls()['code'] == codes[names[0]], f'mine: {page.controls()["code"]}')
+        # The next visit: the last settings and the player's preset are there.
+        choose(names[-1])
+        page.wait(lambda d: page.controls()['code'] == codes[names[-1]], 10, 'no code')
+        page.driver.refresh()
+        page.wait_ready()
+        check(page.status() == [('blue', 'Switches and seed of your last visit.')],
+              f'status on the next visit {page.status()}')
+        check(page.controls()['code'] == codes[names[-1]], f'code {page.controls()["code"]}')
+        check('mine' in page.driver.execute_script(
+            "return Array.from(document.querySelectorAll('#preset option')).map(o => o.value)"),
+            'the own preset is gone')
+        page.element('reset').click()
+        page.wait_ready()
+        state = page.controls()
+        check(not any(v[0] for k, v in state.items() if k not in ('seed', 'code')),
+              f'a switch is on after Reset: {state}')
+        page.driver.refresh()
+        page.wait_ready()
+        check(page.status() == [] and page.controls()['seed'] != '77',
+              f'Reset did not forget: {page.status()}, seed {page.controls()["seed"]}')
+
+    def links():
+        # Copy link gives an address that presets another browser; "&seed=" sets the seed.
+        page = new_page()
+        page.choose('settings-file', EVERYTHING)
+        page.wait_status('Settings loaded from everything.json.')
+        page.element('copy-link').click()
+        lines = page.wait(lambda d: page.status() and page.status()[0][1].startswith(
+            'Link copied: ') and page.status(), 10, 'no link')
+        link = lines[0][1][len('Link copied: '):]
+        want = page.controls()
+        for address, seed in ((link, '20261215'), (link + '&seed=5', '5')):
+            other = new_page(url=address)
+            check(other.status() == [('blue', 'Switches and seed set from the link.')],
+                  f'{address}: status {other.status()}')
+            got = other.controls()
+            check(got['seed'] == seed, f'{address}: seed {got["seed"]}')
+            check({k: v for k, v in got.items() if k not in ('seed', 'code')} ==
+                  {k: v for k, v in want.items() if k not in ('seed', 'code')},
+                  f'{address}: the switches differ')
+        # Without local storage the page says so and works.
+        bare = new_page(before="Object.defineProperty(window, 'localStorage', {get() {"
+                               " throw new DOMException('refused', 'SecurityError'); }});")
+        check('no local storage' in bare.element('memory').text, bare.element('memory').text)
+        check(bare.controls()['code'], 'no code without local storage')
+
+    def bad_archives():
+        # Two .pak files of one name are refused by name; an archive cut short gives the
+        # command line's reason below the window's two red lines.
+        pak = next(games['pc'].glob('*.pak'))
+        twin = work / 'twin'
+        twin.mkdir(exist_ok=True)
+        shutil.copy(pak, twin / pak.name)
+        page = new_page()
+        page.choose('pak-files', f'{pak}\n{twin / pak.name}')
+        lines = page.wait(lambda d: page.status(), 10, 'no line for two files of one name')
+        check(lines == [('red', f'Two of the chosen files are named {pak.name}: choose the files '
+                                'of one game\'s Paks folder, each once.')], f'status {lines}')
+        cut = work / 'cut' / 'Paks'
+        shutil.rmtree(cut.parent, ignore_errors=True)
+        shutil.copytree(games['pc'], cut)
+        with open(cut / pak.name, 'r+b') as f:
+            f.truncate(pak.stat().st_size - 100)
+        want = cli_refusal(cli, cut, work)
+        check(len(want) == 3, f'the command line says {want}')
+        page.choose('paks', cut)
+        lines = opened(page)
+        check(lines == want, f'status {lines}, the command line\'s {want}')
+
+    def accessible():
+        # axe-core's WCAG 2.2 AA and best-practice rules, at a desktop's and a phone's width, in
+        # light and dark, on the page after a run (its status, bar and result buttons shown).
+        source = pathlib.Path(args.axe).read_text(encoding='utf-8')
+        page = new_page()
+        page.choose('settings-file', EVERYTHING)
+        page.wait_status('Settings loaded from everything.json.')
+        page.choose('paks', games['pc'])
+        opened(page)
+        randomize(page)
+        found = []
+        for width in (1280, 360):
+            for dark in (False, True):
+                page.driver.set_window_size(width, 900)
+                page.scheme(dark)
+                page.driver.execute_script(source)
+                result = page.driver.execute_async_script("""
+                    const done = arguments[0];
+                    axe.run(document, {runOnly: {type: 'tag', values: ['wcag2a', 'wcag2aa',
+                        'wcag21a', 'wcag21aa', 'wcag22aa', 'best-practice']}})
+                      .then((r) => done(r.violations.map((v) => v.id + ': ' +
+                          v.nodes.map((n) => n.target.join(' ')).join(', '))),
+                            (e) => done(['axe failed: ' + e]));""")
+                found += [f'{width} px {"dark" if dark else "light"}: {v}' for v in result]
+        check(not found, '; '.join(found))
 
     def seed_refused():
         # The seed field is read as the command line reads --seed: "5.7" is no seed (the page
@@ -451,6 +745,7 @@ def main():
         shown = page.element('json-source').get_attribute('textContent')
         check(shown == "The program's own reference data.", f'reference data: {shown}')
 
+
     def no_network():
         # The policy refuses every way out of the page: fetch, images, frames, and the worker's
         # own fetch. A local server counts whatever reaches it.
@@ -481,7 +776,7 @@ def main():
         page.choose('settings-file', EVERYTHING)
         page.wait_status('Settings loaded from everything.json.')
         page.choose('paks', args.big)
-        lines = page.wait_status('Loading Paks....', 120)
+        lines = opened(page, 120)
         check(('blue', 'Done.') in lines, f'status {lines}')
         lines, seconds = randomize(page, 600)
         check(lines[0] == ('blue', 'Randomizing...done! Good luck!'), f'status {lines}')
@@ -504,21 +799,42 @@ def main():
     case('a settings file is read whole, its text after a NUL too', file_after_nul)
     case('settings and reference data files of more than 64 MiB are refused unread', file_cap)
     case('the policy refuses every request', no_network)
+    case('buttons that cannot act are hidden', only_what_can_act)
+    case('a refused folder, an empty one too, leaves no game', refused_folders)
+    case('the page is busy while the engine starts, a folder is read and a run goes', busy_page)
+    case('presets give the command line\'s codes; own presets and the last settings come back',
+         presets)
+    case('a copied link presets another browser; without local storage the page says so', links)
+    case('two .pak files of one name are refused; a cut archive gives the reason', bad_archives)
+    if args.axe:
+        case('axe-core finds no violation at 1280 and 360 px, light and dark', accessible)
     if args.big:
         case('a game whose archive is larger than 4 GiB randomizes as on the command line',
              big_game)
 
     if args.screenshots:
+        # Before a run, after Browse and after a run; the whole page at 1280 and 360 px, and
+        # what a Steam Deck's 1280x800 screen and a phone's 360x780 show; light and dark.
         shots = pathlib.Path(args.screenshots)
         shots.mkdir(parents=True, exist_ok=True)
         page = new_page()
+
+        def take(stage):
+            for width, height in ((1280, None), (1280, 800), (360, None), (360, 780)):
+                for dark in (False, True):
+                    page.scheme(dark)
+                    size = f'{width}x{height}' if height else str(width)
+                    page.screenshot(shots / f'web-{stage}-{size}-{"dark" if dark else "light"}.png',
+                                    width, height)
+            page.driver.execute_script('window.scrollTo(0, 0)')
+        take('start')
+        page.choose('paks', games['pc'])
+        opened(page)
+        take('browse')
         page.choose('settings-file', EVERYTHING)
         page.wait_status('Settings loaded from everything.json.')
-        page.choose('paks', games['pc'])
-        page.wait_status('Loading Paks....')
         randomize(page)
-        for width in (1280, 360):
-            page.screenshot(shots / f'web-{width}.png', width)
+        take('run')
         page.close()
         pages.clear()
 
