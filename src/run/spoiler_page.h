@@ -17,9 +17,6 @@
 
 namespace orvanta {
 
-// The sections of spoiler.json that a stage of the run can change, in the document's order.
-enum class SpoilerSection { kTreasures, kSkills, kSupport, kStats, kJpCosts, kEm };
-
 // What a finished run hands on for its spoiler: the settings it ran with (the mapping as
 // settings.json records it, and the fields the run read from it), the logs' rows and the
 // sections its stages changed.
