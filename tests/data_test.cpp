@@ -469,8 +469,9 @@ TEST(Data, UnknownTypesStopTheLoadWithTheirOwnMessages) {
   const std::pair<Property, const char*> cases[] = {
       {{"Map", RawProp{"MapProperty", {}, {1, 2, 3}}}, "MapProperty not yet included!"},
       {{"Str", RawProp{"StrProperty", {}, {1, 0, 0, 0, 0}}}, "StrProperty not yet included!"},
-      {{"Floats", ArrayProp{RawArray{"FloatProperty", 1, {0, 0, 0x80, 0x3F}}}},
-       "FloatProperty not yet included in arrays!"},
+      // A type name that no type of the codec will take: a new fixed-length type leaves it be.
+      {{"Odd", ArrayProp{RawArray{"OddProperty", 1, {0, 0, 0x80, 0x3F}}}},
+       "OddProperty not yet included in arrays!"},
       {{"Texts", ArrayProp{RawArray{"TextProperty", 0, {}}}},
        "TextProperty not yet included in arrays!"},
   };

@@ -62,9 +62,7 @@ TEST(Presets, EverythingIsTheExampleSettingsFile) {
   ASSERT_NE(everything, nullptr);
   ordered_json example = headlessSettings(
       gui, readHjsonFile(fs::path(ORVANTA_SOURCE_DIR) / "examples/everything.json"), 0, std::cerr);
-  for (const auto own : {keys::kRelease, keys::kSystem, keys::kRom, keys::kCopyPak, keys::kSeed}) {
-    example.erase(std::string(own));
-  }
+  for (const keys::RunVariable& own : keys::kRunVariables) example.erase(std::string(own.key));
   EXPECT_EQ(presetMapping(gui, *everything).dump(), example.dump());
 }
 

@@ -217,12 +217,17 @@ namespace {
 
 // A code as players paste it: after the command line's label, broken by a chat into groups.
 TEST(SettingsCode, APastedCodeIsReadThroughItsLabelBlanksAndHyphens) {
-  const SettingsCodeLayout layout = settingsCodeLayout(parseGuiDescription(shippedGui()).frames);
-  const std::string code = "1CY1NZZZYZYQTJTJ4RA22";
+  const ordered_json gui = shippedGui();
+  const SettingsCodeLayout layout = settingsCodeLayout(parseGuiDescription(gui).frames);
+  const std::string code = encodeSettingsCode(layout, formSettings(gui, everything(), 20261215));
+  ASSERT_GT(code.size(), 16u);
   const ordered_json expected = decodeSettingsCode(layout, code);
-  for (const std::string& pasted :
-       std::vector<std::string>{"Settings code: " + code, "  settings CODE:" + code + "\n",
-                                "1CY1-NZZZ-YZYQ-TJTJ-4RA22", "1CY1 NZZZ YZYQ\tTJTJ\r\n4RA22 "}) {
+  const auto group = [&](size_t i) { return code.substr(4 * i, i < 4 ? 4 : std::string::npos); };
+  for (const std::string& pasted : std::vector<std::string>{
+           "Settings code: " + code, "  settings CODE:" + code + "\n",
+           group(0) + "-" + group(1) + "-" + group(2) + "-" + group(3) + "-" + group(4),
+           group(0) + " " + group(1) + " " + group(2) + "\t" + group(3) + "\r\n" + group(4) +
+               " "}) {
     SCOPED_TRACE(pasted);
     EXPECT_EQ(decodePastedCode(layout, pasted), expected);
   }

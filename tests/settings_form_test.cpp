@@ -227,44 +227,16 @@ TEST(SettingsForm, SpinboxLabelsArePaddedNeverCut) {
   EXPECT_EQ(spinboxLabel("Twenty-one characters"), "Twenty-one characters:");
 }
 
-TEST(ShippedGuiDescription, DefinesEveryKeyARunReadsInTheWindowsOrder) {
+// The mapping of the shipped description starts with the window's own variables in their
+// order; every key a run reads is in it (HoldsEveryKeyARunReads, below, walks the run's table).
+TEST(ShippedGuiDescription, StartsWithTheWindowsOwnVariablesAndEverySwitchOff) {
   const ordered_json gui = readHjsonFile(get_filename("json/gui.json"));
   const Settings s = headlessSettings(parseGuiDescription(gui), std::nullopt, 42);
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : s.items()) keys.push_back(key);
-  ASSERT_GE(keys.size(), 5u);
-  EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + 5),
-            (std::vector<std::string>{"release", "system", "rom", "copy-pak", "seed"}));
-  for (const char* key : {"items",
-                          "items-chests",
-                          "items-hidden",
-                          "items-npc",
-                          "items-separately",
-                          "items-separate-chests",
-                          "items-separate-hidden",
-                          "items-separate-npc",
-                          "support",
-                          "support-separate",
-                          "support-EM",
-                          "support-spoil",
-                          "skills",
-                          "skills-weapons",
-                          "skills-one-divine",
-                          "skills-separate",
-                          "skills-capture",
-                          "skills-jp-costs",
-                          "skills-jp-costs-adv",
-                          "skills-sp-costs",
-                          "skills-power",
-                          "stats",
-                          "stats-fairly",
-                          "spurning-ribbon",
-                          "perfect-thievery",
-                          "no-thief-chests",
-                          "scale-vets-cost",
-                          "scale-vets-cost-option"}) {
-    EXPECT_TRUE(s.contains(key)) << key;
-  }
+  std::vector<std::string> names, own;
+  for (const auto& [key, value] : s.items()) names.push_back(key);
+  for (const keys::RunVariable& variable : keys::kRunVariables) own.emplace_back(variable.key);
+  ASSERT_GE(names.size(), own.size());
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + own.size()), own);
   for (const auto& [key, value] : s.items()) {
     if (value.is_boolean()) {
       EXPECT_FALSE(value.get<bool>()) << key;

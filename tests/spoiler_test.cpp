@@ -16,6 +16,7 @@
 #include "run/spoiler_page.h"
 #include "sample_paks.h"
 #include "support/resources.h"
+#include "support/setting_keys.h"
 
 namespace orvanta {
 namespace {
@@ -114,14 +115,12 @@ TEST_F(Spoiler, TheJsonHoldsEveryLogRowWithItsValues) {
     EXPECT_EQ(doc["code"], result.code);
     EXPECT_EQ(doc["release"], "0.2.1");
     EXPECT_EQ(doc["edition"], edition == Edition::pc ? "pc" : "console");
-    EXPECT_EQ(doc["ran"], (ordered_json{{"treasures", true},
-                                        {"skills", true},
-                                        {"support", true},
-                                        {"stats", true},
-                                        {"jp_costs", true},
-                                        {"em", true}}));
+    // Every switch on: every section was changed by a stage.
+    ordered_json everyRan = ordered_json::object();
+    for (const auto& [key, value] : sections.items()) everyRan[key] = true;
+    EXPECT_EQ(doc["ran"], everyRan);
     ordered_json settings = readHjsonFile(out / "settings.json");
-    for (const char* own : {"release", "system", "rom", "copy-pak", "seed"}) settings.erase(own);
+    for (const keys::RunVariable& own : keys::kRunVariables) settings.erase(std::string(own.key));
     EXPECT_EQ(doc["settings"], settings);
 
     // Treasures: each log's rows, region by region.
@@ -295,11 +294,16 @@ TEST_F(Spoiler, TheJsonSaysWhichSectionsAStageChanged) {
         {"jp_costs", false},
         {"em", false}}},
   };
+  // "ran" names each section of the document; the cases give the sections their switches
+  // change, and every other section ran as with every switch on.
+  const ordered_json sections = spoilerSections({});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.off.dump());
     const SeedRun result = run(Edition::pc, 7, false, c.off);
     ASSERT_TRUE(result.done) << result.error;
-    EXPECT_EQ(ordered_json::parse(slurp("seed_7/spoiler.json"))["ran"], c.ran);
+    ordered_json expected = ordered_json::object();
+    for (const auto& [key, value] : sections.items()) expected[key] = c.ran.value(key, true);
+    EXPECT_EQ(ordered_json::parse(slurp("seed_7/spoiler.json"))["ran"], expected);
     fs::remove_all("seed_7");
   }
 }

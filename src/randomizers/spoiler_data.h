@@ -16,9 +16,9 @@ struct TreasureRow {
   std::string kind;  // "hidden", "chest" or "npc"
   std::string region;
   std::string location;
-  std::optional<std::string> npc;  // only for slots whose reference entry names one
-  std::string slot;                // the table's row name
-  std::string original;            // what the game put there (an item's name, or "N Leaves")
+  std::optional<std::string> npc;   // only for slots whose reference entry names one
+  std::string slot;                 // the table's row name
+  std::string original;             // what the game put there (an item's name, or "N Leaves")
   std::optional<std::string> item;  // what lies there now; nothing when the slot took no part
 };
 
@@ -49,6 +49,10 @@ struct JpCostRow {
   std::string job;
   std::vector<uint64_t> costs;
 };
+
+// The sections of spoiler.json, one per kind of row of SpoilerData (below), in the document's
+// order; each is one that a stage of the run can change.
+enum class SpoilerSection { kTreasures, kSkills, kSupport, kStats, kJpCosts, kEm };
 
 struct SpoilerData {
   std::vector<TreasureRow> treasures;  // hidden items, chests, NPC items; each by region

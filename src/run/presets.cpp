@@ -63,13 +63,11 @@ std::string presetNames(const std::vector<Preset>& presets) {
   return "the presets are: " + (names.empty() ? std::string("none") : names);
 }
 
-ordered_json presetMapping(const GuiDescription& gui, const Preset& preset, std::ostream& warnings) {
+ordered_json presetMapping(const GuiDescription& gui, const Preset& preset,
+                           std::ostream& warnings) {
   // A fresh form holds every switch off and every option "None"; the preset then presets it.
   ordered_json mapping = headlessSettings(gui, preset.settings, 0, warnings);
-  for (const std::string_view own :
-       {keys::kRelease, keys::kSystem, keys::kRom, keys::kCopyPak, keys::kSeed}) {
-    mapping.erase(std::string(own));
-  }
+  for (const keys::RunVariable& own : keys::kRunVariables) mapping.erase(std::string(own.key));
   return mapping;
 }
 

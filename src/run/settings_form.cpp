@@ -21,12 +21,6 @@ const char* kindName(const ordered_json& value) {
   return "a text";
 }
 
-// Whether key is one of the window's own variables whose flag is value.
-bool isRunVariable(std::string_view key, bool keys::RunVariable::*flag, bool value) {
-  return std::any_of(std::begin(keys::kRunVariables), std::end(keys::kRunVariables),
-                     [&](const keys::RunVariable& v) { return v.key == key && v.*flag == value; });
-}
-
 }  // namespace
 
 std::string spinboxLabel(std::string_view label) {
@@ -262,7 +256,9 @@ void SettingsForm::initialize_settings(const std::optional<ordered_json>& file,
              << "); they are ignored." << std::endl;
   }
   for (const auto& [key, value] : file->items()) {
-    if (isRunVariable(key, &keys::RunVariable::presetByFile, false)) continue;
+    if (const keys::RunVariable* own = keys::findRunVariable(key); own && !own->presetByFile) {
+      continue;
+    }
     if (std::find(keys_.begin(), keys_.end(), key) == keys_.end()) continue;
     // A value of another kind than the variable's (a text for a switch, a seed that is no
     // whole number) would only make a later run fail, or worse; the variable keeps its start

@@ -18,10 +18,18 @@ extern const size_t kSpoilerPageTailSize;
 
 namespace {
 
+// Each section's key in the document, in its order: spelled here only.
 constexpr std::pair<SpoilerSection, const char*> kSectionKeys[] = {
     {SpoilerSection::kTreasures, "treasures"}, {SpoilerSection::kSkills, "skills"},
     {SpoilerSection::kSupport, "support"},     {SpoilerSection::kStats, "stats"},
     {SpoilerSection::kJpCosts, "jp_costs"},    {SpoilerSection::kEm, "em"}};
+
+const char* keyOf(SpoilerSection section) {
+  for (const auto& [each, key] : kSectionKeys) {
+    if (each == section) return key;
+  }
+  throw Error("a spoiler section without a key");
+}
 
 template <typename T>
 ordered_json orNull(const std::optional<T>& value) {
@@ -62,11 +70,7 @@ ordered_json spoilerDocument(const SpoilerReport& report, std::string_view hash,
   // The switches alone: the window's own variables (the game folder among them) stay out.
   ordered_json switches = ordered_json::object();
   for (const auto& [key, value] : report.settings.items()) {
-    if (key == keys::kRelease || key == keys::kSystem || key == keys::kRom ||
-        key == keys::kCopyPak || key == keys::kSeed) {
-      continue;
-    }
-    switches[key] = value;
+    if (keys::findRunVariable(key) == nullptr) switches[key] = value;
   }
   doc["settings"] = std::move(switches);
 
@@ -79,8 +83,9 @@ ordered_json spoilerDocument(const SpoilerReport& report, std::string_view hash,
 }
 
 ordered_json spoilerSections(const SpoilerData& rows) {
+  using S = SpoilerSection;
   ordered_json sections = ordered_json::object();
-  ordered_json& treasures = sections["treasures"] = ordered_json::array();
+  ordered_json& treasures = sections[keyOf(S::kTreasures)] = ordered_json::array();
   for (const TreasureRow& row : rows.treasures) {
     ordered_json entry = {{"kind", row.kind}, {"region", row.region}, {"location", row.location}};
     if (row.npc) entry["npc"] = *row.npc;
@@ -90,7 +95,7 @@ ordered_json spoilerSections(const SpoilerData& rows) {
     entry["shuffled"] = row.item.has_value();
     treasures.push_back(std::move(entry));
   }
-  ordered_json& skills = sections["skills"] = ordered_json::array();
+  ordered_json& skills = sections[keyOf(S::kSkills)] = ordered_json::array();
   for (const SkillRow& row : rows.skills) {
     skills.push_back({{"job", row.job},
                       {"set", row.set},
@@ -99,15 +104,16 @@ ordered_json spoilerSections(const SpoilerData& rows) {
                       {"sp", row.sp},
                       {"power_change", orNull(row.powerChange)}});
   }
-  ordered_json& support = sections["support"] = ordered_json::array();
+  ordered_json& support = sections[keyOf(S::kSupport)] = ordered_json::array();
   for (const SupportRow& row : rows.support) {
     support.push_back({{"job", row.job}, {"skills", row.skills}});
   }
-  sections["stats"] = {{"base", statRows(rows.baseStats)}, {"boosts", statRows(rows.boosts)}};
-  ordered_json& costs = sections["jp_costs"] = ordered_json::array();
+  sections[keyOf(S::kStats)] = {{"base", statRows(rows.baseStats)},
+                                {"boosts", statRows(rows.boosts)}};
+  ordered_json& costs = sections[keyOf(S::kJpCosts)] = ordered_json::array();
   for (const JpCostRow& row : rows.jpCosts)
     costs.push_back({{"job", row.job}, {"costs", row.costs}});
-  sections["em"] = orNull(rows.em);
+  sections[keyOf(S::kEm)] = orNull(rows.em);
   return sections;
 }
 

@@ -17,9 +17,6 @@
 
 namespace orvanta {
 
-// The sections of spoiler.json that a stage of the run can change, in the document's order.
-enum class SpoilerSection { kTreasures, kSkills, kSupport, kStats, kJpCosts, kEm };
-
 // What a finished run hands on for its spoiler: the settings it ran with (the mapping as
 // settings.json records it, and the fields the run read from it), the logs' rows and the
 // sections its stages changed.
@@ -35,14 +32,14 @@ struct SpoilerReport {
 
 // The document of spoiler.json: format, seed, hash, code (null when the settings hold a value no
 // code carries), release, edition ("pc" or "console"), the switches of the settings tab, then
-// treasures, skills, support, stats, jp_costs and em, and last "ran": for each of those sections
-// whether a stage of the run changed it. Throws when the settings lack the seed,
-// the release or the edition.
+// the sections of spoilerSections, and last "ran": for each section a stage can change (the
+// SpoilerSection values) whether a stage of the run changed it. Throws when the settings lack
+// the seed, the release or the edition.
 ordered_json spoilerDocument(const SpoilerReport& report, std::string_view hash,
                              std::string_view code);
 
-// The sections of the document that the rows are written into, in the document's order:
-// treasures, skills, support, stats, jp_costs and em.
+// The sections of the document that the rows are written into, one per kind of row, in the
+// document's order (the README's table of spoiler.json describes each).
 ordered_json spoilerSections(const SpoilerData& rows);
 
 // The JSON text of document with "<", ">" and "&" written as \u escapes, so that it can stand

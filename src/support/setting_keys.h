@@ -40,6 +40,14 @@ inline constexpr RunVariable kRunVariables[] = {
     {kSeed, RunVariable::Kind::kWholeNumber, true, false},
 };
 
+// The entry of kRunVariables for key; nullptr for a key of the settings tab.
+constexpr const RunVariable* findRunVariable(std::string_view key) {
+  for (const RunVariable& variable : kRunVariables) {
+    if (variable.key == key) return &variable;
+  }
+  return nullptr;
+}
+
 // A radio group's option key: the key of its switch followed by "-option".
 inline std::string optionKey(std::string_view switchKey) {
   return std::string(switchKey) + "-option";
