@@ -310,7 +310,9 @@ async function chooseReferenceData(files) {
 // ------------------------------------------------------------------ seed, code, settings
 
 async function applyCode(text) {
-  await form.act({do: 'code', text});
+  const answer = await form.act({do: 'code', text});
+  // A refused code stays in the field beside its reason, so that a typo is mended in place.
+  if (answer && answer.ok === false) $('code').value = text;
 }
 
 async function pasteCode() {

@@ -473,7 +473,10 @@ def main():
         lines = page.wait(lambda d: page.status() and page.status()[0][0] == 'red' and page.status(),
                           30, 'no red line for a bad code')
         check(all(colour == 'red' for colour, _ in lines), f'status {lines}')
-        page.wait(lambda d: page.controls() == before, 10, 'a bad code changed the controls')
+        # The switches stay as they were; the refused code stays in the field to be mended.
+        mended = dict(before, code='1HPHNZZZZZXFN5N49G4D6')
+        page.wait(lambda d: page.controls() == mended, 10,
+                  'a bad code changed the controls, or left the field')
         not_game = work / 'not-a-game' / 'Paks'
         not_game.mkdir(parents=True, exist_ok=True)
         (not_game / 'notes.txt').write_text('no archives here\n')
@@ -482,7 +485,7 @@ def main():
         want = cli_refusal(cli, not_game, work)
         check(want[:3] == [('red', t) for t in INVALID_FOLDER] and lines == want,
               f'status {lines}, the command line\'s {want}')
-        check(page.controls() == before, 'choosing a folder that is no game changed the controls')
+        check(page.controls() == mended, 'choosing a folder that is no game changed the controls')
         page.element('randomize').click()
         lines = page.wait_status('Must specify the path to your "Paks" folder')
         check(lines == [('red', 'Must specify the path to your "Paks" folder')], f'status {lines}')
@@ -793,7 +796,7 @@ def main():
     case('a pasted code presets every switch and the seed', pasted_code)
     case('a settings file without a key keeps that switch as it was, one of megabytes loads',
          partial_settings_file)
-    case('a bad code and a folder that is no game give red lines and change nothing',
+    case('a bad code stays to be mended and a folder that is no game changes nothing',
          refused_inputs)
     case('a seed that is no whole number is refused as on the command line', seed_refused)
     case('a settings file is read whole, its text after a NUL too', file_after_nul)
