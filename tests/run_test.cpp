@@ -706,12 +706,18 @@ TEST_F(Run, TheCommandLineRunsASettingsCodeAsItsSettingsFile) {
   const auto expected = filesBelow("seed_40");
   fs::rename("seed_40", "from-file");
 
-  const auto fromCode = testing::runCli("randomize --paks " + paks + " --code " + code);
-  ASSERT_EQ(fromCode.status, 0) << fromCode.out;
-  EXPECT_EQ(printed(fromCode.out, "Settings code"), code);
-  EXPECT_EQ(printed(fromCode.out, "Seed hash"), hash);
-  EXPECT_TRUE(filesBelow("seed_40") == expected);
-  fs::remove_all("seed_40");
+  // The code alone, and as a chat passes the line the command line prints it in on.
+  std::string chatted = "'Settings code: ";
+  for (size_t i = 0; i < code.size(); i += 4) chatted += (i == 0 ? "" : "-") + code.substr(i, 4);
+  for (const std::string& given : {code, chatted + "'"}) {
+    SCOPED_TRACE(given);
+    const auto fromCode = testing::runCli("randomize --paks " + paks + " --code " + given);
+    ASSERT_EQ(fromCode.status, 0) << fromCode.out;
+    EXPECT_EQ(printed(fromCode.out, "Settings code"), code);
+    EXPECT_EQ(printed(fromCode.out, "Seed hash"), hash);
+    EXPECT_TRUE(filesBelow("seed_40") == expected);
+    fs::remove_all("seed_40");
+  }
 
   std::string damaged = code;
   damaged[8] = damaged[8] == 'A' ? 'B' : 'A';

@@ -107,7 +107,7 @@ int randomizeGame(const RandomizeRequest& request, Random& random, std::ostream&
     std::optional<ordered_json> file;
     if (request.code) {
       try {
-        file = decodeSettingsCode(layout, *request.code);
+        file = decodePastedCode(layout, *request.code);
       } catch (const SettingsCodeError& e) {
         err << "error: " << e.what() << std::endl;
         return 2;
