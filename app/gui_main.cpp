@@ -1,6 +1,6 @@
 // orvanta-randomizer: the window. No argument opens it with every switch off; one argument
-// names a settings file that presets it; more print the usage line on standard error and end
-// with status 2, as every usage error of the programs does.
+// names a settings file that presets it; more print the usage line (on standard output, where
+// the program's lines go) and end with status 2, as every usage error of the programs does.
 #include <iostream>
 #include <optional>
 #include <string>
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   orvanta::platform::prepareConsole();
   const std::vector<std::string> words = orvanta::platform::commandLine(argc, argv);
   if (words.size() > 2) {
-    std::cerr << "Usage: orvanta-randomizer [settings.json]" << std::endl;
+    std::cout << "Usage: orvanta-randomizer [settings.json]" << std::endl;
     return 2;
   }
   try {
