@@ -167,6 +167,8 @@ async function main() {
     assert.strictEqual(act({ do: 'preset', name: 'no such preset' }).ok, false);
   });
   check('a seed that is no whole number starts no run', () => {
+    // With a game open (the refused folders above left none), so that the seed is what stops it.
+    assert.strictEqual(call('orvanta_open', games.pc).ok, true);
     act({ do: 'seed', text: '5.7' });
     const refused = call('orvanta_randomize');
     assert.deepStrictEqual(refused, { done: false, refused:
