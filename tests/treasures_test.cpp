@@ -342,14 +342,14 @@ TextProp textValue(std::string_view text) {
 }
 
 // What the hand-made game and its reference data are made of; a test may change any part.
-struct FixtureSpec {
+struct FixtureContents {
   std::vector<FixtureObject> objects = kObjects;
   ordered_json hidden = ordered_json::parse(kHiddenJson);
   ordered_json chests = ordered_json::parse(kChestsJson);
   ordered_json shops = ordered_json::parse(kShopsJson);
 };
 
-Bytes fixturePak(const FixtureSpec& spec) {
+Bytes fixturePak(const FixtureContents& contents) {
   DataTable text{.objectName = "GameTextEN", .rowStruct = "GameTextData"};
   DataTable items{.objectName = "ItemDB", .rowStruct = "ItemData"};
   for (const FixtureItem& item : kItems) {
@@ -359,7 +359,7 @@ Bytes fixturePak(const FixtureSpec& spec) {
                            {schema::items::kBuyPrice, IntProp{item.buyPrice}}}});
   }
   DataTable objects{.objectName = "ObjectData", .rowStruct = "ObjectData"};
-  for (const FixtureObject& o : spec.objects) {
+  for (const FixtureObject& o : contents.objects) {
     objects.rows.push_back(
         {o.row,
          {{objectSchema::kObjectType, ByteProp{"None", static_cast<uint8_t>(o.type)}},
@@ -389,14 +389,14 @@ Bytes fixturePak(const FixtureSpec& spec) {
 }
 
 struct FixtureGame {
-  explicit FixtureGame(const Settings& settings, const FixtureSpec& spec = {})
-      : rom(fixturePak(spec)),
+  explicit FixtureGame(const Settings& settings, const FixtureContents& contents = {})
+      : rom(fixturePak(contents)),
         text(rom, log),
         objects(rom, log),
         items(rom, text, log),
         shops(rom, log),
-        treasures(objects, shops, items, RunSettings(settings), spec.hidden, spec.chests,
-                  spec.shops) {}
+        treasures(objects, shops, items, RunSettings(settings), contents.hidden, contents.chests,
+                  contents.shops) {}
 
   // Shuffles with the seed, rebuilds both tables and decodes them again.
   void shuffle(uint64_t seed) {
@@ -547,13 +547,13 @@ TEST(TreasuresFixture, DrawsInTheFixedOrder) {
 
 // An NPC slot draws again, from the same range, while the drawn record is money.
 TEST(TreasuresFixture, NpcSlotRedrawsMoney) {
-  FixtureSpec spec;
-  for (auto& [name, entry] : spec.shops.items()) entry["Shuffle"] = name == "SunM_SHOP_1";
-  for (auto& [name, entry] : spec.chests.items()) entry["Shuffle"] = name == "SunM_TB_01";
+  FixtureContents contents;
+  for (auto& [name, entry] : contents.shops.items()) entry["Shuffle"] = name == "SunM_SHOP_1";
+  for (auto& [name, entry] : contents.chests.items()) entry["Shuffle"] = name == "SunM_TB_01";
   size_t redrawn = 0;
   for (uint64_t seed = 1; seed <= 16; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    FixtureGame game(settingsFor(true, false, true), spec);
+    FixtureGame game(settingsFor(true, false, true), contents);
     game.shuffle(seed);
     Random r(seed);
     while (r.uniformInt(0, 1) == 1) ++redrawn;
@@ -594,34 +594,34 @@ enum class Stage { construct, shuffle, log, none };
 struct FailureCase {
   const char* name;
   Settings settings;
-  std::function<void(FixtureSpec&)> change;
+  std::function<void(FixtureContents&)> change;
   Stage failsAt;
 };
 
 TEST(TreasuresFixture, FailuresStopAtTheirStage) {
   const std::vector<FailureCase> cases = {
       {"chest without reference entry", settingsFor(true, false, false),
-       [](FixtureSpec& s) { s.chests.erase("CliffF_TB_01"); }, Stage::shuffle},
+       [](FixtureContents& s) { s.chests.erase("CliffF_TB_01"); }, Stage::shuffle},
       {"chest without reference entry, chests off", settingsFor(false, true, true),
-       [](FixtureSpec& s) { s.chests.erase("CliffF_TB_01"); }, Stage::none},
+       [](FixtureContents& s) { s.chests.erase("CliffF_TB_01"); }, Stage::none},
       {"entry without Shuffle", settingsFor(false, true, false),
-       [](FixtureSpec& s) { s.hidden["SunM_HI_01"].erase("Shuffle"); }, Stage::shuffle},
+       [](FixtureContents& s) { s.hidden["SunM_HI_01"].erase("Shuffle"); }, Stage::shuffle},
       {"Shuffle that is no boolean", settingsFor(false, false, true),
-       [](FixtureSpec& s) { s.shops["SunM_SHOP_2"]["Shuffle"] = "yes"; }, Stage::shuffle},
+       [](FixtureContents& s) { s.shops["SunM_SHOP_2"]["Shuffle"] = "yes"; }, Stage::shuffle},
       {"chest item missing from the item table", settingsFor(false, false, false),
-       [](FixtureSpec& s) { s.objects[1].label = "ITM_GONE"; }, Stage::construct},
+       [](FixtureContents& s) { s.objects[1].label = "ITM_GONE"; }, Stage::construct},
       {"money with a label the item table lacks", settingsFor(false, false, false),
-       [](FixtureSpec& s) { s.objects[2].label = "Gold"; }, Stage::none},
+       [](FixtureContents& s) { s.objects[2].label = "Gold"; }, Stage::none},
       {"that money moved", settingsFor(false, true, false),
-       [](FixtureSpec& s) { s.objects[2].label = "Gold"; }, Stage::shuffle},
+       [](FixtureContents& s) { s.objects[2].label = "Gold"; }, Stage::shuffle},
       {"a listed entry of another kind", settingsFor(false, false, false),
-       [](FixtureSpec& s) {
+       [](FixtureContents& s) {
          s.hidden["CliffM_TB_01"] = {
              {"Shuffle", true}, {"Region", "Cliftlands"}, {"Location", "Graniteholm"}};
        },
        Stage::log},
       {"an unlisted entry of another kind", settingsFor(false, false, false),
-       [](FixtureSpec& s) {
+       [](FixtureContents& s) {
          s.hidden["CliffM_TB_01"] = {
              {"Shuffle", true}, {"Region", "Debug"}, {"Location", "Graniteholm"}};
        },
@@ -629,11 +629,11 @@ TEST(TreasuresFixture, FailuresStopAtTheirStage) {
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
-    FixtureSpec spec;
-    c.change(spec);
+    FixtureContents contents;
+    c.change(contents);
     Stage reached = Stage::construct;
     try {
-      FixtureGame game(c.settings, spec);
+      FixtureGame game(c.settings, contents);
       reached = Stage::shuffle;
       game.shuffle(1);
       reached = Stage::log;
@@ -750,9 +750,9 @@ TEST(TreasuresLog, NothingShuffledHasNoArrows) {
 
 // Columns count characters, not bytes.
 TEST(TreasuresLog, ColumnsCountCharacters) {
-  FixtureSpec spec;
-  spec.shops["SnowM_SHOP_2"]["NPC"] = "Zo\u00eb, Weaver";
-  const FixtureGame game(settingsFor(false, false, false), spec);
+  FixtureContents contents;
+  contents.shops["SnowM_SHOP_2"]["NPC"] = "Zo\u00eb, Weaver";
+  const FixtureGame game(settingsFor(false, false, false), contents);
   const TempDir dir("orvanta-treasures");
   game.treasures.printLog(dir.path());
   const std::vector<std::string> lines = logLines(dir.path() / kLogs[2]);
