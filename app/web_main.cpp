@@ -124,10 +124,7 @@ uint64_t sizeOf(double size) {
 // What an action names: its text field, or a refusal naming the field.
 std::string textOf(const ordered_json& action, const char* name) {
   const auto it = action.find(name);
-  orvanta::require(it != action.end() && it->is_string(),
-                   "the action has no text "
-                   ", name, "
-                   "");
+  orvanta::require(it != action.end() && it->is_string(), "the action has no text \"", name, "\"");
   return it->get<std::string>();
 }
 
@@ -292,9 +289,14 @@ EMSCRIPTEN_KEEPALIVE const char* orvanta_randomize() {
   if (!run.done) return answer({{"done", false}, {"error", run.error}});
   try {
     const std::filesystem::path folder = orvanta::outputFolder(settings);
+    // The lines a front end shows under the result (the command line prints them before it).
+    ordered_json notes = ordered_json::array();
+    if (orvanta::emDrawIsUnseeded(settings))
+      notes.push_back(std::string(orvanta::kEMNotReproducibleLine));
     return answer({{"done", true},
                    {"hash", run.hash},
                    {"code", run.code},
+                   {"notes", std::move(notes)},
                    {"folder", orvanta::genericUtf8Of(folder)},
                    {"files", filesBelow(folder)}});
   } catch (const std::exception& e) {

@@ -536,6 +536,7 @@ async function randomize() {
     $('progress').value = $('progress').max;  // every step done
     status.line('Randomizing...done! Good luck!', 'blue');
     status.line('Seed hash: ' + answer.hash, 'blue hash');
+    for (const note of answer.notes) status.line(note, 'blue');
     lastHash = answer.hash;
     $('copy-hash').hidden = false;
     const prefix = answer.folder + '/';

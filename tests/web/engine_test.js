@@ -107,6 +107,7 @@ async function main() {
       assert.strictEqual(result.done, true, result.error);
       assert.ok(printed.includes(`Seed hash: ${result.hash}`), `${result.hash}\n${printed}`);
       assert.ok(printed.includes(`Settings code: ${result.code}`), `${result.code}\n${printed}`);
+      assert.deepStrictEqual(result.notes, []);
       assert.strictEqual(result.folder, folder);
       assert.deepStrictEqual(result.files,
         Object.keys(expected).map((f) => `${folder}/${f}`).sort());
@@ -173,6 +174,21 @@ async function main() {
     const refused = call('orvanta_randomize');
     assert.deepStrictEqual(refused, { done: false, refused:
       ['"5.7" is no whole number from -9223372036854775808 to 9223372036854775807'] });
+  });
+
+  check('a run whose only drawing switch is EM early says so, as the command line does', () => {
+    const desktop = path.join(work, 'desktop-em');
+    fs.mkdirSync(desktop);
+    fs.writeFileSync(path.join(desktop, 'em.json'), '{"support-EM": true}');
+    const printed = run(cli, ['randomize', '--paks', games.pc, '--settings', 'em.json', '--seed',
+      '9'], desktop).split('\n');
+    const line = printed.find((l) => l.startsWith('EM early'));
+    const code = printed.find((l) => l.startsWith('Settings code: ')).slice('Settings code: '.length);
+    assert.ok(line, printed.join('\n'));
+    assert.strictEqual(act({ do: 'code', text: code }).ok, true);
+    const result = call('orvanta_randomize');
+    assert.strictEqual(result.done, true, result.error);
+    assert.deepStrictEqual(result.notes, [line]);
   });
 
   fs.rmSync(work, { recursive: true, force: true });
