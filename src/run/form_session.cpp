@@ -24,6 +24,16 @@ std::string presetChosenLine(const Preset& preset) {
   return "Switches set from the preset " + preset.name + ": " + preset.description;
 }
 
+namespace {
+
+// Each line of a form's warnings as a red status line.
+void addRedLines(std::vector<FormLine>& lines, const std::string& warnings) {
+  std::istringstream in(warnings);
+  for (std::string line; std::getline(in, line);) lines.push_back({line, "red"});
+}
+
+}  // namespace
+
 FormSession::FormSession(const GuiDescription& gui, int64_t seed, bool canCopy)
     : gui_(gui), layout_(settingsCodeLayout(gui.frames)), canCopy_(canCopy), form_(surface_) {
   form_.addRunVariables(gui_, seed);
@@ -164,8 +174,7 @@ std::vector<FormLine> FormSession::preset(const ordered_json& file) {
     seedText_ = std::to_string(surface_.getVariable(keys::kSeed).get<int64_t>());
   }
   std::vector<FormLine> lines;
-  std::istringstream in(warnings.str());
-  for (std::string line; std::getline(in, line);) lines.push_back({line, "red"});
+  addRedLines(lines, warnings.str());
   return lines;
 }
 
@@ -192,8 +201,7 @@ std::vector<FormLine> FormSession::presetFromPreset(const Preset& preset) {
   std::ostringstream warnings;
   const ordered_json mapping = presetMapping(gui_, preset, warnings);
   std::vector<FormLine> lines = {{presetChosenLine(preset), "blue"}};
-  std::istringstream in(warnings.str());
-  for (std::string line; std::getline(in, line);) lines.push_back({line, "red"});
+  addRedLines(lines, warnings.str());
   for (FormLine& line : this->preset(mapping)) lines.push_back(std::move(line));
   return lines;
 }

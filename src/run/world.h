@@ -29,8 +29,8 @@
 
 namespace orvanta {
 
-// What a failing run must know to clean up: the output folder, and whether this run created
-// it (only then is it removed).
+// What a failing run must know to clean up: the staging folder, once this run has made it
+// (only then is anything of the run's removed).
 struct RunOutput {
   std::optional<StagedFolder> folder;
   bool writes = true;  // false for a rehearsal: no folder is made
